@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <optional>
+
+// A customer. Two contacts are the same customer when their ids are equal.
+struct Contact
+{
+    qint64 id = 0;
+    QString name;
+    QString contactId;
+    QString type;
+    std::optional<qint64> sellingPriceGroupId;
+    std::optional<double> creditLimit;
+    std::optional<double> totalDue;
+
+    // The anonymous buyer: id 1, "Walk-in Customer".
+    static const Contact &walkIn();
+
+    friend bool operator==(const Contact &a, const Contact &b) { return a.id == b.id; }
+    // Every field, for tests and stored round trips.
+    bool sameFields(const Contact &other) const;
+};
+
+inline size_t qHash(const Contact &c, size_t seed = 0) { return qHash(c.id, seed); }

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+struct ExpenseCategory
+{
+    qint64 id = 0;
+    QString name;
+    qint64 businessId = 0;
+    std::optional<qint64> parentId; // none for a top-level category
+
+    bool operator==(const ExpenseCategory &) const = default;
+};

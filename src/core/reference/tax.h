@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// A tax rate; held in memory only.
+struct Tax
+{
+    qint64 id = 0;
+    QString name;
+    double amount = 0; // rate in percent: 7.5 means 7.5 %
+
+    bool operator==(const Tax &) const = default;
+};

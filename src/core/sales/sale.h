@@ -1,0 +1,39 @@
+#pragma once
+
+#include "sales/saleitem.h"
+#include "sales/salepayment.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// A completed sale, a draft, or a parked cart.
+struct Sale
+{
+    QString localId;
+    QList<SaleItem> products;
+    double finalTotal = 0;
+    QDateTime transactionDate;
+    bool isSynced = false;
+    std::optional<qint64> serverId;
+    std::optional<qint64> taxRateId;
+    double taxAmount = 0;
+    std::optional<QString> discountType;
+    double discountAmount = 0;
+    double shippingCharges = 0;
+    std::optional<QString> shippingDetails;
+    std::optional<qint64> contactId;
+    std::optional<qint64> sellingPriceGroupId;
+    QList<SalePayment> payments;
+    std::optional<qint64> typesOfServiceId;
+    std::optional<qint64> resWaiterId;
+    bool isKitchenOrder = false;
+    QString status = QStringLiteral("final");
+    QString paymentStatus = QStringLiteral("paid");
+    std::optional<QString> invoiceNo;
+    // Held in memory only: a sale read back from its box has none.
+    std::optional<qint64> commissionAgentId;
+
+    bool operator==(const Sale &) const = default;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// One line of a sale, a suspended cart or a quotation.
+struct SaleItem
+{
+    qint64 productId = 0;
+    qint64 quantity = 0;
+    double unitPrice = 0;
+    double lineTotal = 0;
+    QString productName;
+    double taxAmount = 0;
+    std::optional<qint64> taxId;
+    std::optional<QString> discountType;
+    double discountAmount = 0;
+    std::optional<qint64> variationId;
+    std::optional<qint64> transactionSellLineId;
+    std::optional<QString> unitShortName;
+
+    // The line's identity in the cart and in stock updates.
+    qint64 lineKey() const { return variationId.value_or(productId); }
+
+    bool operator==(const SaleItem &) const = default;
+};

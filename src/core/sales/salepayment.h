@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+struct SalePayment
+{
+    QString method; // "cash", "card", "bank_transfer", "cheque" or "other"
+    double amount = 0;
+    std::optional<QString> note;
+    std::optional<QString> transactionNo;
+    std::optional<qint64> accountId;
+
+    bool operator==(const SalePayment &) const = default;
+};

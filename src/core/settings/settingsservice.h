@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <optional>
+
+class SettingsStore;
+
+// The terminal's settings. Getters read memory and return the default when a key is absent;
+// each setter writes, waits for the store to accept it, then notifies (also when the value
+// did not change). A failed write throws and does not notify.
+class SettingsService : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr qint64 kDefaultSyncInterval = 60;
+
+    explicit SettingsService(SettingsStore &store, QObject *parent = nullptr);
+
+    QString apiBaseUrl() const;
+    qint64 syncIntervalSeconds() const;
+    QString businessName() const;
+    QString businessAddress() const;
+    QString businessPhone() const;
+    bool useThermalPrinter() const;
+    std::optional<qint64> terminalLocationId() const;
+    std::optional<QString> oauthClientId() const;
+    std::optional<QString> oauthClientSecret() const;
+
+    void setSyncInterval(qint64 seconds);
+    void setBusinessName(const QString &name);
+    void setBusinessAddress(const QString &address);
+    void setBusinessPhone(const QString &phone);
+    void setUseThermalPrinter(bool useThermal);
+    void setTerminalLocationId(qint64 locationId);
+
+    // Installation values, written by the operator tool only (the program has no screen).
+    void setInstallation(const QString &apiBaseUrl, const QString &clientId, const QString &clientSecret);
+
+    SettingsStore &store() const { return m_store; }
+
+signals:
+    void changed();
+
+private:
+    SettingsStore &m_store;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <optional>
+
+class SettingsStore;
+class SecretStore;
+
+// The login data that survives a restart: token, user, business details and locations as
+// JSON text, and the remember-me choice. The remembered password lives only in the secret
+// store; when that cannot be reached it is simply not remembered.
+class StorageService
+{
+public:
+    StorageService(SettingsStore &store, SecretStore &secrets);
+
+    void saveTokenData(const QString &json);
+    std::optional<QString> getTokenData() const;
+    void deleteTokenData(); // also removes the stored business details
+
+    void saveUserData(const QString &json);
+    std::optional<QString> getUserData() const;
+    void deleteUserData();
+
+    void saveBusinessData(const QString &json);
+    std::optional<QString> getBusinessData() const;
+
+    void saveLocationsData(const QString &json);
+    std::optional<QString> getLocationsData() const;
+
+    QCoro::Task<void> saveRememberMe(bool enabled, QString username, QString password);
+    bool getRememberMeEnabled() const;
+    std::optional<QString> getRememberedUsername() const;
+    QCoro::Task<std::optional<QString>> getRememberedPassword();
+
+    static QString secretKey() { return QStringLiteral("remembered_password"); }
+
+private:
+    SettingsStore &m_store;
+    SecretStore &m_secrets;
+};

@@ -1,0 +1,443 @@
+#include "store/adapters.h"
+
+#include "common/apperror.h"
+#include "store/recordadapter.h"
+
+namespace {
+
+void optInt(ByteWriter &w, const std::optional<qint64> &v)
+{
+    v ? w.intValue(*v) : w.nullValue();
+}
+void optReal(ByteWriter &w, const std::optional<double> &v)
+{
+    v ? w.realValue(*v) : w.nullValue();
+}
+void optText(ByteWriter &w, const std::optional<QString> &v)
+{
+    v ? w.textValue(*v) : w.nullValue();
+}
+void optDateTime(ByteWriter &w, const std::optional<QDateTime> &v)
+{
+    v ? w.dateTimeValue(*v) : w.nullValue();
+}
+
+template <class T>
+void recordList(ByteWriter &w, const QList<T> &items)
+{
+    w.u8(10);
+    w.u32(quint32(items.size()));
+    for (const T &item : items)
+        w.value(Value::record(item));
+}
+
+template <class T>
+QList<T> readList(const FieldSet &f, quint8 no, bool required)
+{
+    QList<T> out;
+    const ValueList *list = f.list(no, required);
+    if (!list)
+        return out;
+    out.reserve(qsizetype(list->size()));
+    for (const Value &v : *list) {
+        const T *item = v.recordAs<T>();
+        if (!item)
+            throw AppError(QStringLiteral("Cannot read %1: field %2 holds an element of another type.").arg(f.recordName).arg(no));
+        out.append(*item);
+    }
+    return out;
+}
+
+class ProductAdapter : public TypedRecordAdapter<Product>
+{
+public:
+    QString typeName() const override { return QStringLiteral("Product"); }
+    void writeRecord(ByteWriter &w, const Product &p) const override
+    {
+        w.u8(16);
+        w.field(0), w.intValue(p.id);
+        w.field(1), w.textValue(p.name);
+        w.field(2), w.textValue(p.sku);
+        w.field(3), w.textValue(p.type);
+        w.field(4), optText(w, p.image);
+        w.field(5), optText(w, p.sellPrice);
+        w.field(6), w.realValue(p.currentStock);
+        w.field(7), w.textValue(p.currency);
+        w.field(8);
+        w.u8(11);
+        w.u32(quint32(p.groupPrices.size()));
+        for (auto it = p.groupPrices.cbegin(); it != p.groupPrices.cend(); ++it) {
+            w.intValue(it.key());
+            w.realValue(it.value());
+        }
+        w.field(9), optText(w, p.variationPrice);
+        w.field(10), optInt(w, p.variationId);
+        w.field(11), optInt(w, p.categoryId);
+        w.field(12), optText(w, p.categoryName);
+        w.field(13), optInt(w, p.brandId);
+        w.field(14), optText(w, p.brandName);
+        w.field(15), optText(w, p.unitShortName);
+    }
+    Product buildRecord(const FieldSet &f) const override
+    {
+        Product p;
+        p.id = f.requiredInt(0);
+        p.name = f.requiredText(1);
+        p.sku = f.requiredText(2);
+        p.type = f.requiredText(3);
+        p.image = f.optionalText(4);
+        p.sellPrice = f.optionalText(5);
+        p.currentStock = f.realOr(6, 0);
+        p.currency = f.textOr(7, QStringLiteral("NGN"));
+        if (const ValueMap *m = f.map(8)) {
+            for (const auto &[k, v] : *m) {
+                if (!k.is<qint64>() || !v.is<double>())
+                    throw AppError(QStringLiteral("Cannot read Product: field 8 is not a map of whole numbers to reals."));
+                p.groupPrices.insert(k.get<qint64>(), v.get<double>());
+            }
+        }
+        p.variationPrice = f.optionalText(9);
+        p.variationId = f.optionalInt(10);
+        p.categoryId = f.optionalInt(11);
+        p.categoryName = f.optionalText(12);
+        p.brandId = f.optionalInt(13);
+        p.brandName = f.optionalText(14);
+        p.unitShortName = f.optionalText(15);
+        return p;
+    }
+};
+
+class SaleItemAdapter : public TypedRecordAdapter<SaleItem>
+{
+public:
+    QString typeName() const override { return QStringLiteral("SaleItem"); }
+    void writeRecord(ByteWriter &w, const SaleItem &s) const override
+    {
+        w.u8(12);
+        w.field(0), w.intValue(s.productId);
+        w.field(1), w.intValue(s.quantity);
+        w.field(2), w.realValue(s.unitPrice);
+        w.field(3), w.realValue(s.lineTotal);
+        w.field(4), w.textValue(s.productName);
+        w.field(5), w.realValue(s.taxAmount);
+        w.field(6), optInt(w, s.taxId);
+        w.field(7), optText(w, s.discountType);
+        w.field(8), w.realValue(s.discountAmount);
+        w.field(9), optInt(w, s.variationId);
+        w.field(10), optInt(w, s.transactionSellLineId);
+        w.field(11), optText(w, s.unitShortName);
+    }
+    SaleItem buildRecord(const FieldSet &f) const override
+    {
+        SaleItem s;
+        s.productId = f.requiredInt(0);
+        s.quantity = f.requiredInt(1);
+        s.unitPrice = f.requiredReal(2);
+        s.lineTotal = f.requiredReal(3);
+        s.productName = f.requiredText(4);
+        s.taxAmount = f.realOr(5, 0);
+        s.taxId = f.optionalInt(6);
+        s.discountType = f.optionalText(7);
+        s.discountAmount = f.realOr(8, 0);
+        s.variationId = f.optionalInt(9);
+        s.transactionSellLineId = f.optionalInt(10);
+        s.unitShortName = f.optionalText(11);
+        return s;
+    }
+};
+
+class SalePaymentAdapter : public TypedRecordAdapter<SalePayment>
+{
+public:
+    QString typeName() const override { return QStringLiteral("SalePayment"); }
+    void writeRecord(ByteWriter &w, const SalePayment &p) const override
+    {
+        w.u8(5);
+        w.field(0), w.textValue(p.method);
+        w.field(1), w.realValue(p.amount);
+        w.field(2), optText(w, p.note);
+        w.field(3), optText(w, p.transactionNo);
+        w.field(4), optInt(w, p.accountId);
+    }
+    SalePayment buildRecord(const FieldSet &f) const override
+    {
+        SalePayment p;
+        p.method = f.requiredText(0);
+        p.amount = f.requiredReal(1);
+        p.note = f.optionalText(2);
+        p.transactionNo = f.optionalText(3);
+        p.accountId = f.optionalInt(4);
+        return p;
+    }
+};
+
+class SaleAdapter : public TypedRecordAdapter<Sale>
+{
+public:
+    QString typeName() const override { return QStringLiteral("Sale"); }
+    void writeRecord(ByteWriter &w, const Sale &s) const override
+    {
+        w.u8(21);
+        w.field(0), w.textValue(s.localId);
+        w.field(1), recordList(w, s.products);
+        w.field(2), w.realValue(s.finalTotal);
+        w.field(3), w.dateTimeValue(s.transactionDate);
+        w.field(4), w.boolValue(s.isSynced);
+        w.field(5), optInt(w, s.serverId);
+        w.field(6), optInt(w, s.taxRateId);
+        w.field(7), w.realValue(s.taxAmount);
+        w.field(8), optText(w, s.discountType);
+        w.field(9), w.realValue(s.discountAmount);
+        w.field(10), w.realValue(s.shippingCharges);
+        w.field(11), optText(w, s.shippingDetails);
+        w.field(12), optInt(w, s.contactId);
+        w.field(13), optInt(w, s.sellingPriceGroupId);
+        w.field(14), recordList(w, s.payments);
+        w.field(15), optInt(w, s.typesOfServiceId);
+        w.field(16), optInt(w, s.resWaiterId);
+        w.field(17), w.boolValue(s.isKitchenOrder);
+        w.field(18), w.textValue(s.status);
+        w.field(19), w.textValue(s.paymentStatus);
+        w.field(20), optText(w, s.invoiceNo);
+    }
+    Sale buildRecord(const FieldSet &f) const override
+    {
+        Sale s;
+        s.localId = f.requiredText(0);
+        s.products = readList<SaleItem>(f, 1, true);
+        s.finalTotal = f.requiredReal(2);
+        s.transactionDate = f.requiredDateTime(3);
+        s.isSynced = f.requiredBool(4);
+        s.serverId = f.optionalInt(5);
+        s.taxRateId = f.optionalInt(6);
+        s.taxAmount = f.realOr(7, 0);
+        s.discountType = f.optionalText(8);
+        s.discountAmount = f.realOr(9, 0);
+        s.shippingCharges = f.realOr(10, 0);
+        s.shippingDetails = f.optionalText(11);
+        s.contactId = f.optionalInt(12);
+        s.sellingPriceGroupId = f.optionalInt(13);
+        s.payments = readList<SalePayment>(f, 14, false);
+        s.typesOfServiceId = f.optionalInt(15);
+        s.resWaiterId = f.optionalInt(16);
+        s.isKitchenOrder = f.boolOr(17, false);
+        s.status = f.textOr(18, QStringLiteral("final"));
+        s.paymentStatus = f.textOr(19, QStringLiteral("paid"));
+        s.invoiceNo = f.optionalText(20);
+        return s;
+    }
+};
+
+class QuotationAdapter : public TypedRecordAdapter<Quotation>
+{
+public:
+    QString typeName() const override { return QStringLiteral("Quotation"); }
+    void writeRecord(ByteWriter &w, const Quotation &q) const override
+    {
+        w.u8(15);
+        w.field(0), w.textValue(q.localId);
+        w.field(1), recordList(w, q.items);
+        w.field(2), w.realValue(q.finalTotal);
+        w.field(3), w.dateTimeValue(q.transactionDate);
+        w.field(4), optInt(w, q.taxRateId);
+        w.field(5), w.realValue(q.taxAmount);
+        w.field(6), optText(w, q.discountType);
+        w.field(7), w.realValue(q.discountAmount);
+        w.field(8), w.realValue(q.shippingCharges);
+        w.field(9), optText(w, q.shippingDetails);
+        w.field(10), optInt(w, q.contactId);
+        w.field(11), optInt(w, q.sellingPriceGroupId);
+        w.field(12), optText(w, q.quotationNote);
+        w.field(13), optDateTime(w, q.expiryDate);
+        w.field(14), w.textValue(q.status);
+    }
+    Quotation buildRecord(const FieldSet &f) const override
+    {
+        Quotation q;
+        q.localId = f.requiredText(0);
+        q.items = readList<SaleItem>(f, 1, true);
+        q.finalTotal = f.requiredReal(2);
+        q.transactionDate = f.requiredDateTime(3);
+        q.taxRateId = f.optionalInt(4);
+        q.taxAmount = f.realOr(5, 0);
+        q.discountType = f.optionalText(6);
+        q.discountAmount = f.realOr(7, 0);
+        q.shippingCharges = f.realOr(8, 0);
+        q.shippingDetails = f.optionalText(9);
+        q.contactId = f.optionalInt(10);
+        q.sellingPriceGroupId = f.optionalInt(11);
+        q.quotationNote = f.optionalText(12);
+        q.expiryDate = f.optionalDateTime(13);
+        q.status = f.textOr(14, QStringLiteral("open"));
+        return q;
+    }
+};
+
+class ContactAdapter : public TypedRecordAdapter<Contact>
+{
+public:
+    QString typeName() const override { return QStringLiteral("Contact"); }
+    void writeRecord(ByteWriter &w, const Contact &c) const override
+    {
+        w.u8(7);
+        w.field(0), w.intValue(c.id);
+        w.field(1), w.textValue(c.name);
+        w.field(2), w.textValue(c.contactId);
+        w.field(3), w.textValue(c.type);
+        w.field(4), optInt(w, c.sellingPriceGroupId);
+        w.field(5), optReal(w, c.creditLimit);
+        w.field(6), optReal(w, c.totalDue);
+    }
+    Contact buildRecord(const FieldSet &f) const override
+    {
+        Contact c;
+        c.id = f.requiredInt(0);
+        c.name = f.requiredText(1);
+        c.contactId = f.requiredText(2);
+        c.type = f.requiredText(3);
+        c.sellingPriceGroupId = f.optionalInt(4);
+        c.creditLimit = f.optionalReal(5);
+        c.totalDue = f.optionalReal(6);
+        return c;
+    }
+};
+
+class CashRegisterAdapter : public TypedRecordAdapter<CashRegister>
+{
+public:
+    QString typeName() const override { return QStringLiteral("CashRegister"); }
+    void writeRecord(ByteWriter &w, const CashRegister &r) const override
+    {
+        w.u8(9);
+        w.field(0), w.textValue(r.id);
+        w.field(1), w.dateTimeValue(r.openedAt);
+        w.field(2), w.realValue(r.openingAmount);
+        w.field(3), w.textValue(r.status);
+        w.field(4), optDateTime(w, r.closedAt);
+        w.field(5), optReal(w, r.closingAmount);
+        w.field(6), optReal(w, r.expectedAmount);
+        w.field(7), optText(w, r.closingNote);
+        w.field(8), w.boolValue(r.isSynced);
+    }
+    CashRegister buildRecord(const FieldSet &f) const override
+    {
+        CashRegister r;
+        r.id = f.requiredText(0);
+        r.openedAt = f.requiredDateTime(1);
+        r.openingAmount = f.requiredReal(2);
+        r.status = f.requiredText(3);
+        r.closedAt = f.optionalDateTime(4);
+        r.closingAmount = f.optionalReal(5);
+        r.expectedAmount = f.optionalReal(6);
+        r.closingNote = f.optionalText(7);
+        r.isSynced = f.boolOr(8, false);
+        return r;
+    }
+};
+
+class PaymentAccountAdapter : public TypedRecordAdapter<PaymentAccount>
+{
+public:
+    QString typeName() const override { return QStringLiteral("PaymentAccount"); }
+    void writeRecord(ByteWriter &w, const PaymentAccount &a) const override
+    {
+        w.u8(5);
+        w.field(0), w.intValue(a.id);
+        w.field(1), w.textValue(a.name);
+        w.field(2), optText(w, a.accountNumber);
+        w.field(3), optText(w, a.accountType);
+        w.field(4), optText(w, a.balance);
+    }
+    PaymentAccount buildRecord(const FieldSet &f) const override
+    {
+        PaymentAccount a;
+        a.id = f.requiredInt(0);
+        a.name = f.requiredText(1);
+        a.accountNumber = f.optionalText(2);
+        a.accountType = f.optionalText(3);
+        a.balance = f.optionalText(4);
+        return a;
+    }
+};
+
+class ExpenseCategoryAdapter : public TypedRecordAdapter<ExpenseCategory>
+{
+public:
+    QString typeName() const override { return QStringLiteral("ExpenseCategory"); }
+    void writeRecord(ByteWriter &w, const ExpenseCategory &c) const override
+    {
+        w.u8(4);
+        w.field(0), w.intValue(c.id);
+        w.field(1), w.textValue(c.name);
+        w.field(2), w.intValue(c.businessId);
+        w.field(3), optInt(w, c.parentId);
+    }
+    ExpenseCategory buildRecord(const FieldSet &f) const override
+    {
+        ExpenseCategory c;
+        c.id = f.requiredInt(0);
+        c.name = f.requiredText(1);
+        c.businessId = f.requiredInt(2);
+        c.parentId = f.optionalInt(3);
+        return c;
+    }
+};
+
+class ExpenseAdapter : public TypedRecordAdapter<Expense>
+{
+public:
+    QString typeName() const override { return QStringLiteral("Expense"); }
+    void writeRecord(ByteWriter &w, const Expense &e) const override
+    {
+        w.u8(14);
+        w.field(0), w.textValue(e.offlineId);
+        w.field(1), optInt(w, e.serverId);
+        w.field(2), w.intValue(e.locationId);
+        w.field(3), optInt(w, e.categoryId);
+        w.field(4), optInt(w, e.subCategoryId);
+        w.field(5), optInt(w, e.expenseFor);
+        w.field(6), w.realValue(e.finalTotal);
+        w.field(7), optText(w, e.additionalNotes);
+        w.field(8), w.dateTimeValue(e.transactionDate);
+        w.field(9), optInt(w, e.taxId);
+        w.field(10), w.realValue(e.taxAmount);
+        w.field(11), recordList(w, e.payments);
+        w.field(12), w.boolValue(e.isSynced);
+        w.field(13), optText(w, e.paymentMethod);
+    }
+    Expense buildRecord(const FieldSet &f) const override
+    {
+        Expense e;
+        e.offlineId = f.requiredText(0);
+        e.serverId = f.optionalInt(1);
+        e.locationId = f.requiredInt(2);
+        e.categoryId = f.optionalInt(3);
+        e.subCategoryId = f.optionalInt(4);
+        e.expenseFor = f.optionalInt(5);
+        e.finalTotal = f.requiredReal(6);
+        e.additionalNotes = f.optionalText(7);
+        e.transactionDate = f.requiredDateTime(8);
+        e.taxId = f.optionalInt(9);
+        e.taxAmount = f.realOr(10, 0);
+        e.payments = readList<SalePayment>(f, 11, false);
+        e.isSynced = f.boolOr(12, false);
+        e.paymentMethod = f.optionalText(13);
+        return e;
+    }
+};
+
+} // namespace
+
+void registerRecordAdapters(RecordRegistry &registry)
+{
+    registry.registerAdapter(std::make_shared<ProductAdapter>());
+    registry.registerAdapter(std::make_shared<SaleItemAdapter>());
+    registry.registerAdapter(std::make_shared<SaleAdapter>());
+    registry.registerAdapter(std::make_shared<ContactAdapter>());
+    registry.registerAdapter(std::make_shared<CashRegisterAdapter>());
+    registry.registerAdapter(std::make_shared<SalePaymentAdapter>());
+    registry.registerAdapter(std::make_shared<PaymentAccountAdapter>());
+    registry.registerAdapter(std::make_shared<QuotationAdapter>());
+    registry.registerAdapter(std::make_shared<ExpenseCategoryAdapter>());
+    registry.registerAdapter(std::make_shared<ExpenseAdapter>());
+}

@@ -1,0 +1,590 @@
+#include "store/box.h"
+
+#include "common/log.h"
+#include "store/bytes.h"
+#include "store/recordadapter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtEndian>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+namespace {
+
+constexpr quint8 kKeyInt = 0;
+constexpr quint8 kKeyText = 1;
+constexpr int kCompactionBuffer = 64000;
+
+QString sysError(const QString &what, int err)
+{
+    return QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(std::strerror(err)));
+}
+
+quint32 crcOf(const char *data, qint64 n)
+{
+    uLong crc = crc32(0L, Z_NULL, 0);
+    while (n > 0) {
+        const uInt chunk = uInt(std::min<qint64>(n, 1 << 30));
+        crc = crc32(crc, reinterpret_cast<const Bytef *>(data), chunk);
+        data += chunk;
+        n -= chunk;
+    }
+    return quint32(crc);
+}
+
+void encodeFrame(ByteWriter &w, const BoxKey &key, const Value *value)
+{
+    const qsizetype start = w.size();
+    w.u32(0); // length, patched below
+    if (key.isInt()) {
+        w.u8(kKeyInt);
+        w.u32(key.toInt());
+    } else {
+        const QByteArray utf8 = key.toText().toUtf8();
+        if (utf8.size() > 255)
+            throw AppError(QStringLiteral("Text key is %1 bytes long; keys are limited to 255 bytes.").arg(utf8.size()));
+        w.u8(kKeyText);
+        w.u8(quint8(utf8.size()));
+        w.bytes(utf8.constData(), utf8.size());
+    }
+    if (value)
+        w.value(*value);
+    const quint32 length = quint32(w.size() - start + 4);
+    qToLittleEndian(length, w.at(start));
+    w.u32(crcOf(w.at(start), w.size() - start));
+}
+
+bool writeAll(int fd, const char *data, qint64 n, qint64 offset, int *err)
+{
+    while (n > 0) {
+        const ssize_t done = ::pwrite(fd, data, size_t(n), offset);
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            *err = errno;
+            return false;
+        }
+        if (done == 0) {
+            *err = EIO;
+            return false;
+        }
+        data += done;
+        n -= done;
+        offset += done;
+    }
+    return true;
+}
+
+void syncDirectory(const QString &dir)
+{
+    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+Box::Box(QString dir, QString name, const RecordRegistry *registry, std::optional<quint8> recordType, Options options)
+    : m_dir(std::move(dir)), m_name(std::move(name)), m_registry(registry), m_recordType(recordType), m_options(options)
+{
+    m_dataPath = m_dir + u'/' + m_name + dataExtension();
+    m_compactPath = m_dir + u'/' + m_name + compactionExtension();
+    m_lockPath = m_dir + u'/' + m_name + lockExtension();
+}
+
+Box::~Box()
+{
+    close();
+}
+
+std::unique_ptr<Box> Box::open(const QString &dir, const QString &name, const RecordRegistry *registry,
+                               std::optional<quint8> recordType)
+{
+    return open(dir, name, registry, recordType, Options{});
+}
+
+std::unique_ptr<Box> Box::open(const QString &dir, const QString &name, const RecordRegistry *registry,
+                               std::optional<quint8> recordType, Options options)
+{
+    std::unique_ptr<Box> box(new Box(dir, name.toLower(), registry, recordType, options));
+    try {
+        box->load();
+    } catch (...) {
+        box->close();
+        throw;
+    }
+    return box;
+}
+
+void Box::load()
+{
+    const QByteArray dataPath = QFile::encodeName(m_dataPath);
+    const QByteArray compactPath = QFile::encodeName(m_compactPath);
+
+    if (!m_options.readOnly) {
+        if (!QDir().mkpath(m_dir))
+            throw AppError(QStringLiteral("Cannot create the folder %1.").arg(m_dir));
+
+        // The lock comes first, so two processes never repair or restore the same files.
+        m_lockFd = ::open(QFile::encodeName(m_lockPath).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (m_lockFd < 0)
+            throw AppError(sysError(QStringLiteral("Cannot open the lock file of box %1").arg(m_name), errno));
+        if (::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0) {
+            const int err = errno;
+            ::close(m_lockFd);
+            m_lockFd = -1;
+            if (err == EWOULDBLOCK)
+                throw AppError(QStringLiteral("Box %1 is locked by another process.").arg(m_name));
+            throw AppError(sysError(QStringLiteral("Cannot lock box %1").arg(m_name), err));
+        }
+
+        struct stat st;
+        if (::stat(dataPath.constData(), &st) == 0) {
+            ::unlink(compactPath.constData());
+        } else if (::stat(compactPath.constData(), &st) == 0) {
+            blog(QStringLiteral("Restoring compacted file."));
+            if (::rename(compactPath.constData(), dataPath.constData()) != 0)
+                throw AppError(sysError(QStringLiteral("Cannot restore the compacted file of box %1").arg(m_name), errno));
+            syncDirectory(m_dir);
+            m_report.restoredCompactionFile = true;
+        }
+        m_fd = ::open(dataPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_fd < 0)
+            throw AppError(sysError(QStringLiteral("Cannot open box %1").arg(m_name), errno));
+    } else {
+        m_fd = ::open(dataPath.constData(), O_RDONLY | O_CLOEXEC);
+        if (m_fd < 0)
+            throw AppError(sysError(QStringLiteral("Cannot open %1").arg(m_dataPath), errno));
+    }
+
+    struct stat st;
+    if (::fstat(m_fd, &st) != 0)
+        throw AppError(sysError(QStringLiteral("Cannot read box %1").arg(m_name), errno));
+    const qint64 size = st.st_size;
+    m_report.fileBytes = size;
+    if (size > 0) {
+        void *map = ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE, m_fd, 0);
+        if (map == MAP_FAILED)
+            throw AppError(sysError(QStringLiteral("Cannot read box %1").arg(m_name), errno));
+        ::madvise(map, size_t(size), MADV_SEQUENTIAL);
+        try {
+            applyFrames(static_cast<const char *>(map), size);
+        } catch (...) {
+            ::munmap(map, size_t(size));
+            throw;
+        }
+        ::munmap(map, size_t(size));
+    }
+    m_end = m_report.validBytes;
+
+    if (m_report.validBytes < size && !m_options.readOnly) {
+        blog(QStringLiteral("Recovering corrupted box."));
+        if (::ftruncate(m_fd, m_report.validBytes) != 0)
+            throw AppError(sysError(QStringLiteral("Cannot repair box %1").arg(m_name), errno));
+        ::fdatasync(m_fd);
+    }
+    if (m_options.readOnly) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+void Box::applyFrames(const char *data, qint64 size)
+{
+    qint64 pos = 0;
+    bool sawIntKey = false;
+    quint32 highest = 0;
+    while (size - pos >= 4) {
+        const quint32 length = qFromLittleEndian<quint32>(data + pos);
+        if (length < 8 || qint64(length) - 4 > size - pos - 4)
+            break;
+        const char *frame = data + pos;
+        const quint32 stored = qFromLittleEndian<quint32>(frame + length - 4);
+        if (crcOf(frame, length - 4) != stored)
+            break;
+
+        // The checksum holds, so anything undecodable below is a real error, not a torn write.
+        ByteReader r(frame + 4, qsizetype(length) - 8, m_registry, m_options.genericRecords);
+        const quint8 kind = r.u8();
+        std::optional<BoxKey> key;
+        if (kind == kKeyInt) {
+            key = BoxKey(r.u32());
+        } else if (kind == kKeyText) {
+            const quint8 n = r.u8();
+            if (r.remaining() < n)
+                throw AppError(QStringLiteral("Not enough bytes available."));
+            key = BoxKey(QString::fromUtf8(frame + 4 + 2, n));
+            for (int i = 0; i < n; ++i)
+                r.u8();
+        } else {
+            throw AppError(QStringLiteral("Unsupported key type. Frame might be corrupted."));
+        }
+        const bool deletion = r.remaining() == 0;
+        std::optional<Value> value;
+        if (!deletion) {
+            value = r.value();
+            if (r.remaining() != 0)
+                throw AppError(QStringLiteral("Frame of box %1 at offset %2 has %3 bytes after its value.")
+                                   .arg(m_name).arg(pos).arg(r.remaining()));
+        }
+
+        const size_t frameIndex = m_frames.size();
+        m_frames.push_back(Frame{pos, length, nullptr});
+        auto it = m_entries.find(*key);
+        if (it != m_entries.end()) {
+            m_frames[it->second.frame].node = nullptr;
+            ++m_obsolete;
+        }
+        if (deletion) {
+            if (it != m_entries.end())
+                m_entries.erase(it);
+        } else {
+            if (key->isInt()) {
+                if (!sawIntKey || key->toInt() > highest)
+                    highest = key->toInt();
+                sawIntKey = true;
+            }
+            if (it != m_entries.end()) {
+                it->second.value = std::move(*value);
+                it->second.frame = frameIndex;
+            } else {
+                it = m_entries.emplace(*key, Entry{std::move(*value), frameIndex}).first;
+            }
+            m_frames[frameIndex].node = &*it;
+        }
+        ++m_report.frames;
+        pos += length;
+    }
+    m_report.validBytes = pos;
+    m_report.obsoleteFrames = m_obsolete;
+    m_nextKey = sawIntKey ? highest + 1 : 0;
+}
+
+const Value *Box::getValue(const BoxKey &key) const
+{
+    auto it = m_entries.find(key);
+    return it == m_entries.end() ? nullptr : &it->second.value;
+}
+
+QList<BoxKey> Box::keys() const
+{
+    QList<BoxKey> out;
+    out.reserve(qsizetype(m_entries.size()));
+    for (const auto &[key, entry] : m_entries)
+        out.append(key);
+    return out;
+}
+
+std::optional<BoxKey> Box::keyAt(int index) const
+{
+    if (index < 0 || index >= int(m_entries.size()))
+        return std::nullopt;
+    auto it = m_entries.begin();
+    std::advance(it, index);
+    return it->first;
+}
+
+void Box::checkOpen() const
+{
+    if (m_fd < 0)
+        throw AppError(QStringLiteral("Box %1 has already been closed.").arg(m_name));
+}
+
+void Box::checkValue(const Value &value) const
+{
+    if (!m_recordType)
+        return;
+    if (auto rec = std::get_if<RecordValue>(&value.v)) {
+        if (rec->typeId != *m_recordType)
+            throw AppError(QStringLiteral("Box %1 holds records of type %2, not %3.").arg(m_name).arg(*m_recordType).arg(rec->typeId));
+    }
+}
+
+void Box::put(const BoxKey &key, Value value)
+{
+    std::vector<Change> changes;
+    changes.push_back(Change{key, std::move(value)});
+    write(std::move(changes));
+}
+
+void Box::putAll(std::vector<std::pair<BoxKey, Value>> entries)
+{
+    std::vector<Change> changes;
+    changes.reserve(entries.size());
+    for (auto &[k, v] : entries)
+        changes.push_back(Change{std::move(k), std::move(v)});
+    write(std::move(changes));
+}
+
+quint32 Box::add(Value value)
+{
+    const quint32 key = m_nextKey;
+    std::vector<Change> changes;
+    changes.push_back(Change{BoxKey(key), std::move(value)});
+    write(std::move(changes));
+    return key;
+}
+
+std::vector<quint32> Box::addAll(std::vector<Value> values)
+{
+    std::vector<quint32> keys;
+    std::vector<Change> changes;
+    keys.reserve(values.size());
+    changes.reserve(values.size());
+    quint32 key = m_nextKey;
+    for (Value &v : values) {
+        keys.push_back(key);
+        changes.push_back(Change{BoxKey(key++), std::move(v)});
+    }
+    write(std::move(changes));
+    return keys;
+}
+
+void Box::deleteKey(const BoxKey &key)
+{
+    deleteAll({key});
+}
+
+void Box::deleteAll(const QList<BoxKey> &keys)
+{
+    std::vector<Change> changes;
+    for (const BoxKey &k : keys) {
+        if (containsKey(k))
+            changes.push_back(Change{k, std::nullopt});
+    }
+    write(std::move(changes));
+}
+
+void Box::deleteAt(int index)
+{
+    const auto key = keyAt(index);
+    if (!key)
+        throw AppError(QStringLiteral("Index %1 is out of range for box %2.").arg(index).arg(m_name));
+    deleteKey(*key);
+}
+
+void Box::write(std::vector<Change> changes)
+{
+    checkOpen();
+    if (changes.empty())
+        return;
+
+    // Encode everything first: a value that cannot be written fails before the file is touched.
+    ByteWriter w(m_registry, 4096);
+    std::vector<std::pair<qint64, quint32>> placed;
+    placed.reserve(changes.size());
+    for (const Change &c : changes) {
+        if (c.value)
+            checkValue(*c.value);
+        const qsizetype start = w.size();
+        encodeFrame(w, c.key, c.value ? &*c.value : nullptr);
+        placed.emplace_back(m_end + start, quint32(w.size() - start));
+    }
+
+    appendDurably(w.buffer());
+    m_end += w.size();
+
+    QList<BoxKey> changedKeys;
+    changedKeys.reserve(qsizetype(changes.size()));
+    for (size_t i = 0; i < changes.size(); ++i) {
+        Change &c = changes[i];
+        const size_t frameIndex = m_frames.size();
+        m_frames.push_back(Frame{placed[i].first, placed[i].second, nullptr});
+        auto it = m_entries.find(c.key);
+        if (it != m_entries.end()) {
+            m_frames[it->second.frame].node = nullptr;
+            ++m_obsolete;
+        }
+        if (!c.value) {
+            // A deletion frame is obsolete from the moment it is written.
+            if (it != m_entries.end())
+                m_entries.erase(it);
+        } else {
+            if (c.key.isInt() && c.key.toInt() >= m_nextKey)
+                m_nextKey = c.key.toInt() + 1;
+            if (it != m_entries.end()) {
+                it->second.value = std::move(*c.value);
+                it->second.frame = frameIndex;
+            } else {
+                it = m_entries.emplace(c.key, Entry{std::move(*c.value), frameIndex}).first;
+            }
+            m_frames[frameIndex].node = &*it;
+        }
+        changedKeys.append(c.key);
+    }
+
+    maybeCompact();
+    emit changed(changedKeys);
+}
+
+void Box::appendDurably(const QByteArray &buffer)
+{
+    int err = 0;
+    if (!writeAll(m_fd, buffer.constData(), buffer.size(), m_end, &err) || ::fdatasync(m_fd) != 0) {
+        if (!err)
+            err = errno;
+        // Put the file back as it was; the in-memory entries were not touched yet.
+        (void)::ftruncate(m_fd, m_end);
+        throw AppError(sysError(QStringLiteral("Cannot write to box %1").arg(m_name), err));
+    }
+}
+
+void Box::maybeCompact()
+{
+    const qint64 live = qint64(m_entries.size());
+    if (m_obsolete > m_options.compactionMinObsolete
+        && (live == 0 || double(m_obsolete) / double(live) > m_options.compactionRatio)) {
+        try {
+            compact();
+        } catch (const std::exception &e) {
+            // The write itself succeeded; a failed compaction leaves the data file as it was.
+            blog(QStringLiteral("Compaction of box %1 failed: %2").arg(m_name, errorText(e)));
+        }
+    }
+}
+
+void Box::compact()
+{
+    checkOpen();
+    if (m_compacting)
+        return;
+    m_compacting = true;
+    struct Guard
+    {
+        bool &flag;
+        ~Guard() { flag = false; }
+    } guard{m_compacting};
+
+    const QByteArray compactPath = QFile::encodeName(m_compactPath);
+    const QByteArray dataPath = QFile::encodeName(m_dataPath);
+
+    struct stat st;
+    if (::fstat(m_fd, &st) != 0)
+        throw AppError(sysError(QStringLiteral("Could not compact box"), errno));
+    const qint64 fileSize = st.st_size;
+
+    const int out = ::open(compactPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (out < 0)
+        throw AppError(sysError(QStringLiteral("Could not compact box"), errno));
+
+    const char *map = nullptr;
+    if (fileSize > 0) {
+        void *m = ::mmap(nullptr, size_t(fileSize), PROT_READ, MAP_SHARED, m_fd, 0);
+        if (m == MAP_FAILED) {
+            ::close(out);
+            ::unlink(compactPath.constData());
+            throw AppError(sysError(QStringLiteral("Could not compact box"), errno));
+        }
+        ::madvise(m, size_t(fileSize), MADV_SEQUENTIAL);
+        map = static_cast<const char *>(m);
+    }
+    auto fail = [&](const QString &message) {
+        if (map)
+            ::munmap(const_cast<char *>(map), size_t(fileSize));
+        ::close(out);
+        ::unlink(compactPath.constData());
+        throw AppError(message);
+    };
+
+    // Frames are appended in file order, so walking them in order copies the live ones in
+    // the order of their offsets without sorting.
+    std::vector<Frame> kept;
+    kept.reserve(m_entries.size());
+    std::vector<char> buffer(kCompactionBuffer);
+    size_t used = 0;
+    qint64 written = 0;
+    int err = 0;
+    for (const Frame &f : m_frames) {
+        if (!f.node)
+            continue;
+        if (f.offset + qint64(f.length) > fileSize)
+            fail(QStringLiteral("Could not compact box: Unexpected EOF."));
+        const char *src = map + f.offset;
+        quint32 left = f.length;
+        while (left > 0) {
+            const size_t n = std::min<size_t>(left, buffer.size() - used);
+            std::memcpy(buffer.data() + used, src, n);
+            used += n;
+            src += n;
+            left -= quint32(n);
+            if (used == buffer.size()) {
+                if (!writeAll(out, buffer.data(), qint64(used), written, &err))
+                    fail(sysError(QStringLiteral("Could not compact box"), err));
+                written += qint64(used);
+                used = 0;
+            }
+        }
+        kept.push_back(Frame{0, f.length, f.node});
+    }
+    if (used > 0) {
+        if (!writeAll(out, buffer.data(), qint64(used), written, &err))
+            fail(sysError(QStringLiteral("Could not compact box"), err));
+        written += qint64(used);
+    }
+    if (::fdatasync(out) != 0)
+        fail(sysError(QStringLiteral("Could not compact box"), errno));
+    if (map)
+        ::munmap(const_cast<char *>(map), size_t(fileSize));
+    map = nullptr;
+    ::close(out);
+
+    // The swap: after the rename the compacted file is the data file; syncing the folder makes
+    // the rename itself survive a power cut.
+    if (::rename(compactPath.constData(), dataPath.constData()) != 0) {
+        const int e = errno;
+        ::unlink(compactPath.constData());
+        throw AppError(sysError(QStringLiteral("Could not compact box"), e));
+    }
+    syncDirectory(m_dir);
+    ::close(m_fd);
+    m_fd = ::open(dataPath.constData(), O_RDWR | O_CLOEXEC);
+    if (m_fd < 0)
+        throw AppError(sysError(QStringLiteral("Could not reopen box %1 after compaction").arg(m_name), errno));
+
+    qint64 offset = 0;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        kept[i].offset = offset;
+        offset += kept[i].length;
+        kept[i].node->second.frame = i;
+    }
+    m_frames = std::move(kept);
+    m_end = offset;
+    m_obsolete = 0;
+}
+
+void Box::clear()
+{
+    checkOpen();
+    if (::ftruncate(m_fd, 0) != 0 || ::fdatasync(m_fd) != 0)
+        throw AppError(sysError(QStringLiteral("Cannot clear box %1").arg(m_name), errno));
+    QList<BoxKey> removed = keys();
+    m_entries.clear();
+    m_frames.clear();
+    m_end = 0;
+    m_obsolete = 0;
+    m_nextKey = 0;
+    emit changed(removed);
+}
+
+void Box::close()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (m_lockFd >= 0) {
+        ::unlink(QFile::encodeName(m_lockPath).constData());
+        ::flock(m_lockFd, LOCK_UN);
+        ::close(m_lockFd);
+        m_lockFd = -1;
+    }
+}

@@ -1,0 +1,183 @@
+#pragma once
+
+#include "common/apperror.h"
+#include "store/boxkey.h"
+#include "store/value.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <deque>
+#include <map>
+#include <optional>
+#include <vector>
+
+class RecordRegistry;
+
+// One open box: a key/value map held wholly in memory and mirrored by an append-only data
+// file of checksummed frames. Every write call reaches stable storage before it returns.
+class Box : public QObject
+{
+    Q_OBJECT
+public:
+    struct OpenReport
+    {
+        qint64 frames = 0;         // frames applied
+        qint64 obsoleteFrames = 0; // frames replaced or removed by later ones
+        qint64 validBytes = 0;     // where parsing stopped
+        qint64 fileBytes = 0;      // size of the file as found
+        bool restoredCompactionFile = false;
+    };
+
+    struct Options
+    {
+        bool readOnly = false;       // verify: neither lock nor repair nor write
+        bool genericRecords = false; // tools: keep records as raw fields
+        // Compaction trigger: obsolete > minObsolete and obsolete / live > ratio.
+        int compactionMinObsolete = 60;
+        double compactionRatio = 0.15;
+    };
+
+    // Opens (creating when missing) the box `name` in `dir`. Fails with an AppError when the
+    // box is locked by another process or a frame cannot be decoded.
+    static std::unique_ptr<Box> open(const QString &dir, const QString &name, const RecordRegistry *registry,
+                                     std::optional<quint8> recordType, Options options);
+    static std::unique_ptr<Box> open(const QString &dir, const QString &name, const RecordRegistry *registry,
+                                     std::optional<quint8> recordType = std::nullopt);
+    ~Box() override;
+
+    static QString dataExtension() { return QStringLiteral(".box"); }
+    static QString compactionExtension() { return QStringLiteral(".boxc"); }
+    static QString lockExtension() { return QStringLiteral(".lock"); }
+
+    const QString &name() const { return m_name; }
+    QString dataPath() const { return m_dataPath; }
+    const OpenReport &openReport() const { return m_report; }
+    bool isOpen() const { return m_fd >= 0 || m_options.readOnly; }
+
+    // Reads.
+    bool containsKey(const BoxKey &key) const { return m_entries.count(key) != 0; }
+    const Value *getValue(const BoxKey &key) const;
+    int length() const { return int(m_entries.size()); }
+    bool isEmpty() const { return m_entries.empty(); }
+    QList<BoxKey> keys() const;
+    std::optional<BoxKey> keyAt(int index) const;
+    // Visits every entry in key order (whole-number keys ascending, then text keys).
+    template <class F>
+    void forEach(F &&f) const
+    {
+        for (const auto &[key, entry] : m_entries)
+            f(key, entry.value);
+    }
+
+    template <class T>
+    std::optional<T> get(const BoxKey &key) const
+    {
+        const Value *v = getValue(key);
+        if (!v || v->isNull())
+            return std::nullopt;
+        const T *rec = v->recordAs<T>();
+        if (!rec)
+            throw AppError(QStringLiteral("Value under key %1 of box %2 has another type.").arg(key.toString(), m_name));
+        return *rec;
+    }
+    template <class T>
+    QList<T> values() const
+    {
+        QList<T> out;
+        out.reserve(qsizetype(m_entries.size()));
+        for (const auto &[key, entry] : m_entries) {
+            const T *rec = entry.value.template recordAs<T>();
+            if (!rec)
+                throw AppError(QStringLiteral("Value under key %1 of box %2 has another type.").arg(key.toString(), m_name));
+            out.append(*rec);
+        }
+        return out;
+    }
+    template <class T>
+    QList<std::pair<BoxKey, T>> entries() const
+    {
+        QList<std::pair<BoxKey, T>> out;
+        out.reserve(qsizetype(m_entries.size()));
+        for (const auto &[key, entry] : m_entries) {
+            const T *rec = entry.value.template recordAs<T>();
+            if (!rec)
+                throw AppError(QStringLiteral("Value under key %1 of box %2 has another type.").arg(key.toString(), m_name));
+            out.append({key, *rec});
+        }
+        return out;
+    }
+
+    // Writes. Each call is one durable append; on failure nothing changes (file or memory).
+    void put(const BoxKey &key, Value value);
+    template <class T>
+    void putRecord(const BoxKey &key, T record) { put(key, Value::record(std::move(record))); }
+    void putAll(std::vector<std::pair<BoxKey, Value>> entries);
+    quint32 add(Value value);
+    template <class T>
+    quint32 addRecord(T record) { return add(Value::record(std::move(record))); }
+    std::vector<quint32> addAll(std::vector<Value> values);
+    void deleteKey(const BoxKey &key);
+    void deleteAll(const QList<BoxKey> &keys);
+    void deleteAt(int index);
+    void clear();
+
+    // Compacts now (also run by the trigger after writes). A request while one runs returns.
+    void compact();
+    qint64 obsoleteFrames() const { return m_obsolete; }
+    qint64 frameCount() const { return qint64(m_frames.size()); }
+
+    // Releases the file and deletes the lock file. The box cannot be used afterwards.
+    void close();
+
+signals:
+    // After every change, with the keys that changed.
+    void changed(const QList<BoxKey> &keys);
+
+private:
+    struct Entry
+    {
+        Value value;
+        size_t frame; // index into m_frames
+    };
+    using Node = std::pair<const BoxKey, Entry>;
+    struct Frame
+    {
+        qint64 offset;
+        quint32 length;
+        Node *node; // the entry this frame holds while it is live; null once obsolete
+    };
+    struct Change
+    {
+        BoxKey key;
+        std::optional<Value> value; // none: delete
+    };
+
+    Box(QString dir, QString name, const RecordRegistry *registry, std::optional<quint8> recordType, Options options);
+    void load();
+    void applyFrames(const char *data, qint64 size);
+    void write(std::vector<Change> changes);
+    void appendDurably(const QByteArray &buffer);
+    void maybeCompact();
+    void checkValue(const Value &value) const;
+    void checkOpen() const;
+    quint32 nextKey() const { return m_nextKey; }
+
+    QString m_dir;
+    QString m_name;
+    QString m_dataPath;
+    QString m_compactPath;
+    QString m_lockPath;
+    const RecordRegistry *m_registry;
+    std::optional<quint8> m_recordType;
+    Options m_options;
+    int m_fd = -1;
+    int m_lockFd = -1;
+    qint64 m_end = 0;
+    qint64 m_obsolete = 0;
+    quint32 m_nextKey = 0;
+    bool m_compacting = false;
+    std::map<BoxKey, Entry> m_entries;
+    std::vector<Frame> m_frames;
+    OpenReport m_report;
+};

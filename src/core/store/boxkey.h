@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <variant>
+
+// A key of a box: a whole number (unsigned 32 bits) or a text of at most 255 UTF-8 bytes.
+// Whole-number keys sort first, ascending; text keys follow in code-unit order.
+class BoxKey
+{
+public:
+    BoxKey(quint32 key) : m_key(key) {}
+    BoxKey(int key) : m_key(quint32(key)) {}
+    BoxKey(qint64 key) : m_key(quint32(key)) {}
+    BoxKey(QString key) : m_key(std::move(key)) {}
+    BoxKey(const char *key) : m_key(QString::fromUtf8(key)) {}
+
+    bool isInt() const { return std::holds_alternative<quint32>(m_key); }
+    quint32 toInt() const { return std::get<quint32>(m_key); }
+    const QString &toText() const { return std::get<QString>(m_key); }
+    QString toString() const { return isInt() ? QString::number(toInt()) : toText(); }
+
+    friend bool operator==(const BoxKey &a, const BoxKey &b) { return a.m_key == b.m_key; }
+    friend bool operator<(const BoxKey &a, const BoxKey &b)
+    {
+        if (a.isInt() != b.isInt())
+            return a.isInt();
+        if (a.isInt())
+            return a.toInt() < b.toInt();
+        return a.toText() < b.toText();
+    }
+
+private:
+    std::variant<quint32, QString> m_key;
+};

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "store/value.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstring>
+
+class RecordRegistry;
+
+// Little-endian writer of the box encoding.
+class ByteWriter
+{
+public:
+    explicit ByteWriter(const RecordRegistry *registry, qsizetype reserve = 4096);
+
+    void u8(quint8 v) { m_buf.append(char(v)); }
+    void u32(quint32 v);
+    void f64(double v);
+    void bytes(const char *data, qsizetype n) { m_buf.append(data, n); }
+    void text(const QString &s); // u32 byte length + UTF-8
+
+    // Tagged values.
+    void value(const Value &v);
+    void nullValue() { u8(0); }
+    void intValue(qint64 v) { u8(1); f64(double(v)); }
+    void realValue(double v) { u8(2); f64(v); }
+    void boolValue(bool v) { u8(3); u8(v ? 1 : 0); }
+    void textValue(const QString &s) { u8(4); text(s); }
+    void dateTimeValue(const QDateTime &dt);
+
+    // Helpers for record fields: field number, then the tagged value.
+    void field(quint8 no) { u8(no); }
+
+    QByteArray &buffer() { return m_buf; }
+    qsizetype size() const { return m_buf.size(); }
+    char *at(qsizetype pos) { return m_buf.data() + pos; }
+    const RecordRegistry *registry() const { return m_registry; }
+
+private:
+    QByteArray m_buf;
+    const RecordRegistry *m_registry;
+};
+
+// Reader over one frame's bytes; reading past the end fails with "Not enough bytes available.".
+class ByteReader
+{
+public:
+    ByteReader(const char *data, qsizetype size, const RecordRegistry *registry, bool genericRecords = false)
+        : m_p(data), m_end(data + size), m_registry(registry), m_generic(genericRecords) {}
+
+    qsizetype remaining() const { return m_end - m_p; }
+    quint8 u8();
+    quint32 u32();
+    double f64();
+    QString text();
+    Value value();
+
+    const RecordRegistry *registry() const { return m_registry; }
+
+private:
+    void need(qsizetype n);
+
+    const char *m_p;
+    const char *m_end;
+    const RecordRegistry *m_registry;
+    bool m_generic;
+};

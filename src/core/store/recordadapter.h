@@ -1,0 +1,97 @@
+#pragma once
+
+#include "store/bytes.h"
+#include "store/value.h"
+
+#include <QHash>
+#include <array>
+#include <memory>
+#include <optional>
+#include <typeindex>
+#include <unordered_map>
+
+// The fields of one stored record, by field number, as collected before a record is built.
+class FieldSet
+{
+public:
+    static constexpr int kMaxFields = 32;
+
+    void set(quint8 no, Value v);
+    bool has(quint8 no) const { return no < kMaxFields && m_present[no]; }
+    const Value &at(quint8 no) const { return m_values[no]; }
+
+    qint64 requiredInt(quint8 no) const;
+    std::optional<qint64> optionalInt(quint8 no) const;
+    double requiredReal(quint8 no) const;
+    double realOr(quint8 no, double fallback) const;
+    std::optional<double> optionalReal(quint8 no) const;
+    QString requiredText(quint8 no) const;
+    QString textOr(quint8 no, const QString &fallback) const;
+    std::optional<QString> optionalText(quint8 no) const;
+    bool requiredBool(quint8 no) const;
+    bool boolOr(quint8 no, bool fallback) const;
+    QDateTime requiredDateTime(quint8 no) const;
+    std::optional<QDateTime> optionalDateTime(quint8 no) const;
+    const ValueList *list(quint8 no, bool required) const; // null when absent and optional
+    const ValueMap *map(quint8 no) const;                  // null when absent
+
+    QString recordName;
+
+private:
+    [[noreturn]] void missing(quint8 no) const;
+    [[noreturn]] void wrongType(quint8 no, const char *expected) const;
+
+    std::array<Value, kMaxFields> m_values;
+    std::array<bool, kMaxFields> m_present{};
+};
+
+// Writes and reads one record type; registered under its record type id.
+class RecordAdapter
+{
+public:
+    virtual ~RecordAdapter() = default;
+    virtual quint8 typeId() const = 0;
+    virtual std::type_index type() const = 0;
+    virtual QString typeName() const = 0;
+    virtual void write(ByteWriter &w, const void *record) const = 0;
+    virtual std::shared_ptr<const void> build(const FieldSet &fields) const = 0;
+
+    // Two adapters of the same type compare equal.
+    bool operator==(const RecordAdapter &other) const { return typeId() == other.typeId() && type() == other.type(); }
+};
+
+// Typed adapter base: subclasses give the field writer and builder for T.
+template <class T>
+class TypedRecordAdapter : public RecordAdapter
+{
+public:
+    quint8 typeId() const override { return RecordTypeId<T>::value; }
+    std::type_index type() const override { return typeid(T); }
+    void write(ByteWriter &w, const void *record) const override { writeRecord(w, *static_cast<const T *>(record)); }
+    std::shared_ptr<const void> build(const FieldSet &fields) const override
+    {
+        return std::make_shared<const T>(buildRecord(fields));
+    }
+    virtual void writeRecord(ByteWriter &w, const T &record) const = 0;
+    virtual T buildRecord(const FieldSet &fields) const = 0;
+};
+
+// The record types known to a store, by id (0..223) and by C++ type.
+class RecordRegistry
+{
+public:
+    static constexpr int kMaxTypeId = 223;
+
+    // Skipped when the id is already registered.
+    void registerAdapter(std::shared_ptr<const RecordAdapter> adapter);
+    bool isRegistered(int typeId) const;
+    const RecordAdapter *byId(int typeId) const;
+    const RecordAdapter *byType(std::type_index type) const;
+
+private:
+    std::array<std::shared_ptr<const RecordAdapter>, kMaxTypeId + 1> m_byId{};
+    std::unordered_map<std::type_index, const RecordAdapter *> m_byType;
+};
+
+// Reads the record of type `typeId` at the reader (count byte, then number/value pairs).
+RecordValue readRecord(ByteReader &r, const RecordAdapter *adapter, quint8 typeId, bool generic);

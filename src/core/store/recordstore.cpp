@@ -1,0 +1,49 @@
+#include "store/recordstore.h"
+
+#include "common/apperror.h"
+
+RecordStore::RecordStore(QString directory) : m_directory(std::move(directory)) {}
+
+RecordStore::~RecordStore()
+{
+    closeAll();
+}
+
+Box &RecordStore::openBox(const QString &name, std::optional<quint8> recordType)
+{
+    const QString key = name.toLower();
+    auto it = m_boxes.find(key);
+    if (it != m_boxes.end())
+        return *it->second;
+    auto box = Box::open(m_directory, key, &m_registry, recordType);
+    return *m_boxes.emplace(key, std::move(box)).first->second;
+}
+
+Box &RecordStore::box(const QString &name) const
+{
+    auto it = m_boxes.find(name.toLower());
+    if (it == m_boxes.end())
+        throw AppError(QStringLiteral("Box not found. Did you forget to call openBox()? (%1)").arg(name));
+    return *it->second;
+}
+
+bool RecordStore::isBoxOpen(const QString &name) const
+{
+    return m_boxes.count(name.toLower()) != 0;
+}
+
+void RecordStore::closeBox(const QString &name)
+{
+    auto it = m_boxes.find(name.toLower());
+    if (it != m_boxes.end()) {
+        it->second->close();
+        m_boxes.erase(it);
+    }
+}
+
+void RecordStore::closeAll()
+{
+    for (auto &[name, box] : m_boxes)
+        box->close();
+    m_boxes.clear();
+}

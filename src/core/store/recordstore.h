@@ -1,0 +1,35 @@
+#pragma once
+
+#include "store/box.h"
+#include "store/recordadapter.h"
+
+#include <QString>
+#include <map>
+#include <memory>
+
+// The embedded record store: named boxes in one folder, sharing one record registry.
+class RecordStore
+{
+public:
+    explicit RecordStore(QString directory);
+    ~RecordStore();
+    RecordStore(const RecordStore &) = delete;
+    RecordStore &operator=(const RecordStore &) = delete;
+
+    const QString &directory() const { return m_directory; }
+    RecordRegistry &registry() { return m_registry; }
+    const RecordRegistry &registry() const { return m_registry; }
+
+    // Opens and loads the box (name is lower-cased), or returns it when it is already open.
+    Box &openBox(const QString &name, std::optional<quint8> recordType = std::nullopt);
+    // The open box; fails when the box was not opened.
+    Box &box(const QString &name) const;
+    bool isBoxOpen(const QString &name) const;
+    void closeBox(const QString &name);
+    void closeAll();
+
+private:
+    QString m_directory;
+    RecordRegistry m_registry;
+    std::map<QString, std::unique_ptr<Box>> m_boxes;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class RecordStore;
+
+namespace BoxNames {
+inline const QString products = QStringLiteral("products_box");
+inline const QString sales = QStringLiteral("sales_box");
+inline const QString customers = QStringLiteral("customers_box");
+inline const QString cashRegisters = QStringLiteral("cash_registers_box");
+inline const QString paymentAccounts = QStringLiteral("payment_accounts_box");
+inline const QString suspendedSales = QStringLiteral("suspended_sales_box");
+inline const QString quotations = QStringLiteral("quotations_box");
+inline const QString expenseCategories = QStringLiteral("expense_categories_box");
+inline const QString expenses = QStringLiteral("expenses_box");
+inline const QString referenceData = QStringLiteral("reference_data_box");
+}
+
+// Prepares the record store at start-up and empties the boxes tied to a login.
+class StoreSetup
+{
+public:
+    explicit StoreSetup(RecordStore &store) : m_store(store) {}
+
+    // Registers the record types and opens the ten boxes, in order. Fails when a box cannot
+    // be opened (locked, undecodable, unreadable folder).
+    void init();
+
+    // Empties products_box, sales_box and customers_box, in this order: every sale, uploaded or
+    // not. Only the confirmed cache reset may call this directly.
+    void clearAllBoxes();
+
+    // The ten boxes in the order init opens them.
+    static QStringList boxNames();
+
+    RecordStore &store() const { return m_store; }
+
+private:
+    RecordStore &m_store;
+};
