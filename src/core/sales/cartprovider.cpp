@@ -10,6 +10,9 @@
 #include "store/recordstore.h"
 #include "store/storesetup.h"
 
+#include <unordered_map>
+#include <vector>
+
 namespace {
 const QString kPercentage = QStringLiteral("percentage");
 const QString kFixed = QStringLiteral("fixed");
@@ -300,13 +303,30 @@ double CartProvider::_calculateLineTotal(qint64 quantity, const std::optional<QS
 
 void CartProvider::_recalculateItemPrices(const QList<Product> &products)
 {
-    const auto &index = productIndex(products);
-    for (SaleItem &line : m_items) {
-        const auto it = index.constFind(line.lineKey());
-        if (it == index.constEnd())
-            continue;
-        const double price = _getPriceForProduct(**it);
-        line = repriced(line, line.quantity, price, double(line.quantity) * price);
+    // One pass over the catalogue against an index of the cart's own line keys: O(products +
+    // lines). Indexing the whole catalogue instead would cost more than this pass every time
+    // the list is new (after each product download).
+    std::unordered_map<qint64, int> lineOfKey;
+    lineOfKey.reserve(size_t(m_items.size()));
+    for (int i = 0; i < m_items.size(); ++i)
+        lineOfKey.emplace(m_items.at(i).lineKey(), i);
+    std::vector<const Product *> match(size_t(m_items.size()), nullptr);
+    qsizetype unmatched = m_items.size();
+    for (const Product &p : products) {
+        if (unmatched == 0)
+            break;
+        const auto it = lineOfKey.find(p.lineKey());
+        if (it != lineOfKey.end() && !match[size_t(it->second)]) { // the first product of a key wins
+            match[size_t(it->second)] = &p;
+            --unmatched;
+        }
+    }
+    for (int i = 0; i < m_items.size(); ++i) {
+        if (!match[size_t(i)])
+            continue; // not in the list: the line keeps its price
+        const SaleItem &line = m_items.at(i);
+        const double price = _getPriceForProduct(*match[size_t(i)]);
+        m_items[i] = repriced(line, line.quantity, price, double(line.quantity) * price);
     }
     notify();
 }
@@ -358,17 +378,3 @@ int CartProvider::indexOfKey(qint64 lineKey) const
     return m_lineIndex.value(lineKey, -1);
 }
 
-const QHash<qint64, const Product *> &CartProvider::productIndex(const QList<Product> &products)
-{
-    // The catalogue is handed around as one implicitly shared list: the same data pointer
-    // means the same, unchanged products (a change would have detached it).
-    if (m_indexedProducts.constData() == products.constData() && m_indexedProducts.size() == products.size())
-        return m_productIndex;
-    m_indexedProducts = products;
-    m_productIndex.clear();
-    m_productIndex.reserve(m_indexedProducts.size());
-    // Backwards, so the first product of a line key is the one left in the index.
-    for (auto it = m_indexedProducts.crbegin(); it != m_indexedProducts.crend(); ++it)
-        m_productIndex.insert(it->lineKey(), &*it);
-    return m_productIndex;
-}

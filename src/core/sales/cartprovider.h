@@ -93,7 +93,6 @@ private:
     void notify();
     void reindexLines();
     int indexOfKey(qint64 lineKey) const;
-    const QHash<qint64, const Product *> &productIndex(const QList<Product> &products);
 
     CustomerSource &m_customers;
     BusinessDetailsSource &m_business;
@@ -116,9 +115,4 @@ private:
     std::optional<qint64> m_typesOfServiceId;
     std::optional<qint64> m_serviceStaffId;
     std::optional<qint64> m_commissionAgentId;
-
-    // Line-key index of the last product list given for re-pricing; kept while the caller
-    // passes the same (implicitly shared) list again.
-    QList<Product> m_indexedProducts;
-    QHash<qint64, const Product *> m_productIndex;
 };
