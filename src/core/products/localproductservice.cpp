@@ -18,6 +18,7 @@ void logStockError(const QString &text)
 }
 
 const QString kNotFound = QStringLiteral("Product not found in local cache");
+constexpr qsizetype kIncrementalLimit = 256;
 }
 
 size_t LocalProductService::BoxKeyHash::operator()(const BoxKey &key) const
@@ -136,7 +137,11 @@ void LocalProductService::onBoxChanged(const QList<BoxKey> &keys)
     Box *box = m_indexedBox.data();
     if (!box)
         return;
-    if (box->isEmpty()) {
+    // A catalogue download rewrites the whole box: rebuild on the next stock update instead
+    // of following every key now.
+    if (box->isEmpty() || keys.size() > kIncrementalLimit) {
+        QObject::disconnect(m_boxConnection);
+        m_indexedBox.clear();
         m_keysByLineKey.clear();
         m_lineKeyOf.clear();
         return;

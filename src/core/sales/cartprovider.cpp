@@ -213,6 +213,12 @@ void CartProvider::selectCustomer(const Contact &customer, const QList<Product> 
 
 void CartProvider::clearCart()
 {
+    resetState();
+    notify();
+}
+
+void CartProvider::resetState()
+{
     m_items.clear();
     m_lineIndex.clear();
     m_selectedCustomer = Contact::walkIn();
@@ -226,7 +232,6 @@ void CartProvider::clearCart()
     m_priceGroupId.reset();
     m_typesOfServiceId.reset();
     m_serviceStaffId.reset();
-    notify();
 }
 
 QCoro::Task<void> CartProvider::suspendSale()
@@ -257,7 +262,8 @@ QCoro::Task<void> CartProvider::suspendSale()
 
 void CartProvider::resumeSale(const Sale &sale)
 {
-    clearCart();
+    // Emptied and refilled under one notification, so the display never shows the empty cart.
+    resetState();
     m_items = sale.products;
     reindexLines();
     m_discountAmount = sale.discountAmount;

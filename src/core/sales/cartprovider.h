@@ -33,7 +33,7 @@ public:
                  QObject *parent = nullptr);
 
     // Queries.
-    const QList<SaleItem> &items() const { return m_items; }
+    QList<SaleItem> items() const { return m_items; } // a copy: later changes do not show through
     Contact selectedCustomer() const; // the walk-in customer when none is selected
     double subtotal() const;
     double discountTotal() const;
@@ -91,6 +91,7 @@ private:
     void _recalculateItemPrices(const QList<Product> &products);
     void _updateSelectedCustomer();
     void notify();
+    void resetState();
     void reindexLines();
     int indexOfKey(qint64 lineKey) const;
 

@@ -141,6 +141,18 @@ private slots:
         box.clear();
         service.updateProductStock(8, 1, std::nullopt);
         QCOMPARE(log.count(QStringLiteral("Product not found in local cache")), 2);
+
+        // A large rewrite of the box in one call, moving every line key.
+        service.saveProducts({product(1, 1), product(2, 2)});
+        service.updateProductStock(2, 1, std::nullopt);
+        std::vector<std::pair<BoxKey, Value>> rewrite;
+        for (int i = 0; i < 300; ++i)
+            rewrite.emplace_back(BoxKey(i), Value::record(product(1000 + i, 50)));
+        box.putAll(std::move(rewrite));
+        service.updateProductStock(1001, 5, std::nullopt);
+        service.updateProductStock(2, 1, std::nullopt);
+        QCOMPARE(box.get<Product>(1)->currentStock, 45.0);
+        QCOMPARE(log.count(QStringLiteral("Product not found in local cache")), 3);
     }
 
     void indexFollowsAReopenedBox()

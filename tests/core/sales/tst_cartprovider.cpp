@@ -348,7 +348,12 @@ private slots:
 
         f.cart.setCommissionAgentId(13);
         f.customers.setCustomers({Contact::walkIn(), customer(5, "Gold renamed", 2)});
+        f.display.windowOpen = true;
+        QSignalSpy spy(&f.cart, &CartProvider::changed);
         f.cart.resumeSale(parked);
+        QCOMPARE(spy.count(), 1); // the display never sees the emptied cart in between
+        QCOMPARE(f.display.snapshots.size(), size_t(1));
+        QCOMPARE(f.display.snapshots.back()["items"].size(), size_t(2));
         QCOMPARE(f.cart.items(), lines); // stored prices, no re-pricing (the 45 stays)
         QCOMPARE(f.cart.total(), total);
         QCOMPARE(f.cart.selectedCustomer().name, QStringLiteral("Gold renamed"));
