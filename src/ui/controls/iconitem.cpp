@@ -86,7 +86,7 @@ void IconItem::reload()
             m_renderer = std::make_unique<QSvgRenderer>(tintedSvg(file.readAll(), m_color));
             m_renderer->setAspectRatioMode(Qt::KeepAspectRatio);
         } else {
-            qmlWarning(this) << "Icon: no icon named \"" << m_name << "\"";
+            qmlWarning(this) << "no icon named \"" << m_name << "\"";
         }
     }
     if (wasValid != isValid())

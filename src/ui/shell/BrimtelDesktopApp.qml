@@ -66,7 +66,7 @@ ApplicationWindow {
     // Opens a question; options: title, text, cancelText, confirmText, destructive,
     // onConfirmed, onCancelled. The dialog removes itself once closed.
     function confirm(options) {
-        const dialog = confirmComponent.createObject(app.overlay, {
+        const dialog = confirmComponent.createObject(app.contentItem, {
             title: options.title || "",
             text: options.text || "",
             cancelText: options.cancelText || "Cancel",
