@@ -21,8 +21,11 @@ AbstractButton {
     Accessible.name: text
 
     contentItem: Item {
+        // Pinned to the top so tiles in a row keep their icons level when a label wraps.
         Column {
-            anchors.centerIn: parent
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.top: parent.top
+            anchors.topMargin: Math.max(0, (parent.height - 52 - 12 - 2 * control.font.pixelSize * 1.25) / 2)
             width: parent.width - 16
             spacing: 12
             Rectangle {
