@@ -5,6 +5,7 @@
 #include "receiptfixtures.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QPdfDocument>
 #include <QTest>
@@ -76,6 +77,11 @@ class TestReceiptLayouts : public QObject
 private slots:
     void a4PageAndFonts()
     {
+        // The faces come from the program's own resources, not from fonts the machine happens to have.
+        const ReceiptFonts &shipped = ReceiptFonts::shipped();
+        QVERIFY(QFile::exists(QStringLiteral(":/brimtel/fonts/NotoSans-Regular.ttf")));
+        QVERIFY(shipped.hasFace(false, false) && shipped.hasFace(true, false) && shipped.hasFace(false, true));
+        QCOMPARE(shipped.family(false, true), QStringLiteral("Noto Sans"));
         probe::PdfFile pdf(A4InvoiceLayout::render(ReceiptTemplate::forSale(adjustedSale(), business())));
         QCOMPARE(pdf.pages(), 1);
         QCOMPARE(pdf.pageSize(), QSizeF(595, 842)); // A4 portrait, whole points
