@@ -35,7 +35,7 @@ int runDisplayMode(QApplication &app, const QStringList &args)
     }
 
     CustomerDisplayApp display(parsed.windowId, std::move(parsed.launchMap));
-    display.setImageBaseUrl(qEnvironmentVariable(CustomerDisplayApp::imageBaseVariable));
+    display.setImageBaseUrl(qEnvironmentVariable(DisplayArguments::imageBaseVariable));
     display.setChannel(WindowChannel::fromEnvironment(parsed.windowId));
     if (!display.start())
         return 1;

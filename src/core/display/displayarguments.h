@@ -7,6 +7,10 @@
 // The command line of display mode: "multi_window", the window id, the launch map's JSON text.
 struct DisplayArguments
 {
+    // The terminal hands its server base address to the display window in this environment
+    // variable; the window finds the carousel pictures under it and reads no settings itself.
+    static constexpr const char *imageBaseVariable = "BRIMTEL_DISPLAY_IMAGE_BASE";
+
     // False when fewer than two arguments follow "multi_window": the window can only say so.
     bool valid = false;
     QString windowId;

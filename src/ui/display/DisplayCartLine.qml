@@ -8,7 +8,11 @@ Item {
     objectName: "cartLine" + index
 
     required property int index
-    required property var modelData
+    required property string name
+    required property string variation
+    required property bool hasVariation
+    required property string quantityText
+    required property string subtotalText
     property bool last: false
 
     implicitHeight: content.implicitHeight + 28
@@ -31,7 +35,7 @@ Item {
             Text {
                 objectName: "lineName"
                 Layout.fillWidth: true
-                text: line.modelData.name
+                text: line.name
                 color: AppTheme.surfaceText
                 wrapMode: Text.Wrap
                 font.family: AppTheme.fontFamily
@@ -42,8 +46,8 @@ Item {
             Text {
                 objectName: "lineVariation"
                 Layout.fillWidth: true
-                visible: line.modelData.hasVariation
-                text: line.modelData.variation
+                visible: line.hasVariation
+                text: line.variation
                 color: AppTheme.hint
                 elide: Text.ElideRight
                 font.family: AppTheme.fontFamily
@@ -53,7 +57,7 @@ Item {
             Text {
                 objectName: "lineQuantity"
                 Layout.fillWidth: true
-                text: line.modelData.quantityText
+                text: line.quantityText
                 color: AppTheme.hint
                 elide: Text.ElideRight
                 font.family: AppTheme.fontFamily
@@ -64,7 +68,7 @@ Item {
         Text {
             objectName: "lineSubtotal"
             Layout.alignment: Qt.AlignTop | Qt.AlignRight
-            text: line.modelData.subtotalText
+            text: line.subtotalText
             color: AppTheme.primary
             font.family: AppTheme.fontFamily
             font.pixelSize: 18

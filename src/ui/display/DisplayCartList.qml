@@ -39,7 +39,7 @@ Item {
         visible: !root.viewModel.cartEmpty
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        model: root.viewModel.items
+        model: root.viewModel.lines
 
         delegate: DisplayCartLine {
             width: lines.width

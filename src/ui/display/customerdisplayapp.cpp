@@ -91,7 +91,7 @@ void CustomerDisplayApp::onCall(const QString &method, const QString &argument)
 
 QString CustomerDisplayApp::summary() const
 {
-    return QStringLiteral("%1 %2").arg(m_model->items().size()).arg(m_model->totalText());
+    return QStringLiteral("%1 %2").arg(m_model->lines().size()).arg(m_model->totalText());
 }
 
 void CustomerDisplayApp::showWindow()

@@ -19,10 +19,6 @@ class CustomerDisplayApp : public QObject
     Q_OBJECT
 
 public:
-    // The environment variable through which the terminal passes its server base address, used
-    // for the carousel pictures.
-    static constexpr const char *imageBaseVariable = "BRIMTEL_DISPLAY_IMAGE_BASE";
-
     CustomerDisplayApp(QString windowId, nlohmann::ordered_json launchMap, QObject *parent = nullptr);
     ~CustomerDisplayApp() override;
 

@@ -3,8 +3,10 @@
 #include "common/log.h"
 #include "common/numbers.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QUrl>
-#include <QVariantMap>
 
 using nlohmann::ordered_json;
 
@@ -32,6 +34,31 @@ std::optional<QString> textOf(const ordered_json &object, const char *key, bool 
     return QString::fromStdString(it->dump());
 }
 
+// The same for a snapshot member. Snapshots are only read here, so they are parsed into Qt's
+// JSON types, which are quicker to read than an order-keeping document.
+std::optional<QString> textOf(const QJsonObject &object, QLatin1StringView key, bool amount)
+{
+    const QJsonValue value = object.value(key);
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Double: {
+        const double number = value.toDouble();
+        if (amount)
+            return formatFixed2(number);
+        return number == double(qint64(number)) ? QString::number(qint64(number)) : QString::number(number);
+    }
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    default:
+        return std::nullopt; // missing or null
+    }
+}
+
 QString imageUrl(const QString &base, const QString &name)
 {
     QString root = base;
@@ -43,11 +70,11 @@ QString imageUrl(const QString &base, const QString &name)
 }
 
 CustomerDisplayModel::CustomerDisplayModel(QObject *parent)
-    : QObject(parent), m_businessName(defaultBusinessName), m_currency(defaultCurrency)
+    : QObject(parent), m_businessName(defaultBusinessName), m_currency(defaultCurrency), m_lines(this)
 {
     m_timer.setInterval(defaultCarouselInterval);
     connect(&m_timer, &QTimer::timeout, this, &CustomerDisplayModel::advanceCarousel);
-    applySnapshot(ordered_json::object());
+    applySnapshot(QJsonObject());
 }
 
 void CustomerDisplayModel::setLaunchMap(const ordered_json &launchMap, const QString &imageBaseUrl)
@@ -64,7 +91,7 @@ void CustomerDisplayModel::setLaunchMap(const ordered_json &launchMap, const QSt
     m_currentPage = 0;
     emit launchChanged();
     emit currentPageChanged();
-    emit cartChanged(); // amounts carry the currency symbol
+    applySnapshot(QJsonObject(m_snapshot), true); // amounts carry the currency symbol
 }
 
 QString CustomerDisplayModel::welcomeText() const
@@ -72,35 +99,67 @@ QString CustomerDisplayModel::welcomeText() const
     return QStringLiteral("Welcome to ") + m_businessName;
 }
 
-void CustomerDisplayModel::applySnapshot(const ordered_json &snapshot)
+namespace {
+template <class T, class Signal>
+void assign(CustomerDisplayModel *model, T &member, T value, Signal changed)
 {
-    m_items.clear();
-    if (snapshot.is_object() && snapshot.contains("items") && snapshot["items"].is_array()) {
-        for (const auto &line : snapshot["items"]) {
-            if (!line.is_object())
-                continue;
-            const std::optional<QString> variation = textOf(line, "variation", false);
-            QVariantMap entry;
-            entry[QStringLiteral("name")] = textOf(line, "product_name", false).value_or(QStringLiteral("Product"));
-            entry[QStringLiteral("hasVariation")] = variation.has_value();
-            entry[QStringLiteral("variation")] = variation.value_or(QString());
-            entry[QStringLiteral("quantityText")] =
-                QStringLiteral("Qty: %1 x %2")
-                    .arg(textOf(line, "quantity", false).value_or(QStringLiteral("0")),
-                         money(textOf(line, "unit_price", true).value_or(zeroAmount)));
-            entry[QStringLiteral("subtotalText")] = money(textOf(line, "subtotal", true).value_or(zeroAmount));
-            m_items.append(entry);
-        }
+    if (member == value)
+        return;
+    member = std::move(value);
+    emit (model->*changed)();
+}
+}
+
+CartLineView CustomerDisplayModel::lineView(const QJsonObject &line) const
+{
+    const std::optional<QString> variation = textOf(line, QLatin1StringView("variation"), false);
+    return {textOf(line, QLatin1StringView("product_name"), false).value_or(QStringLiteral("Product")),
+            variation.value_or(QString()),
+            variation.has_value(),
+            QStringLiteral("Qty: %1 x %2")
+                .arg(textOf(line, QLatin1StringView("quantity"), false).value_or(QStringLiteral("0")),
+                     money(textOf(line, QLatin1StringView("unit_price"), true).value_or(zeroAmount))),
+            money(textOf(line, QLatin1StringView("subtotal"), true).value_or(zeroAmount))};
+}
+
+void CustomerDisplayModel::applySnapshot(const QJsonObject &snapshot, bool rewriteAll)
+{
+    // The lines shown so far, by their position in the last snapshot: a line that arrives
+    // unchanged keeps its texts.
+    QList<int> previousRow(m_items.size(), -1);
+    for (int i = 0, row = 0; i < m_items.size(); ++i) {
+        if (m_items[i].isObject())
+            previousRow[i] = row++;
     }
 
-    m_subtotalText = money(textOf(snapshot, "subtotal", true).value_or(zeroAmount));
-    const std::optional<QString> discount = textOf(snapshot, "discount", true);
-    m_discountVisible = discount && *discount != zeroAmount;
-    m_discountText = money(QStringLiteral("-") + discount.value_or(zeroAmount));
-    const std::optional<QString> tax = textOf(snapshot, "tax", true);
-    m_taxVisible = tax && *tax != zeroAmount;
-    m_taxText = money(tax.value_or(zeroAmount));
-    m_totalText = money(textOf(snapshot, "total", true).value_or(zeroAmount));
+    const QJsonArray items = snapshot.value(QLatin1StringView("items")).toArray();
+    QList<CartLineView> lines;
+    lines.reserve(items.size());
+    for (int i = 0; i < items.size(); ++i) {
+        const QJsonValue item = items[i];
+        if (!item.isObject())
+            continue;
+        if (!rewriteAll && i < m_items.size() && previousRow[i] >= 0 && m_items[i] == item)
+            lines.append(m_lines.lines().at(previousRow[i]));
+        else
+            lines.append(lineView(item.toObject()));
+    }
+    m_lines.setLines(std::move(lines));
+    m_items = items;
+    m_snapshot = snapshot;
+
+    const std::optional<QString> discount = textOf(snapshot, QLatin1StringView("discount"), true);
+    const std::optional<QString> tax = textOf(snapshot, QLatin1StringView("tax"), true);
+    assign(this, m_cartEmpty, m_lines.lines().isEmpty(), &CustomerDisplayModel::cartEmptyChanged);
+    assign(this, m_subtotalText, money(textOf(snapshot, QLatin1StringView("subtotal"), true).value_or(zeroAmount)),
+           &CustomerDisplayModel::subtotalTextChanged);
+    assign(this, m_discountVisible, discount && *discount != zeroAmount, &CustomerDisplayModel::discountVisibleChanged);
+    assign(this, m_discountText, money(QStringLiteral("-") + discount.value_or(zeroAmount)),
+           &CustomerDisplayModel::discountTextChanged);
+    assign(this, m_taxVisible, tax && *tax != zeroAmount, &CustomerDisplayModel::taxVisibleChanged);
+    assign(this, m_taxText, money(tax.value_or(zeroAmount)), &CustomerDisplayModel::taxTextChanged);
+    assign(this, m_totalText, money(textOf(snapshot, QLatin1StringView("total"), true).value_or(zeroAmount)),
+           &CustomerDisplayModel::totalTextChanged);
     emit cartChanged();
 }
 
@@ -108,13 +167,14 @@ bool CustomerDisplayModel::handleCall(const QString &method, const QString &argu
 {
     if (method != QLatin1String("updateCart"))
         return false;
-    const ordered_json snapshot = ordered_json::parse(argument.toStdString(), nullptr, false);
-    if (!snapshot.is_object()) {
+    QJsonParseError error;
+    const QJsonDocument snapshot = QJsonDocument::fromJson(argument.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !snapshot.isObject()) {
         // A snapshot the terminal could not have meant: keep showing the last good one.
         blog(QStringLiteral("Customer Display ignored a cart update that is not a JSON object"));
         return false;
     }
-    applySnapshot(snapshot);
+    applySnapshot(snapshot.object());
     return true;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "cartlinesmodel.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <nlohmann/json.hpp>
 
@@ -23,14 +26,14 @@ class CustomerDisplayModel : public QObject
     Q_PROPERTY(bool carouselRunning READ carouselRunning NOTIFY carouselRunningChanged)
     Q_PROPERTY(int carouselInterval READ carouselInterval WRITE setCarouselInterval NOTIFY carouselIntervalChanged)
 
-    Q_PROPERTY(QVariantList items READ items NOTIFY cartChanged)
-    Q_PROPERTY(bool cartEmpty READ cartEmpty NOTIFY cartChanged)
-    Q_PROPERTY(QString subtotalText READ subtotalText NOTIFY cartChanged)
-    Q_PROPERTY(bool discountVisible READ discountVisible NOTIFY cartChanged)
-    Q_PROPERTY(QString discountText READ discountText NOTIFY cartChanged)
-    Q_PROPERTY(bool taxVisible READ taxVisible NOTIFY cartChanged)
-    Q_PROPERTY(QString taxText READ taxText NOTIFY cartChanged)
-    Q_PROPERTY(QString totalText READ totalText NOTIFY cartChanged)
+    Q_PROPERTY(CartLinesModel *lines READ linesModel CONSTANT)
+    Q_PROPERTY(bool cartEmpty READ cartEmpty NOTIFY cartEmptyChanged)
+    Q_PROPERTY(QString subtotalText READ subtotalText NOTIFY subtotalTextChanged)
+    Q_PROPERTY(bool discountVisible READ discountVisible NOTIFY discountVisibleChanged)
+    Q_PROPERTY(QString discountText READ discountText NOTIFY discountTextChanged)
+    Q_PROPERTY(bool taxVisible READ taxVisible NOTIFY taxVisibleChanged)
+    Q_PROPERTY(QString taxText READ taxText NOTIFY taxTextChanged)
+    Q_PROPERTY(QString totalText READ totalText NOTIFY totalTextChanged)
 
 public:
     static constexpr int defaultCarouselInterval = 5000;
@@ -40,8 +43,9 @@ public:
     // The launch map's business name, currency and carousel pictures; the pictures are found
     // under imageBaseUrl, the back-office server's address.
     void setLaunchMap(const nlohmann::ordered_json &launchMap, const QString &imageBaseUrl);
-    // Replaces the whole cart view with the snapshot; nothing is merged.
-    void applySnapshot(const nlohmann::ordered_json &snapshot);
+    // Replaces the whole cart view with the snapshot; nothing is merged. rewriteAll rebuilds
+    // every line's texts, for when the currency changed.
+    void applySnapshot(const QJsonObject &snapshot, bool rewriteAll = false);
     // A call from the terminal. Only "updateCart" is understood; true when the cart view changed.
     bool handleCall(const QString &method, const QString &argument);
 
@@ -56,8 +60,9 @@ public:
     int carouselInterval() const { return m_timer.interval(); }
     void setCarouselInterval(int ms);
 
-    QVariantList items() const { return m_items; }
-    bool cartEmpty() const { return m_items.isEmpty(); }
+    CartLinesModel *linesModel() { return &m_lines; }
+    const QList<CartLineView> &lines() const { return m_lines.lines(); }
+    bool cartEmpty() const { return m_cartEmpty; }
     QString subtotalText() const { return m_subtotalText; }
     bool discountVisible() const { return m_discountVisible; }
     QString discountText() const { return m_discountText; }
@@ -76,10 +81,20 @@ Q_SIGNALS:
     void currentPageChanged();
     void carouselRunningChanged();
     void carouselIntervalChanged();
+    // A snapshot was applied. The properties below notify only when their own value changed,
+    // so a change of one line does not make the whole screen lay itself out again.
     void cartChanged();
+    void cartEmptyChanged();
+    void subtotalTextChanged();
+    void discountVisibleChanged();
+    void discountTextChanged();
+    void taxVisibleChanged();
+    void taxTextChanged();
+    void totalTextChanged();
 
 private:
     QString money(const QString &amount) const { return m_currency + amount; }
+    CartLineView lineView(const QJsonObject &line) const;
 
     QString m_businessName;
     QString m_currency;
@@ -87,7 +102,10 @@ private:
     int m_currentPage = 0;
     QTimer m_timer;
 
-    QVariantList m_items;
+    CartLinesModel m_lines;
+    QJsonObject m_snapshot;
+    QJsonArray m_items;
+    bool m_cartEmpty = true;
     QString m_subtotalText;
     bool m_discountVisible = false;
     QString m_discountText;

@@ -1,3 +1,4 @@
+#include "display/displayarguments.h"
 #include "display/frame.h"
 #include "display/processwindowfacility.h"
 #include "display/secondarydisplayservice.h"
@@ -5,6 +6,7 @@
 #include "support/logcapture.h"
 
 #include <QFileInfo>
+#include <QHttpServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
@@ -204,6 +206,32 @@ private Q_SLOTS:
         // The facility gave up on it: once it runs again it finds itself alone and ends.
         QTRY_VERIFY(facility.windowIds().isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!processAlive(pid), 10000);
+    }
+
+    // The display reads no settings: the terminal's server address reaches it through the
+    // child's environment, and it fetches the carousel pictures from there.
+    void picturesComeFromTheTerminalsServer()
+    {
+        QStringList requested;
+        QHttpServer server;
+        server.route("/public/uploads/carousel_images/<arg>", [&requested](const QString &name) {
+            requested.append(name);
+            return QHttpServerResponse(QHttpServerResponder::StatusCode::NotFound);
+        });
+        const quint16 port = server.listen(QHostAddress::LocalHost, 0);
+        QVERIFY(port != 0);
+
+        auto o = options();
+        o.environment.insert(QString::fromLatin1(DisplayArguments::imageBaseVariable),
+                             QStringLiteral("http://127.0.0.1:%1").arg(port));
+        ProcessWindowFacility facility(o);
+        SecondaryDisplayService service(facility);
+        test::await(service.launchCustomerDisplay(
+            {{"business_name", "Ada"}, {"currency", "$"}, {"carousel_images", {"front.jpg", "shelf 2.jpg"}}}));
+        QVERIFY(service.isSecondaryWindowOpen());
+        QTRY_COMPARE(requested.size(), 2);
+        requested.sort();
+        QCOMPARE(requested, (QStringList{"front.jpg", "shelf 2.jpg"}));
     }
 
     void strangersCannotSpeakForTheDisplay_data()

@@ -62,18 +62,11 @@ private Q_SLOTS:
             R"("subtotal":"160.00","discount":"12.50","tax":"0.00","total":"147.50","balance":"0.00"})")));
         QCOMPARE(changed.count(), 1);
 
-        const QVariantList items = model.items();
-        QCOMPARE(items.size(), 3);
-        const QVariantMap rice = items[0].toMap();
-        QCOMPARE(rice["name"].toString(), QStringLiteral("Rice"));
-        QCOMPARE(rice["hasVariation"].toBool(), false);
-        QCOMPARE(rice["quantityText"].toString(), QStringLiteral("Qty: 2 x ₦75.00"));
-        QCOMPARE(rice["subtotalText"].toString(), QStringLiteral("₦150.00"));
-        QCOMPARE(items[1].toMap()["variation"].toString(), QStringLiteral("Ref: 42"));
-        QCOMPARE(items[1].toMap()["hasVariation"].toBool(), true);
-        const QVariantMap bare = items[2].toMap();
-        QCOMPARE(bare["name"].toString(), QStringLiteral("Product"));
-        QCOMPARE(bare["quantityText"].toString(), QStringLiteral("Qty: 3 x ₦0.00"));
+        const QList<CartLineView> lines = model.lines();
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0], (CartLineView{"Rice", "", false, "Qty: 2 x ₦75.00", "₦150.00"}));
+        QCOMPARE(lines[1], (CartLineView{"Oil", "Ref: 42", true, "Qty: 1 x ₦10.00", "₦10.00"}));
+        QCOMPARE(lines[2], (CartLineView{"Product", "", false, "Qty: 3 x ₦0.00", "₦0.00"}));
 
         QCOMPARE(model.subtotalText(), QStringLiteral("₦160.00"));
         QVERIFY(model.discountVisible());
@@ -100,6 +93,51 @@ private Q_SLOTS:
         QCOMPARE(model.totalText(), QStringLiteral("₦0.00"));
     }
 
+    // A changed line is reported as that row alone; added and removed lines as rows at the end.
+    void onlyChangedLinesAreReported()
+    {
+        CustomerDisplayModel model;
+        auto snapshot = [](QList<int> quantities) {
+            QStringList items;
+            for (int i = 0; i < quantities.size(); ++i)
+                items << QStringLiteral(R"({"product_name":"P%1","quantity":%2})").arg(i).arg(quantities[i]);
+            return QStringLiteral(R"({"items":[%1]})").arg(items.join(','));
+        };
+        QVERIFY(model.handleCall("updateCart", snapshot({1, 1, 1})));
+        CartLinesModel *rows = model.linesModel();
+        QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+        QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(rows, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
+
+        QVERIFY(model.handleCall("updateCart", snapshot({1, 5, 1})));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed[0][0].toModelIndex().row(), 1);
+        QCOMPARE(rows->data(rows->index(1), CartLinesModel::QuantityTextRole).toString(),
+                 QStringLiteral("Qty: 5 x ₦0.00"));
+
+        QVERIFY(model.handleCall("updateCart", snapshot({1, 5, 1, 2})));
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(inserted[0][1].toInt(), 3);
+        QVERIFY(model.handleCall("updateCart", snapshot({1})));
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(removed[0][1].toInt(), 1);
+        QCOMPARE(removed[0][2].toInt(), 3);
+        QCOMPARE(rows->rowCount(), 1);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(reset.count(), 0);
+    }
+
+    // The currency may arrive after a snapshot: the amounts already shown follow it.
+    void launchMapRewritesTheAmountsShown()
+    {
+        CustomerDisplayModel model;
+        QVERIFY(model.handleCall("updateCart", R"({"items":[{"product_name":"Rice","unit_price":"2.00"}],"total":"2.00"})"));
+        model.setLaunchMap(ordered_json::parse(R"({"currency":"$"})"), {});
+        QCOMPARE(model.totalText(), QStringLiteral("$2.00"));
+        QCOMPARE(model.lines()[0].quantityText, QStringLiteral("Qty: 0 x $2.00"));
+    }
+
     void callsThatChangeNothing_data()
     {
         QTest::addColumn<QString>("method");
@@ -122,7 +160,7 @@ private Q_SLOTS:
 
         QVERIFY(!model.handleCall(method, argument));
         QCOMPARE(changed.count(), 0);
-        QCOMPARE(model.items().size(), 1);
+        QCOMPARE(model.lines().size(), 1);
         QCOMPARE(model.totalText(), QStringLiteral("₦5.00"));
         QCOMPARE(!log.lines().isEmpty(), logged);
     }
