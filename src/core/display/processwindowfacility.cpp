@@ -1,5 +1,6 @@
 #include "processwindowfacility.h"
 
+#include "displayarguments.h"
 #include "windowprocess.h"
 #include "common/apperror.h"
 #include "common/log.h"
@@ -96,6 +97,9 @@ QCoro::Task<QString> ProcessWindowFacility::createWindow(QString argument)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const QString &key : m_options.environment.keys())
         env.insert(key, m_options.environment.value(key));
+    // The display reads no settings: it learns where its pictures are from here.
+    if (!m_options.imageBaseUrl.isEmpty())
+        env.insert(QString::fromLatin1(DisplayArguments::imageBaseVariable), m_options.imageBaseUrl);
     env.insert(QString::fromLatin1(serverVariable), m_server.fullServerName());
     env.insert(QString::fromLatin1(tokenVariable), QString::fromLatin1(window->token()));
 

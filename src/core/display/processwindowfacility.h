@@ -22,6 +22,7 @@ public:
     struct Options
     {
         QString program;                  // empty: this program
+        QString imageBaseUrl;             // the server base address, for the display's pictures
         QProcessEnvironment environment;  // added to the children's environment
         int connectTimeoutMs = 20000;     // start-up to first contact
         qint64 maxPendingBytes = 8 * 1024 * 1024; // unwritten bytes before a window counts as hung

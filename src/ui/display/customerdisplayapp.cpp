@@ -71,8 +71,10 @@ bool CustomerDisplayApp::start()
     });
     connect(m_channel.get(), &WindowChannel::lost, this, [](const QString &reason) {
         // Nobody will update this window again; showing a stale cart would mislead the customer.
+        // Queued: the connection may fail before the event loop has started.
         blog(QStringLiteral("Customer Display closing: ") + reason);
-        QCoreApplication::exit(0);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); },
+                                  Qt::QueuedConnection);
     });
     m_channel->open();
     return true;

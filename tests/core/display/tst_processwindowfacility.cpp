@@ -1,4 +1,3 @@
-#include "display/displayarguments.h"
 #include "display/frame.h"
 #include "display/processwindowfacility.h"
 #include "display/secondarydisplayservice.h"
@@ -222,8 +221,7 @@ private Q_SLOTS:
         QVERIFY(port != 0);
 
         auto o = options();
-        o.environment.insert(QString::fromLatin1(DisplayArguments::imageBaseVariable),
-                             QStringLiteral("http://127.0.0.1:%1").arg(port));
+        o.imageBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(port);
         ProcessWindowFacility facility(o);
         SecondaryDisplayService service(facility);
         test::await(service.launchCustomerDisplay(
@@ -305,6 +303,21 @@ private Q_SLOTS:
         QVERIFY(!service.isSecondaryWindowOpen());
         QVERIFY2(log.contains(logged), qPrintable(log.lines().join('\n')));
         QVERIFY(facility.windowIds().isEmpty());
+    }
+
+    // A display whose terminal cannot be reached ends instead of waiting hidden for ever.
+    void displayWithoutItsTerminalEnds()
+    {
+        QProcess display;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QString::fromLatin1(ProcessWindowFacility::serverVariable), m_home.filePath(QStringLiteral("no-server")));
+        env.insert(QString::fromLatin1(ProcessWindowFacility::tokenVariable), QStringLiteral("abc"));
+        display.setProcessEnvironment(env);
+        display.start(program, {QStringLiteral("multi_window"), QStringLiteral("1"), QString()});
+        QVERIFY(display.waitForFinished(10000));
+        QCOMPARE(display.exitStatus(), QProcess::NormalExit);
+        QVERIFY(display.readAllStandardError().contains("Customer Display closing: "));
     }
 
     // Display mode started by hand with the argument forms it must cope with.
