@@ -1,3 +1,4 @@
+#include "displaymode.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"
 #include "common/apperror.h"
@@ -16,6 +17,10 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("brimtel-pos"));
     app.setOrganizationName(QStringLiteral("Brimtel"));
+
+    const QStringList args = app.arguments().mid(1);
+    if (isDisplayMode(args))
+        return runDisplayMode(app, args);
 
     const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     RecordStore store(docs);
