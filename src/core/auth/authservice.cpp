@@ -122,8 +122,9 @@ QCoro::Task<std::optional<QString>> AuthService::getValidAccessToken()
 {
     if (!m_token)
         co_return std::nullopt;
+    // A temporary, not the member: QCoro 0.8 moves from an lvalue of another type than T.
     if (!m_token->isExpired(m_clock()))
-        co_return m_token->accessToken;
+        co_return std::optional<QString>(m_token->accessToken);
 
     // Expired: join the refresh in flight or start one. Two refreshes with the same refresh
     // token would race, and the loser would log the user out.

@@ -19,7 +19,7 @@ namespace {
 
 TokenProvider fixedToken(std::optional<QString> token)
 {
-    return [token]() -> QCoro::Task<std::optional<QString>> { co_return token; };
+    return [token]() -> QCoro::Task<std::optional<QString>> { co_return std::optional<QString>(token); };
 }
 
 HttpError failureOf(QCoro::Task<ApiResponse> task)

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "auth/authservice.h"
+#include "auth/authtokenholder.h"
+#include "auth/localdatapurge.h"
+#include "business/businessservice.h"
+#include "net/apiclient.h"
+#include "settings/secretstore.h"
+#include "settings/settingsservice.h"
+#include "settings/settingsstore.h"
+#include "settings/storageservice.h"
+#include "store/recordstore.h"
+#include "store/storesetup.h"
+
+#include <QHash>
+#include <memory>
+
+namespace test {
+
+// Secrets held in memory, for tests that do not need the OS secret store.
+class MemorySecretStore : public SecretStore
+{
+public:
+    QCoro::Task<void> writeSecret(QString key, QString value) override
+    {
+        m_values.insert(key, value);
+        co_return;
+    }
+    QCoro::Task<std::optional<QString>> readSecret(QString key) override
+    {
+        co_return m_values.contains(key) ? std::optional<QString>(m_values.value(key)) : std::nullopt;
+    }
+    QCoro::Task<void> deleteSecret(QString key) override
+    {
+        m_values.remove(key);
+        co_return;
+    }
+
+private:
+    QHash<QString, QString> m_values;
+};
+
+// The login half of the terminal, composed as at start-up, over a folder of boxes and a
+// settings file (both in a test's temporary folder). Destroy it and build another over the
+// same folder to simulate a restart. The clock is `now` plus `clockOffsetSecs`.
+struct LoginFixture
+{
+    LoginFixture(const QString &folder, const QString &baseUrl, ApiClient::Options options = {})
+        : store(folder + QStringLiteral("/boxes")), settingsStore(folder + QStringLiteral("/settings.ini"))
+    {
+        StoreSetup(store).init();
+        settings = std::make_unique<SettingsService>(settingsStore);
+        api = std::make_unique<ApiClient>(baseUrl, holder.provider(), std::move(options));
+        storage = std::make_unique<StorageService>(settingsStore, secrets);
+        purge = std::make_unique<LocalDataPurge>(store);
+        business = std::make_unique<BusinessService>(*api, *storage, *purge);
+        business->init();
+        auth = std::make_unique<AuthService>(*api, *storage, *settings, *business, *purge,
+                                             [this] { return now().addSecs(clockOffsetSecs); });
+        holder.set(auth.get());
+    }
+    ~LoginFixture() { holder.set(nullptr); }
+
+    static QDateTime now() { return QDateTime::currentDateTime(); }
+    Box &box(const QString &name) { return store.box(name); }
+
+    RecordStore store;
+    SettingsStore settingsStore;
+    MemorySecretStore secrets;
+    AuthTokenHolder holder;
+    std::unique_ptr<SettingsService> settings;
+    std::unique_ptr<ApiClient> api;
+    std::unique_ptr<StorageService> storage;
+    std::unique_ptr<LocalDataPurge> purge;
+    std::unique_ptr<BusinessService> business;
+    std::unique_ptr<AuthService> auth;
+    qint64 clockOffsetSecs = 0;
+};
+
+} // namespace test
