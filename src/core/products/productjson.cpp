@@ -1,5 +1,7 @@
 #include "products/productjson.h"
 
+#include "common/apperror.h"
+
 using namespace JsonRead;
 
 namespace {
@@ -178,4 +180,25 @@ Json toJson(const Product &product)
     j["current_stock"] = product.currentStock;
     j["currency"] = jsonText(product.currency);
     return j;
+}
+
+QList<Product> productsFromServerList(const Json &list)
+{
+    if (!list.is_array())
+        throw AppError(QStringLiteral("Expected an array of products, found %1").arg(qtext(list.type_name())));
+    QList<Product> products;
+    products.reserve(qsizetype(list.size()));
+    for (const Json &element : list) {
+        const Json &p = asObject(element, "products");
+        const Json *variations = member(p, "variations");
+        if (textForm(member(p, "type")) == QLatin1String("variable") && !isNull(variations)) {
+            if (!variations->is_array())
+                throw AppError(QStringLiteral("Expected an array for \"variations\", found %1").arg(qtext(variations->type_name())));
+            for (const Json &v : *variations)
+                products.append(productFromVariation(p, v));
+        } else {
+            products.append(productFromJson(p));
+        }
+    }
+    return products;
 }

@@ -12,6 +12,11 @@ Product productFromJson(const Json &json);
 Product productFromVariation(const Json &product, const Json &variation);
 Json toJson(const Product &product);
 
+// The server's product list (an array of product objects) as local products: a variable
+// product with a "variations" list gives one product per variation (none when the list is
+// empty), every other object one product. One malformed product fails the whole list.
+QList<Product> productsFromServerList(const Json &list);
+
 // The quantity in stock of a product object and its chosen variation (or none). Negative
 // figures keep their sign while summing; a negative total counts as none in stock.
 double productQuantity(const Json &product, const Json *variation);

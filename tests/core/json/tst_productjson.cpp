@@ -186,6 +186,26 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(AppError, productFromVariation(textCategory, p["variations"][0]));
     }
 
+    void serverList()
+    {
+        const Json list = parse(R"([
+            {"id": 1, "name": "Shirt", "type": "variable", "sku": "S", "variations": [
+                {"id": 11, "name": "S"}, {"id": 12, "name": "M"}, {"id": 13, "name": "L"}]},
+            {"id": 2, "name": "Cap", "type": "variable", "sku": "C", "variations": []},
+            {"id": 3, "name": "Soap", "type": "single", "sku": "SP", "variations": [{"id": 31, "name": "DUMMY"}]},
+            {"id": 4, "name": "Bag", "type": "variable", "sku": "B", "variations": null}])");
+        const QList<Product> products = productsFromServerList(list);
+        QStringList names;
+        QList<qint64> keys;
+        for (const Product &p : products) {
+            names.append(p.name);
+            keys.append(p.lineKey());
+        }
+        QCOMPARE(names, (QStringList{"Shirt - S", "Shirt - M", "Shirt - L", "Soap", "Bag"}));
+        QCOMPARE(keys, (QList<qint64>{11, 12, 13, 31, 4}));
+        QVERIFY_THROWS_EXCEPTION(AppError, productsFromServerList(parse(R"([{"id": 1, "name": "A", "sku": "A", "type": "single"}, 5])")));
+    }
+
     void written()
     {
         Product p = productFromJson(product(R"("sell_price_inc_tax": "10.00", "qty_available": 3)"));
