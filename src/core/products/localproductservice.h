@@ -1,0 +1,71 @@
+#pragma once
+
+#include "products/product.h"
+#include "store/boxkey.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+class Box;
+class RecordStore;
+
+// One stock movement asked for by a sale line or a returned line. A negative quantity raises
+// the stock.
+struct StockChange
+{
+    qint64 productId = 0;
+    double quantity = 0;
+    std::optional<qint64> variationId;
+};
+
+// The product catalogue in products_box and its stock. A plain service: it never signals (the
+// box itself tells its watchers). Stock updates find the product by line key through an index
+// that follows the box's own change notices, so a sale never scans the catalogue.
+class LocalProductService : public QObject
+{
+    Q_OBJECT
+public:
+    explicit LocalProductService(RecordStore &store, QObject *parent = nullptr);
+    ~LocalProductService() override;
+
+    // Every product, in key order (the order of the last saveProducts).
+    QList<Product> getProducts() const;
+    // Replaces the whole catalogue: empties the box, then adds the list in order (keys 0, 1, ...).
+    void saveProducts(const QList<Product> &products);
+
+    // Lowers the stock of the first product, in key order, whose line key is the variation id
+    // when given, else the product id. Never throws: failures are logged as
+    // "Error updating stock: ..." and the caller's sale or return stands.
+    void updateProductStock(qint64 productId, double quantity, std::optional<qint64> variationId);
+    // The same for several changes, applied one after another (two lines of one variation lower
+    // it twice) and written in one durable append. Never throws.
+    void updateProductStocks(const QList<StockChange> &changes);
+
+    // The key, in products_box, of the first product with this line key.
+    std::optional<BoxKey> keyForLineKey(qint64 lineKey);
+
+private:
+    struct BoxKeyHash
+    {
+        size_t operator()(const BoxKey &key) const;
+    };
+
+    Box &productsBox() const;
+    void ensureIndex(Box &box);
+    void rebuildIndex(Box &box);
+    void onBoxChanged(const QList<BoxKey> &keys);
+    void unindex(const BoxKey &key);
+    void index(const BoxKey &key, qint64 lineKey);
+
+    RecordStore &m_store;
+    QPointer<Box> m_indexedBox;
+    QMetaObject::Connection m_boxConnection;
+    // line key -> keys of the products with that line key, ascending (the first one wins)
+    std::unordered_map<qint64, std::vector<BoxKey>> m_keysByLineKey;
+    // box key -> line key of the product stored there
+    std::unordered_map<BoxKey, qint64, BoxKeyHash> m_lineKeyOf;
+};

@@ -1,0 +1,386 @@
+#include "sales/cartprovider.h"
+
+#include "business/businessdetailssource.h"
+#include "common/numbers.h"
+#include "customers/customersource.h"
+#include "display/cartdisplay.h"
+#include "display/cartsnapshot.h"
+#include "store/adapters.h"
+#include "store/box.h"
+#include "store/recordstore.h"
+#include "store/storesetup.h"
+
+#include <unordered_map>
+#include <vector>
+
+namespace {
+const QString kPercentage = QStringLiteral("percentage");
+const QString kFixed = QStringLiteral("fixed");
+
+// The line with a new quantity and price; everything else of the line is kept.
+SaleItem repriced(const SaleItem &line, qint64 quantity, double unitPrice, double lineTotal)
+{
+    SaleItem out = line;
+    out.quantity = quantity;
+    out.unitPrice = unitPrice;
+    out.lineTotal = lineTotal;
+    return out;
+}
+}
+
+CartProvider::CartProvider(CustomerSource &customers, BusinessDetailsSource &business, CartDisplay &display,
+                           RecordStore &store, Clock clock, UuidGenerator newId, QObject *parent)
+    : QObject(parent),
+      m_customers(customers),
+      m_business(business),
+      m_display(display),
+      m_store(store),
+      m_clock(std::move(clock)),
+      m_newId(std::move(newId))
+{
+    _updateSelectedCustomer();
+    connect(&m_customers, &CustomerSource::changed, this, [this] {
+        _updateSelectedCustomer();
+        notify();
+    });
+    // The currency may have changed.
+    connect(&m_business, &BusinessDetailsSource::changed, this, &CartProvider::notify);
+}
+
+Contact CartProvider::selectedCustomer() const
+{
+    return m_selectedCustomer.value_or(Contact::walkIn());
+}
+
+const SaleItem *CartProvider::itemForKey(qint64 lineKey) const
+{
+    const int i = indexOfKey(lineKey);
+    return i < 0 ? nullptr : &m_items.at(i);
+}
+
+double CartProvider::subtotal() const
+{
+    double sum = 0;
+    for (const SaleItem &line : m_items)
+        sum += line.unitPrice * double(line.quantity);
+    return sum;
+}
+
+double CartProvider::discountTotal() const
+{
+    if (m_discountType == kPercentage)
+        return subtotal() * m_discountAmount / 100;
+    return m_discountAmount;
+}
+
+double CartProvider::total() const
+{
+    const double sub = subtotal();
+    const double discount = m_discountType == kPercentage ? sub * m_discountAmount / 100 : m_discountAmount;
+    return sub - discount + m_taxAmount + m_shippingCharges;
+}
+
+QString CartProvider::currency() const
+{
+    const auto details = m_business.details();
+    return details ? details->currencySymbol : QStringLiteral("₦");
+}
+
+void CartProvider::addToCart(const Product &product, const ErrorCallback &onError)
+{
+    const qint64 key = product.lineKey();
+    const double stock = product.currentStock;
+    const int i = indexOfKey(key);
+    if (i < 0) {
+        if (stock > 0 && stock < 1) {
+            if (onError)
+                onError(QStringLiteral("Item is out of stock."));
+            return;
+        }
+        const double price = _getPriceForProduct(product);
+        SaleItem line;
+        line.productId = product.id;
+        line.productName = product.name;
+        line.quantity = 1;
+        line.variationId = product.variationId;
+        line.unitPrice = price;
+        line.lineTotal = price;
+        line.unitShortName = product.unitShortName;
+        m_lineIndex.insert(key, int(m_items.size()));
+        m_items.append(line);
+    } else {
+        const SaleItem &line = m_items.at(i);
+        // A stock of 0 or less is not checked: the selling screen refuses such products itself.
+        if (stock > 0 && double(line.quantity + 1) > stock) {
+            if (onError)
+                onError(QStringLiteral("Only ") + formatReal(stock) + QStringLiteral(" items available in stock."));
+            return;
+        }
+        const double price = _getPriceForProduct(product);
+        const qint64 quantity = line.quantity + 1;
+        m_items[i] = repriced(line, quantity, price, double(quantity) * price);
+    }
+    notify();
+}
+
+void CartProvider::decreaseQuantity(qint64 lineKey)
+{
+    const int i = indexOfKey(lineKey);
+    if (i < 0)
+        return;
+    const SaleItem &line = m_items.at(i);
+    if (line.quantity < 2) {
+        m_items.removeAt(i);
+        reindexLines();
+    } else {
+        const qint64 quantity = line.quantity - 1;
+        m_items[i] = repriced(line, quantity, line.unitPrice, double(quantity) * line.unitPrice);
+    }
+    notify();
+}
+
+void CartProvider::removeFromCart(qint64 lineKey)
+{
+    const int i = indexOfKey(lineKey);
+    if (i >= 0) {
+        m_items.removeAt(i);
+        reindexLines();
+    }
+    notify();
+}
+
+void CartProvider::updateItemPrice(qint64 lineKey, double price)
+{
+    const int i = indexOfKey(lineKey);
+    if (i < 0)
+        return;
+    const SaleItem &line = m_items.at(i);
+    m_items[i] = repriced(line, line.quantity, price,
+                          _calculateLineTotal(line.quantity, line.discountType, price, line.discountAmount));
+    notify();
+}
+
+void CartProvider::setDiscount(std::optional<QString> type, double amount)
+{
+    m_discountType = std::move(type);
+    m_discountAmount = amount;
+    notify();
+}
+
+void CartProvider::setTax(std::optional<qint64> taxRateId, double taxAmount)
+{
+    m_taxRateId = taxRateId;
+    m_taxAmount = taxAmount;
+    notify();
+}
+
+void CartProvider::setShipping(std::optional<QString> details, double charges)
+{
+    m_shippingDetails = std::move(details);
+    m_shippingCharges = charges;
+    notify();
+}
+
+void CartProvider::setCommissionAgentId(std::optional<qint64> id)
+{
+    m_commissionAgentId = id;
+    notify();
+}
+
+void CartProvider::setServiceStaff(std::optional<qint64> id)
+{
+    m_serviceStaffId = id;
+    notify();
+}
+
+void CartProvider::setTypesOfService(std::optional<qint64> id)
+{
+    m_typesOfServiceId = id;
+    notify();
+}
+
+void CartProvider::setPriceGroup(std::optional<qint64> priceGroupId, const QList<Product> &products)
+{
+    m_priceGroupId = priceGroupId;
+    _recalculateItemPrices(products);
+}
+
+void CartProvider::selectCustomer(const Contact &customer, const QList<Product> &products)
+{
+    m_selectedCustomer = customer;
+    _recalculateItemPrices(products);
+}
+
+void CartProvider::clearCart()
+{
+    resetState();
+    notify();
+}
+
+void CartProvider::resetState()
+{
+    m_items.clear();
+    m_lineIndex.clear();
+    m_selectedCustomer = Contact::walkIn();
+    m_discountAmount = 0;
+    m_discountType.reset();
+    m_taxAmount = 0;
+    m_taxRateId.reset();
+    m_shippingCharges = 0;
+    m_shippingDetails.reset();
+    m_isKitchenOrder = false;
+    m_priceGroupId.reset();
+    m_typesOfServiceId.reset();
+    m_serviceStaffId.reset();
+}
+
+QCoro::Task<void> CartProvider::suspendSale()
+{
+    if (m_items.isEmpty())
+        co_return;
+    const Contact customer = selectedCustomer();
+    Sale sale;
+    sale.localId = m_newId();
+    sale.products = m_items;
+    sale.finalTotal = total();
+    sale.transactionDate = m_clock();
+    sale.taxRateId = m_taxRateId;
+    sale.taxAmount = m_taxAmount;
+    sale.discountType = m_discountType;
+    sale.discountAmount = m_discountAmount;
+    sale.shippingCharges = m_shippingCharges;
+    sale.shippingDetails = m_shippingDetails;
+    sale.isKitchenOrder = m_isKitchenOrder;
+    sale.contactId = customer.id;
+    sale.sellingPriceGroupId = m_priceGroupId ? m_priceGroupId : customer.sellingPriceGroupId;
+    sale.typesOfServiceId = m_typesOfServiceId;
+    sale.resWaiterId = m_serviceStaffId;
+    // Throws on a failed write, before the cart is touched.
+    m_store.box(BoxNames::suspendedSales).addRecord(std::move(sale));
+    clearCart();
+}
+
+void CartProvider::resumeSale(const Sale &sale)
+{
+    // Emptied and refilled under one notification, so the display never shows the empty cart.
+    resetState();
+    m_items = sale.products;
+    reindexLines();
+    m_discountAmount = sale.discountAmount;
+    m_discountType = sale.discountType;
+    m_taxAmount = sale.taxAmount;
+    m_taxRateId = sale.taxRateId;
+    m_shippingCharges = sale.shippingCharges;
+    m_shippingDetails = sale.shippingDetails;
+    m_selectedCustomer = Contact::walkIn();
+    for (const Contact &c : m_customers.customers()) {
+        if (sale.contactId && c.id == *sale.contactId) {
+            m_selectedCustomer = c;
+            break;
+        }
+    }
+    m_priceGroupId = sale.sellingPriceGroupId;
+    m_isKitchenOrder = sale.isKitchenOrder;
+    m_typesOfServiceId = sale.typesOfServiceId;
+    m_serviceStaffId = sale.resWaiterId;
+    notify();
+}
+
+QCoro::Task<void> CartProvider::launchCustomerDisplay()
+{
+    co_await m_display.launchCustomerDisplay(customerDisplayLaunchMap(m_business.details()));
+}
+
+double CartProvider::_getPriceForProduct(const Product &product) const
+{
+    return product.getPrice(m_priceGroupId ? m_priceGroupId : selectedCustomer().sellingPriceGroupId);
+}
+
+double CartProvider::_calculateLineTotal(qint64 quantity, const std::optional<QString> &discountType, double unitPrice,
+                                         double discountAmount)
+{
+    const double gross = unitPrice * double(quantity);
+    if (discountType == kPercentage)
+        return gross - discountAmount * gross / 100;
+    if (discountType == kFixed)
+        return gross - discountAmount;
+    return gross;
+}
+
+void CartProvider::_recalculateItemPrices(const QList<Product> &products)
+{
+    // One pass over the catalogue against an index of the cart's own line keys: O(products +
+    // lines). Indexing the whole catalogue instead would cost more than this pass every time
+    // the list is new (after each product download).
+    std::unordered_map<qint64, int> lineOfKey;
+    lineOfKey.reserve(size_t(m_items.size()));
+    for (int i = 0; i < m_items.size(); ++i)
+        lineOfKey.emplace(m_items.at(i).lineKey(), i);
+    std::vector<const Product *> match(size_t(m_items.size()), nullptr);
+    qsizetype unmatched = m_items.size();
+    for (const Product &p : products) {
+        if (unmatched == 0)
+            break;
+        const auto it = lineOfKey.find(p.lineKey());
+        if (it != lineOfKey.end() && !match[size_t(it->second)]) { // the first product of a key wins
+            match[size_t(it->second)] = &p;
+            --unmatched;
+        }
+    }
+    for (int i = 0; i < m_items.size(); ++i) {
+        if (!match[size_t(i)])
+            continue; // not in the list: the line keeps its price
+        const SaleItem &line = m_items.at(i);
+        const double price = _getPriceForProduct(*match[size_t(i)]);
+        m_items[i] = repriced(line, line.quantity, price, double(line.quantity) * price);
+    }
+    notify();
+}
+
+void CartProvider::_updateSelectedCustomer()
+{
+    try {
+        const QList<Contact> list = m_customers.customers();
+        if (list.isEmpty()) {
+            m_selectedCustomer = Contact::walkIn();
+            return;
+        }
+        const qint64 wanted = m_selectedCustomer ? m_selectedCustomer->id : 1;
+        for (const Contact &c : list) {
+            if (c.id == wanted) {
+                m_selectedCustomer = c;
+                return;
+            }
+        }
+        for (const Contact &c : list) {
+            if (c.name.toLower().contains(QStringLiteral("walk-in")) || c.id == 1) {
+                m_selectedCustomer = c;
+                return;
+            }
+        }
+        m_selectedCustomer = list.first();
+    } catch (...) {
+        m_selectedCustomer = Contact::walkIn();
+    }
+}
+
+void CartProvider::notify()
+{
+    emit changed();
+    if (m_display.isSecondaryWindowOpen())
+        m_display.updateCart(cartSnapshot(m_items, subtotal(), discountTotal(), m_taxAmount, total()));
+}
+
+void CartProvider::reindexLines()
+{
+    m_lineIndex.clear();
+    m_lineIndex.reserve(m_items.size());
+    for (int i = 0; i < m_items.size(); ++i)
+        m_lineIndex.insert(m_items.at(i).lineKey(), i);
+}
+
+int CartProvider::indexOfKey(qint64 lineKey) const
+{
+    return m_lineIndex.value(lineKey, -1);
+}
+

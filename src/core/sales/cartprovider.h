@@ -1,0 +1,119 @@
+#pragma once
+
+#include "common/clock.h"
+#include "customers/contact.h"
+#include "products/product.h"
+#include "sales/sale.h"
+#include "sales/saleitem.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class BusinessDetailsSource;
+class CartDisplay;
+class CustomerSource;
+class RecordStore;
+
+// The terminal's one cart: lines (one per line key), customer, order discount, tax, shipping
+// and the reference choices. Observable; every notification is also mirrored on the customer
+// display while a display window is held.
+class CartProvider : public QObject
+{
+    Q_OBJECT
+public:
+    using ErrorCallback = std::function<void(const QString &message)>;
+
+    CartProvider(CustomerSource &customers, BusinessDetailsSource &business, CartDisplay &display,
+                 RecordStore &store, Clock clock = systemClock(), UuidGenerator newId = systemUuidGenerator(),
+                 QObject *parent = nullptr);
+
+    // Queries.
+    QList<SaleItem> items() const { return m_items; } // a copy: later changes do not show through
+    Contact selectedCustomer() const; // the walk-in customer when none is selected
+    double subtotal() const;
+    double discountTotal() const;
+    double total() const;
+    QString currency() const;
+    bool isEmpty() const { return m_items.isEmpty(); }
+    const SaleItem *itemForKey(qint64 lineKey) const;
+
+    double discountAmount() const { return m_discountAmount; }
+    std::optional<QString> discountType() const { return m_discountType; }
+    double taxAmount() const { return m_taxAmount; }
+    std::optional<qint64> taxRateId() const { return m_taxRateId; }
+    double shippingCharges() const { return m_shippingCharges; }
+    std::optional<QString> shippingDetails() const { return m_shippingDetails; }
+    bool isKitchenOrder() const { return m_isKitchenOrder; }
+    std::optional<qint64> priceGroupId() const { return m_priceGroupId; }
+    std::optional<qint64> typesOfServiceId() const { return m_typesOfServiceId; }
+    std::optional<qint64> serviceStaffId() const { return m_serviceStaffId; }
+    std::optional<qint64> commissionAgentId() const { return m_commissionAgentId; }
+
+    // Changes; each notifies before it returns.
+    // Refusals ("Item is out of stock.", "Only 2.0 items available in stock.") go to onError
+    // only and leave the cart unchanged.
+    void addToCart(const Product &product, const ErrorCallback &onError = {});
+    void decreaseQuantity(qint64 lineKey);
+    void removeFromCart(qint64 lineKey);
+    void updateItemPrice(qint64 lineKey, double price);
+    void setDiscount(std::optional<QString> type, double amount);
+    void setTax(std::optional<qint64> taxRateId, double taxAmount);
+    void setShipping(std::optional<QString> details, double charges);
+    void setCommissionAgentId(std::optional<qint64> id);
+    void setServiceStaff(std::optional<qint64> id);
+    void setTypesOfService(std::optional<qint64> id);
+    // Both re-price the lines from the given product list (the current catalogue).
+    void setPriceGroup(std::optional<qint64> priceGroupId, const QList<Product> &products);
+    void selectCustomer(const Contact &customer, const QList<Product> &products);
+    void clearCart(); // keeps the commission agent
+
+    // Parks the cart in suspended_sales_box and empties it once stored. A failed write is
+    // passed on and the cart stays as it was. An empty cart parks nothing.
+    QCoro::Task<void> suspendSale();
+    // Replaces the cart with a parked sale, prices as stored. Removing it from the box is the
+    // caller's step.
+    void resumeSale(const Sale &sale);
+
+    QCoro::Task<void> launchCustomerDisplay();
+
+signals:
+    void changed();
+
+private:
+    double _getPriceForProduct(const Product &product) const;
+    static double _calculateLineTotal(qint64 quantity, const std::optional<QString> &discountType,
+                                      double unitPrice, double discountAmount);
+    void _recalculateItemPrices(const QList<Product> &products);
+    void _updateSelectedCustomer();
+    void notify();
+    void resetState();
+    void reindexLines();
+    int indexOfKey(qint64 lineKey) const;
+
+    CustomerSource &m_customers;
+    BusinessDetailsSource &m_business;
+    CartDisplay &m_display;
+    RecordStore &m_store;
+    Clock m_clock;
+    UuidGenerator m_newId;
+
+    QList<SaleItem> m_items;
+    QHash<qint64, int> m_lineIndex; // line key -> position in m_items
+    std::optional<Contact> m_selectedCustomer;
+    double m_discountAmount = 0;
+    std::optional<QString> m_discountType;
+    double m_taxAmount = 0;
+    std::optional<qint64> m_taxRateId;
+    double m_shippingCharges = 0;
+    std::optional<QString> m_shippingDetails;
+    bool m_isKitchenOrder = false;
+    std::optional<qint64> m_priceGroupId;
+    std::optional<qint64> m_typesOfServiceId;
+    std::optional<qint64> m_serviceStaffId;
+    std::optional<qint64> m_commissionAgentId;
+};

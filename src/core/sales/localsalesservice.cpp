@@ -1,0 +1,123 @@
+#include "sales/localsalesservice.h"
+
+#include "common/apperror.h"
+#include "products/localproductservice.h"
+#include "store/adapters.h"
+#include "store/box.h"
+#include "store/recordstore.h"
+#include "store/storesetup.h"
+
+#include <algorithm>
+
+using nlohmann::ordered_json;
+
+namespace {
+
+// The server sends a line's id as a number or as text; a text is read as a decimal number.
+std::optional<qint64> sellLineId(const ordered_json &id)
+{
+    if (id.is_number_integer())
+        return id.get<qint64>();
+    const std::string text = id.is_string() ? id.get<std::string>() : id.dump();
+    bool ok = false;
+    const qint64 value = QString::fromStdString(text).trimmed().toLongLong(&ok, 10);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+// Whether a JSON "variation_id" names this line's variation: numbers compare by value, a text
+// never equals a number, and a missing or null member matches a line without variation.
+bool sameVariation(const std::optional<qint64> &lineVariation, const ordered_json &variation)
+{
+    if (variation.is_null())
+        return !lineVariation;
+    if (!lineVariation)
+        return false;
+    if (variation.is_number_integer())
+        return variation.get<qint64>() == *lineVariation;
+    if (variation.is_number_float())
+        return variation.get<double>() == double(*lineVariation);
+    return false;
+}
+
+} // namespace
+
+LocalSalesService::LocalSalesService(RecordStore &store, LocalProductService &products, Clock clock, QObject *parent)
+    : QObject(parent), m_store(store), m_products(products), m_clock(std::move(clock))
+{
+}
+
+void LocalSalesService::saveSale(const Sale &sale)
+{
+    m_store.box(BoxNames::sales).putRecord(sale.localId, sale);
+    emit changed();
+    QList<StockChange> changes;
+    changes.reserve(sale.products.size());
+    for (const SaleItem &line : sale.products)
+        changes.append(StockChange{line.productId, double(line.quantity), line.variationId});
+    m_products.updateProductStocks(changes);
+}
+
+QList<Sale> LocalSalesService::getAllSales() const
+{
+    return m_store.box(BoxNames::sales).values<Sale>();
+}
+
+QList<Sale> LocalSalesService::getUnsyncedSales() const
+{
+    QList<Sale> out;
+    for (Sale &sale : getAllSales()) {
+        if (!sale.isSynced)
+            out.append(std::move(sale));
+    }
+    return out;
+}
+
+void LocalSalesService::markAsSynced(const QString &localId, qint64 serverId,
+                                     const std::optional<ordered_json> &sellLines)
+{
+    // A malformed answer must not mark the sale: it stays unsynced and is sent again.
+    if (sellLines && !sellLines->is_array() && !sellLines->is_null())
+        throw AppError(QStringLiteral("The server's sell lines are not a list."));
+    Box &box = m_store.box(BoxNames::sales);
+    auto sale = box.get<Sale>(localId);
+    if (!sale)
+        return;
+    sale->isSynced = true;
+    sale->serverId = serverId;
+    if (sellLines && sellLines->is_array()) {
+        for (const ordered_json &entry : *sellLines) {
+            if (!entry.is_object())
+                continue;
+            const ordered_json variation = entry.value("variation_id", ordered_json());
+            auto line = std::find_if(sale->products.begin(), sale->products.end(), [&](const SaleItem &item) {
+                return sameVariation(item.variationId, variation);
+            });
+            if (line == sale->products.end())
+                continue;
+            line->transactionSellLineId = sellLineId(entry.value("id", ordered_json()));
+        }
+    }
+    box.putRecord(localId, *sale);
+}
+
+void LocalSalesService::deleteSale(const QString &localId)
+{
+    m_store.box(BoxNames::sales).deleteKey(localId);
+}
+
+double LocalSalesService::getTodaySalesValue() const
+{
+    const QDate today = m_clock().toLocalTime().date();
+    double sum = 0;
+    m_store.box(BoxNames::sales).forEach([&](const BoxKey &, const Value &value) {
+        const Sale *sale = value.recordAs<Sale>();
+        if (sale && sale->transactionDate.toLocalTime().date() == today)
+            sum += sale->finalTotal;
+    });
+    return sum;
+}
+
+void LocalSalesService::saveQuotation(const Quotation &quotation)
+{
+    m_store.box(BoxNames::quotations).putRecord(quotation.localId, quotation);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "common/clock.h"
+#include "sales/quotation.h"
+#include "sales/sale.h"
+
+#include <QList>
+#include <QObject>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+class LocalProductService;
+class RecordStore;
+
+// Sales (sales_box, keyed by localId) and quotations (quotations_box). Observable: listeners
+// hear of a saved sale before its stock is lowered.
+class LocalSalesService : public QObject
+{
+    Q_OBJECT
+public:
+    LocalSalesService(RecordStore &store, LocalProductService &products, Clock clock = systemClock(),
+                      QObject *parent = nullptr);
+
+    // Stores the sale under its localId, notifies, then lowers the stock of each line in order
+    // (all before returning). A failed store write throws before anything is notified; stock
+    // updates never throw.
+    void saveSale(const Sale &sale);
+    QList<Sale> getAllSales() const;      // key order (localId text), not time order
+    QList<Sale> getUnsyncedSales() const; // same order
+    // Marks the sale as accepted by the server and copies the server's line ids (sell lines:
+    // a JSON array of objects with "variation_id" and "id", or null). Unknown localId: nothing
+    // happens. Sell lines of another JSON type throw before anything changes. Does not notify.
+    void markAsSynced(const QString &localId, qint64 serverId,
+                      const std::optional<nlohmann::ordered_json> &sellLines = std::nullopt);
+    void deleteSale(const QString &localId); // does not notify
+    // Sum of finalTotal over the sales dated today (local calendar date), any status.
+    double getTodaySalesValue() const;
+    void saveQuotation(const Quotation &quotation); // does not notify
+
+signals:
+    void changed();
+
+private:
+    RecordStore &m_store;
+    LocalProductService &m_products;
+    Clock m_clock;
+};

@@ -1,0 +1,174 @@
+#include "products/localproductservice.h"
+#include "store/adapters.h"
+#include "store/box.h"
+#include "support/logcapture.h"
+#include "support/storefixture.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+Product product(qint64 id, double stock, std::optional<qint64> variation = std::nullopt)
+{
+    Product p;
+    p.id = id;
+    p.name = QStringLiteral("P%1").arg(variation.value_or(id));
+    p.sku = p.name;
+    p.type = variation ? QStringLiteral("variable") : QStringLiteral("single");
+    p.sellPrice = QStringLiteral("100");
+    p.currentStock = stock;
+    p.variationId = variation;
+    return p;
+}
+
+QList<double> stocks(const LocalProductService &service)
+{
+    QList<double> out;
+    for (const Product &p : service.getProducts())
+        out.append(p.currentStock);
+    return out;
+}
+}
+
+class TestLocalProductService : public QObject
+{
+    Q_OBJECT
+private slots:
+    void saveProductsReplacesTheCatalogue()
+    {
+        StoreFixture fx;
+        LocalProductService service(fx.store());
+        service.saveProducts({product(1, 5), product(2, 6), product(3, 7)});
+        service.saveProducts({product(9, 1), product(8, 2)});
+        QCOMPARE(fx.box(BoxNames::products).keys(), QList<BoxKey>({BoxKey(0), BoxKey(1)}));
+        const QList<Product> products = service.getProducts();
+        QCOMPARE(products.size(), 2);
+        QCOMPARE(products[0].id, 9);
+        QCOMPARE(products[1].id, 8);
+    }
+
+    void stockUpdatesFindTheLineKey_data()
+    {
+        QTest::addColumn<qint64>("productId");
+        QTest::addColumn<std::optional<qint64>>("variation");
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<QList<double>>("expected");
+        // Catalogue: a single product 1, then product 7 as three variations 71, 72, 73.
+        QTest::newRow("single product") << qint64(1) << std::optional<qint64>() << 2.0 << QList<double>{8, 5, 5, 5};
+        QTest::newRow("second variation only") << qint64(7) << std::optional<qint64>(72) << 1.0 << QList<double>{10, 5, 4, 5};
+        QTest::newRow("return raises stock") << qint64(7) << std::optional<qint64>(73) << -3.0 << QList<double>{10, 5, 5, 8};
+        QTest::newRow("fractional quantity") << qint64(1) << std::optional<qint64>() << 0.5 << QList<double>{9.5, 5, 5, 5};
+        // The product id of a variable product is not a line key of any of its records.
+        QTest::newRow("product id of variations") << qint64(7) << std::optional<qint64>() << 1.0 << QList<double>{10, 5, 5, 5};
+    }
+    void stockUpdatesFindTheLineKey()
+    {
+        QFETCH(qint64, productId);
+        QFETCH(std::optional<qint64>, variation);
+        QFETCH(double, quantity);
+        QFETCH(QList<double>, expected);
+        StoreFixture fx;
+        LocalProductService service(fx.store());
+        service.saveProducts({product(1, 10), product(7, 5, 71), product(7, 5, 72), product(7, 5, 73)});
+        service.updateProductStock(productId, quantity, variation);
+        QCOMPARE(stocks(service), expected);
+    }
+
+    void missingProductIsLoggedNotThrown()
+    {
+        StoreFixture fx;
+        LocalProductService service(fx.store());
+        service.saveProducts({product(1, 10)});
+        LogCapture log;
+        service.updateProductStock(99, 1, std::nullopt);
+        QCOMPARE(log.lines(), QStringList{QStringLiteral("Error updating stock: Product not found in local cache")});
+        QCOMPARE(stocks(service), QList<double>{10});
+
+        // A store failure is logged the same way.
+        log.clear();
+        fx.store().closeBox(BoxNames::products);
+        service.updateProductStock(1, 1, std::nullopt);
+        QCOMPARE(log.lines().size(), 1);
+        QVERIFY(log.lines().first().startsWith(QStringLiteral("Error updating stock: ")));
+    }
+
+    void batchAppliesInOrderInOneWrite()
+    {
+        StoreFixture fx;
+        LocalProductService service(fx.store());
+        service.saveProducts({product(1, 10), product(7, 5, 71), product(7, 5, 72)});
+        Box &box = fx.box(BoxNames::products);
+        QSignalSpy spy(&box, &Box::changed);
+        LogCapture log;
+        const qint64 framesBefore = box.frameCount();
+        service.updateProductStocks({{7, 1, 72}, {1, 3, std::nullopt}, {7, 1, 72}, {5, 1, std::nullopt}});
+        QCOMPARE(stocks(service), (QList<double>{7, 5, 3}));
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(box.frameCount() - framesBefore, 2); // one frame per touched product
+        QCOMPARE(log.count(QStringLiteral("Product not found in local cache")), 1);
+    }
+
+    void firstProductInKeyOrderWinsAndTheIndexFollowsTheBox()
+    {
+        StoreFixture fx;
+        LocalProductService service(fx.store());
+        Box &box = fx.box(BoxNames::products);
+        service.saveProducts({product(5, 10), product(5, 20)}); // same line key twice
+        service.updateProductStock(5, 1, std::nullopt);
+        QCOMPARE(stocks(service), (QList<double>{9, 20}));
+
+        // Changes made to the box behind the service's back are followed.
+        box.deleteKey(0);
+        service.updateProductStock(5, 1, std::nullopt);
+        QCOMPARE(stocks(service), QList<double>{19});
+
+        box.putRecord(0, product(5, 30)); // a lower key takes over again
+        service.updateProductStock(5, 1, std::nullopt);
+        QCOMPARE(stocks(service), (QList<double>{29, 19}));
+
+        box.putRecord(0, product(6, 30)); // key 0 now holds another line key
+        service.updateProductStock(6, 1, std::nullopt);
+        service.updateProductStock(5, 1, std::nullopt);
+        QCOMPARE(stocks(service), (QList<double>{29, 18}));
+
+        service.saveProducts({product(8, 4)}); // replaced catalogue: old keys are gone
+        LogCapture log;
+        service.updateProductStock(5, 1, std::nullopt);
+        QVERIFY(log.contains(QStringLiteral("Product not found in local cache")));
+        service.updateProductStock(8, 1, std::nullopt);
+        QCOMPARE(stocks(service), QList<double>{3});
+
+        box.clear();
+        service.updateProductStock(8, 1, std::nullopt);
+        QCOMPARE(log.count(QStringLiteral("Product not found in local cache")), 2);
+
+        // A large rewrite of the box in one call, moving every line key.
+        service.saveProducts({product(1, 1), product(2, 2)});
+        service.updateProductStock(2, 1, std::nullopt);
+        std::vector<std::pair<BoxKey, Value>> rewrite;
+        for (int i = 0; i < 300; ++i)
+            rewrite.emplace_back(BoxKey(i), Value::record(product(1000 + i, 50)));
+        box.putAll(std::move(rewrite));
+        service.updateProductStock(1001, 5, std::nullopt);
+        service.updateProductStock(2, 1, std::nullopt);
+        QCOMPARE(box.get<Product>(1)->currentStock, 45.0);
+        QCOMPARE(log.count(QStringLiteral("Product not found in local cache")), 3);
+    }
+
+    void indexFollowsAReopenedBox()
+    {
+        StoreFixture fx;
+        LocalProductService service(fx.store());
+        service.saveProducts({product(1, 10)});
+        service.updateProductStock(1, 1, std::nullopt);
+        // The box the index was built on goes away; the reopened one is read from its file.
+        fx.store().closeBox(BoxNames::products);
+        Box &reopened = fx.store().openBox(BoxNames::products, RecordTypeId<Product>::value);
+        reopened.putRecord(0, product(2, 50));
+        service.updateProductStock(2, 1, std::nullopt);
+        QCOMPARE(stocks(service), QList<double>{49});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLocalProductService)
+#include "tst_localproductservice.moc"

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "common/apperror.h"
+#include "receipts/printservice.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// Records what would have gone to the print dialog. Finishes at once, as a dialog closed by
+// the user would; set `failWith` to make showing the dialog fail.
+class FakePrintService : public PrintService
+{
+public:
+    struct Call
+    {
+        QByteArray pdf;
+        QString jobName;
+    };
+
+    QCoro::Task<void> printPdf(QByteArray pdf, QString jobName) override
+    {
+        calls.append({pdf, jobName});
+        if (failWith)
+            throw AppError(*failWith);
+        co_return;
+    }
+
+    QList<Call> calls;
+    std::optional<QString> failWith;
+};
