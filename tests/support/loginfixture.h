@@ -5,40 +5,16 @@
 #include "auth/localdatapurge.h"
 #include "business/businessservice.h"
 #include "net/apiclient.h"
-#include "settings/secretstore.h"
 #include "settings/settingsservice.h"
 #include "settings/settingsstore.h"
 #include "settings/storageservice.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"
+#include "support/fakesecretstore.h"
 
-#include <QHash>
 #include <memory>
 
 namespace test {
-
-// Secrets held in memory, for tests that do not need the OS secret store.
-class MemorySecretStore : public SecretStore
-{
-public:
-    QCoro::Task<void> writeSecret(QString key, QString value) override
-    {
-        m_values.insert(key, value);
-        co_return;
-    }
-    QCoro::Task<std::optional<QString>> readSecret(QString key) override
-    {
-        co_return m_values.contains(key) ? std::optional<QString>(m_values.value(key)) : std::nullopt;
-    }
-    QCoro::Task<void> deleteSecret(QString key) override
-    {
-        m_values.remove(key);
-        co_return;
-    }
-
-private:
-    QHash<QString, QString> m_values;
-};
 
 // The login half of the terminal, composed as at start-up, over a folder of boxes and a
 // settings file (both in a test's temporary folder). Destroy it and build another over the
@@ -66,7 +42,7 @@ struct LoginFixture
 
     RecordStore store;
     SettingsStore settingsStore;
-    MemorySecretStore secrets;
+    FakeSecretStore secrets;
     AuthTokenHolder holder;
     std::unique_ptr<SettingsService> settings;
     std::unique_ptr<ApiClient> api;

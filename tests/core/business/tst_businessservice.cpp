@@ -43,7 +43,7 @@ class TestBusinessService : public QObject
         }
         RecordStore store;
         SettingsStore settings;
-        test::MemorySecretStore secrets;
+        FakeSecretStore secrets;
         StorageService storage;
         ApiClient api;
         std::unique_ptr<LocalDataPurge> purge;
