@@ -1,0 +1,136 @@
+#include "auth/localdatapurge.h"
+
+#include "store/adapters.h"
+#include "store/recordstore.h"
+#include "store/storesetup.h"
+
+namespace {
+
+// Held sales are keyed "<business id>:<local id>"; the owner of sales_box sits beside them.
+const QString kOwnerKey = QStringLiteral("owner_business_id");
+
+QString heldKey(qint64 businessId, const QString &localId)
+{
+    return QString::number(businessId) + u':' + localId;
+}
+
+std::optional<qint64> businessOfKey(const BoxKey &key)
+{
+    if (key.isInt())
+        return std::nullopt;
+    const QString &text = key.toText();
+    const qsizetype colon = text.indexOf(u':');
+    if (colon <= 0)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 id = text.left(colon).toLongLong(&ok);
+    return ok ? std::optional<qint64>(id) : std::nullopt;
+}
+
+} // namespace
+
+LocalDataPurge::LocalDataPurge(RecordStore &store) : m_store(store)
+{
+    m_store.openBox(heldSalesBoxName(), RecordTypeId<Sale>::value);
+}
+
+Box &LocalDataPurge::salesBox() const
+{
+    return m_store.box(BoxNames::sales);
+}
+
+Box &LocalDataPurge::heldBox() const
+{
+    return m_store.box(heldSalesBoxName());
+}
+
+std::optional<qint64> LocalDataPurge::salesBusinessId() const
+{
+    const Value *v = heldBox().getValue(kOwnerKey);
+    if (!v || !v->is<qint64>())
+        return std::nullopt;
+    return v->get<qint64>();
+}
+
+void LocalDataPurge::purgeKeepingUnsyncedSales()
+{
+    m_store.box(BoxNames::products).clear();
+    setAside(salesBusinessId());
+    m_store.box(BoxNames::customers).clear();
+}
+
+void LocalDataPurge::businessConfirmed(std::optional<qint64> businessId)
+{
+    if (!businessId)
+        return;
+    const std::optional<qint64> owner = salesBusinessId();
+    if (owner && *owner != *businessId)
+        setAside(owner);
+    // The owner changes only once sales_box holds none of the previous owner's sales, and
+    // before this business's sales come back: a crash in between never misattributes a sale.
+    if (owner != businessId)
+        heldBox().put(kOwnerKey, Value(*businessId));
+    restore(*businessId);
+}
+
+void LocalDataPurge::setAside(std::optional<qint64> owner)
+{
+    Box &sales = salesBox();
+    QList<BoxKey> drop;
+    std::vector<std::pair<BoxKey, Value>> aside;
+    sales.forEach([&](const BoxKey &key, const Value &value) {
+        const Sale *sale = value.recordAs<Sale>();
+        if (!sale)
+            return;
+        if (sale->isSynced) {
+            drop.append(key);
+        } else if (owner) {
+            aside.emplace_back(heldKey(*owner, key.toString()), Value::record(*sale));
+            drop.append(key);
+        }
+    });
+    // Copy first, then delete: a crash in between leaves a duplicate, never a loss.
+    if (!aside.empty())
+        heldBox().putAll(std::move(aside));
+    if (!drop.isEmpty())
+        sales.deleteAll(drop);
+}
+
+void LocalDataPurge::restore(qint64 businessId)
+{
+    Box &held = heldBox();
+    Box &sales = salesBox();
+    QList<BoxKey> restored;
+    std::vector<std::pair<BoxKey, Value>> back;
+    const QString prefix = QString::number(businessId) + u':';
+    held.forEach([&](const BoxKey &key, const Value &value) {
+        const Sale *sale = value.recordAs<Sale>();
+        if (!sale || key.isInt() || !key.toText().startsWith(prefix))
+            return;
+        const QString localId = key.toText().mid(prefix.size());
+        if (!sales.containsKey(localId)) // a copy left by an interrupted move wins
+            back.emplace_back(localId, Value::record(*sale));
+        restored.append(key);
+    });
+    if (!back.empty())
+        sales.putAll(std::move(back));
+    if (!restored.isEmpty())
+        held.deleteAll(restored);
+}
+
+QList<std::pair<qint64, Sale>> LocalDataPurge::heldSales() const
+{
+    QList<std::pair<qint64, Sale>> out;
+    heldBox().forEach([&](const BoxKey &key, const Value &value) {
+        const Sale *sale = value.recordAs<Sale>();
+        const std::optional<qint64> business = businessOfKey(key);
+        if (sale && business)
+            out.append({*business, *sale});
+    });
+    return out;
+}
+
+int LocalDataPurge::heldSalesCount() const
+{
+    return int(heldSales().size());
+}

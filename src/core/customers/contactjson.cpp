@@ -1,0 +1,42 @@
+#include "customers/contactjson.h"
+
+#include "common/apperror.h"
+
+using namespace JsonRead;
+
+Contact contactFromJson(const Json &json)
+{
+    Contact c;
+    c.id = requiredInt(json, "id");
+    const Json *name = member(json, "name");
+    const char *nameMember = "name";
+    if (isNull(name)) {
+        name = member(json, "first_name");
+        nameMember = "first_name";
+    }
+    if (isNull(name))
+        c.name = QStringLiteral("Unknown");
+    else if (name->is_string())
+        c.name = qtext(name->get_ref<const std::string &>());
+    else
+        requiredText(json, nameMember); // fails naming the member
+    c.contactId = optionalText(json, "contact_id").value_or(QString());
+    c.type = optionalText(json, "type").value_or(QStringLiteral("customer"));
+    c.sellingPriceGroupId = optionalInt(json, "selling_price_group_id");
+    c.creditLimit = parsedReal(member(json, "credit_limit"));
+    c.totalDue = parsedReal(member(json, "total_due"));
+    return c;
+}
+
+Json toJson(const Contact &c)
+{
+    Json j = Json::object();
+    j["id"] = c.id;
+    j["name"] = jsonText(c.name);
+    j["contact_id"] = jsonText(c.contactId);
+    j["type"] = jsonText(c.type);
+    j["selling_price_group_id"] = jsonOrNull(c.sellingPriceGroupId);
+    j["credit_limit"] = jsonOrNull(c.creditLimit);
+    j["total_due"] = jsonOrNull(c.totalDue);
+    return j;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "net/jsonfields.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QPair>
+#include <QSslCertificate>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+// A successful answer (status 200-299) and its decoded body.
+struct ApiResponse
+{
+    int status = 0;
+    Json body; // JSON when it parsed, the raw text as a JSON string otherwise
+};
+
+// Yields the access token to send, or none. Called before every request except token requests.
+using TokenProvider = std::function<QCoro::Task<std::optional<QString>>()>;
+
+// The one HTTP client of the terminal: JSON in and out, the bearer token added before each
+// request, and every status outside 200-299 or network failure raised as an HttpError.
+// Certificates are always verified.
+class ApiClient : public QObject
+{
+    Q_OBJECT
+public:
+    using Query = QList<QPair<QString, QString>>;
+
+    struct Options
+    {
+        std::chrono::milliseconds connectTimeout{30000};
+        // A transfer that makes no progress for this long is aborted.
+        std::chrono::milliseconds transferTimeout{60000};
+        // Extra certificate authorities to trust besides the system's (tests only).
+        QList<QSslCertificate> extraCaCertificates;
+    };
+
+    // The base URL is read once here; a later change takes effect at the next start.
+    ApiClient(QString baseUrl, TokenProvider tokenProvider, QObject *parent = nullptr);
+    ApiClient(QString baseUrl, TokenProvider tokenProvider, Options options, QObject *parent = nullptr);
+
+    const QString &baseUrl() const { return m_baseUrl; }
+
+    QCoro::Task<ApiResponse> get(QString path, Query query = {});
+    QCoro::Task<ApiResponse> post(QString path, Json body);
+
+private:
+    QCoro::Task<ApiResponse> send(QByteArray method, QString path, Query query, std::optional<Json> body);
+    QCoro::Task<QNetworkRequest> prepare(QString path, Query query);
+
+    QString m_baseUrl;
+    TokenProvider m_tokenProvider;
+    Options m_options;
+    QNetworkAccessManager m_network;
+};

@@ -1,0 +1,140 @@
+#include "support/fakebackoffice.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+// brimtel-cli as an operator uses it, against a back office on 127.0.0.1, in a private home.
+class TestCli : public QObject
+{
+    Q_OBJECT
+
+    struct Result
+    {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<FakeBackOffice> m_office;
+
+    Result cli(const QStringList &args, const QByteArray &stdinText = {})
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), m_home->path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->path() + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), m_home->path() + QStringLiteral("/.local/share"));
+        env.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), m_home->path() + QStringLiteral("/Documents"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(BRIMTEL_BIN_DIR "/brimtel-cli"), args);
+        if (!p.waitForStarted())
+            return {};
+        p.write(stdinText);
+        p.closeWriteChannel();
+        // The back office answers from this process's event loop while the tool waits.
+        if (!QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 30000))
+            return {};
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    }
+    QString settingsFile() const { return m_home->path() + QStringLiteral("/.config/Brimtel/brimtel-pos/settings.ini"); }
+    Json status()
+    {
+        const Result r = cli({QStringLiteral("status")});
+        return r.exitCode == 0 ? Json::parse(r.out.toStdString()) : Json();
+    }
+    void setup()
+    {
+        const Result r = cli({QStringLiteral("setup"), QStringLiteral("--api-url"), m_office->baseUrl(), QStringLiteral("--client-id"),
+                              FakeBackOffice::clientId()},
+                             FakeBackOffice::clientSecret().toUtf8() + "\n");
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(!r.out.contains(FakeBackOffice::clientSecret()) && !r.err.contains(FakeBackOffice::clientSecret()));
+    }
+
+private slots:
+    void init()
+    {
+        m_home = std::make_unique<QTemporaryDir>();
+        m_office = std::make_unique<FakeBackOffice>();
+        m_office->addDefaultAccounts();
+        QVERIFY(m_office->listen());
+    }
+    void cleanup()
+    {
+        m_office.reset();
+        m_home.reset();
+    }
+
+    void setupStoresTheInstallation()
+    {
+        setup();
+        QSettings stored(settingsFile(), QSettings::IniFormat);
+        QCOMPARE(stored.value(QStringLiteral("api_base_url")).toString(), m_office->baseUrl());
+        QCOMPARE(stored.value(QStringLiteral("oauth_client_id")).toString(), FakeBackOffice::clientId());
+        QCOMPARE(stored.value(QStringLiteral("oauth_client_secret")).toString(), FakeBackOffice::clientSecret());
+        QCOMPARE(QFile::permissions(settingsFile()) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    }
+
+    void refusedUsage_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("secret as argument") << QStringList{"setup", "--api-url", "https://a.example", "--client-id", "7",
+                                                           "--client-secret", "TOPSECRET"}
+                                            << "secrets are read from standard input";
+        QTest::newRow("password as argument") << QStringList{"login", "--username", "cashier", "--password=TOPSECRET"}
+                                              << "secrets are read from standard input";
+        QTest::newRow("plain http to another host") << QStringList{"setup", "--api-url", "http://pos.example.com", "--client-id", "7"}
+                                                    << "must use https";
+        QTest::newRow("no secret given") << QStringList{"setup", "--api-url", "https://pos.example.com", "--client-id", "7"}
+                                         << "none was given";
+        QTest::newRow("unknown command") << QStringList{"frobnicate"} << "unknown command";
+    }
+    void refusedUsage()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, error);
+        const Result r = cli(args);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(error), qPrintable(r.err));
+        QVERIFY(!r.err.contains(QLatin1String("TOPSECRET")) && !r.out.contains(QLatin1String("TOPSECRET")));
+        QVERIFY(!QFile::exists(settingsFile()) || !QSettings(settingsFile(), QSettings::IniFormat).contains(QStringLiteral("api_base_url")));
+    }
+
+    void loginStatusLogout()
+    {
+        setup();
+        Result r = cli({QStringLiteral("login"), QStringLiteral("--username"), QStringLiteral("cashier")}, "wrong-pw\n");
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.err.trimmed(), QStringLiteral("Login failed: The user credentials were incorrect."));
+        QVERIFY(!r.err.contains(QLatin1String("wrong-pw")) && !r.out.contains(QLatin1String("wrong-pw")));
+        QVERIFY(status()["logged_in"] == Json(false));
+
+        r = cli({QStringLiteral("login"), QStringLiteral("--username"), QStringLiteral("cashier")}, "cashier-pw\n");
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out.trimmed(), QStringLiteral("Bola"));
+        QVERIFY(!r.out.contains(QLatin1String("cashier-pw")) && !r.err.contains(QLatin1String("cashier-pw")));
+
+        const Json s = status();
+        QVERIFY(s["logged_in"] == Json(true));
+        QVERIFY(s["user"]["username"] == Json("cashier"));
+        QVERIFY(s["business"] == (Json{{"id", 1}, {"name", "Business 1"}}));
+        QVERIFY(s["location_count"] == Json(2));
+        QVERIFY(s["sales_unsynced"] == Json(0));
+        QVERIFY(!QString::fromStdString(s.dump()).contains(FakeBackOffice::clientSecret()));
+
+        r = cli({QStringLiteral("logout")});
+        QCOMPARE(r.exitCode, 0);
+        const Json after = status();
+        QVERIFY(after["logged_in"] == Json(false));
+        QVERIFY(after["user"].is_null());
+        QVERIFY(after["location_count"] == Json(2)); // the location list survives a logout
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"

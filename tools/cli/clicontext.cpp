@@ -1,0 +1,128 @@
+#include "clicontext.h"
+
+#include "auth/authservice.h"
+#include "auth/authtokenholder.h"
+#include "auth/localdatapurge.h"
+#include "business/businessservice.h"
+#include "common/apperror.h"
+#include "net/apiclient.h"
+#include "settings/secretstore.h"
+#include "settings/settingsservice.h"
+#include "settings/settingsstore.h"
+#include "settings/storageservice.h"
+#include "store/recordstore.h"
+#include "store/storesetup.h"
+
+#include <QStandardPaths>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// The tool never remembers passwords; it has no use for the OS secret store.
+class NoSecretStore : public SecretStore
+{
+public:
+    QCoro::Task<void> writeSecret(QString, QString) override { throw AppError(QStringLiteral("No secret store in the operator tool.")); }
+    QCoro::Task<std::optional<QString>> readSecret(QString) override { co_return std::nullopt; }
+    QCoro::Task<void> deleteSecret(QString) override { co_return; }
+};
+
+} // namespace
+
+CliContext::CliContext() : m_out(stdout), m_err(stderr) {}
+
+// Members go in reverse order: services, then the client and its token holder, stores last.
+CliContext::~CliContext() = default;
+
+QString CliContext::readSecret(const QString &prompt)
+{
+    const bool tty = ::isatty(STDIN_FILENO);
+    termios saved{};
+    if (tty) {
+        m_err << prompt << Qt::flush;
+        ::tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    std::string line;
+    std::getline(std::cin, line);
+    if (tty) {
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        m_err << Qt::endl;
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return QString::fromStdString(line);
+}
+
+SettingsStore &CliContext::settingsStore()
+{
+    if (!m_settingsStore)
+        m_settingsStore = SettingsStore::openDefault();
+    return *m_settingsStore;
+}
+
+SettingsService &CliContext::settings()
+{
+    if (!m_settings)
+        m_settings = std::make_unique<SettingsService>(settingsStore());
+    return *m_settings;
+}
+
+StorageService &CliContext::storage()
+{
+    if (!m_storage) {
+        m_secrets = std::make_unique<NoSecretStore>();
+        m_storage = std::make_unique<StorageService>(settingsStore(), *m_secrets);
+    }
+    return *m_storage;
+}
+
+RecordStore &CliContext::store()
+{
+    if (!m_store) {
+        auto store = std::make_unique<RecordStore>(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        StoreSetup(*store).init();
+        m_store = std::move(store);
+    }
+    return *m_store;
+}
+
+LocalDataPurge &CliContext::purge()
+{
+    if (!m_purge)
+        m_purge = std::make_unique<LocalDataPurge>(store());
+    return *m_purge;
+}
+
+ApiClient &CliContext::api()
+{
+    if (!m_api) {
+        m_holder = std::make_unique<AuthTokenHolder>();
+        m_api = std::make_unique<ApiClient>(settings().apiBaseUrl(), m_holder->provider());
+    }
+    return *m_api;
+}
+
+BusinessService &CliContext::business()
+{
+    if (!m_business) {
+        m_business = std::make_unique<BusinessService>(api(), storage(), purge());
+        m_business->init();
+    }
+    return *m_business;
+}
+
+AuthService &CliContext::auth()
+{
+    if (!m_auth) {
+        m_auth = std::make_unique<AuthService>(api(), storage(), settings(), business(), purge());
+        m_holder->set(m_auth.get());
+    }
+    return *m_auth;
+}

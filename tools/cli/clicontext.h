@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <QTextStream>
+#include <memory>
+
+class ApiClient;
+class AuthService;
+class AuthTokenHolder;
+class BusinessService;
+class LocalDataPurge;
+class RecordStore;
+class SecretStore;
+class SettingsService;
+class SettingsStore;
+class StorageService;
+
+// The composition of the terminal's services for the operator tool, in one place: the same
+// settings file and boxes as the terminal (same user, same folders), built on first use and
+// in the terminal's order. Opening the boxes fails while the terminal itself runs (they are
+// locked), which keeps the two from writing at once.
+class CliContext
+{
+public:
+    CliContext();
+    ~CliContext();
+    CliContext(const CliContext &) = delete;
+    CliContext &operator=(const CliContext &) = delete;
+
+    QTextStream &out() { return m_out; }
+    QTextStream &err() { return m_err; }
+
+    // Reads one line from standard input without echoing it on a terminal. Empty at end of
+    // input. The prompt goes to stderr, and only when stdin is a terminal.
+    QString readSecret(const QString &prompt);
+
+    SettingsStore &settingsStore();
+    SettingsService &settings();
+    StorageService &storage();
+    // The record store with the ten boxes open (and the held-sales box once purge() is used).
+    RecordStore &store();
+    LocalDataPurge &purge();
+    ApiClient &api();
+    // Built with its stored details and locations restored, as at start-up.
+    BusinessService &business();
+    AuthService &auth();
+
+private:
+    QTextStream m_out;
+    QTextStream m_err;
+    std::unique_ptr<SettingsStore> m_settingsStore;
+    std::unique_ptr<SettingsService> m_settings;
+    std::unique_ptr<SecretStore> m_secrets;
+    std::unique_ptr<StorageService> m_storage;
+    std::unique_ptr<RecordStore> m_store;
+    std::unique_ptr<LocalDataPurge> m_purge;
+    std::unique_ptr<AuthTokenHolder> m_holder;
+    std::unique_ptr<ApiClient> m_api;
+    std::unique_ptr<BusinessService> m_business;
+    std::unique_ptr<AuthService> m_auth;
+};

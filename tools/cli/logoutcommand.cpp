@@ -1,0 +1,23 @@
+#include "cliargs.h"
+#include "clicommand.h"
+#include "clicontext.h"
+
+#include "auth/authservice.h"
+
+QCoro::Task<int> runLogout(CliContext &context, QStringList args)
+{
+    const CliArgs options(args, {});
+    if (!options.ok()) {
+        context.err() << "logout: " << options.error() << Qt::endl;
+        co_return 2;
+    }
+    context.auth().logout();
+    context.out() << "Logged out." << Qt::endl;
+    co_return 0;
+}
+
+CliCommand logoutCommand()
+{
+    return {QStringLiteral("logout"), QStringLiteral("logout"),
+            QStringLiteral("end the stored login (unsynced sales are kept)"), runLogout};
+}

@@ -1,0 +1,75 @@
+#include "cliargs.h"
+#include "clicommand.h"
+#include "clicontext.h"
+
+#include "auth/authjson.h"
+#include "auth/localdatapurge.h"
+#include "business/businessjson.h"
+#include "settings/settingsservice.h"
+#include "settings/storageservice.h"
+#include "store/adapters.h"
+#include "store/recordstore.h"
+#include "store/storesetup.h"
+
+using namespace JsonRead;
+
+namespace {
+
+// A stored text decoded by `read`, or none when absent or unreadable.
+template <class F>
+auto storedRecord(const std::optional<QString> &text, F read) -> std::optional<decltype(read(Json()))>
+{
+    if (!text)
+        return std::nullopt;
+    try {
+        return read(parseText(*text));
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+// Reads only what is stored: no request is made.
+QCoro::Task<int> runStatus(CliContext &context, QStringList args)
+{
+    const CliArgs options(args, {});
+    if (!options.ok()) {
+        context.err() << "status: " << options.error() << Qt::endl;
+        co_return 2;
+    }
+    StorageService &storage = context.storage();
+    const auto user = storedRecord(storage.getUserData(), [](const Json &j) { return userFromJson(j); });
+    const auto business = storedRecord(storage.getBusinessData(), [](const Json &j) { return businessDetailsFromJson(j); });
+    const auto locations = storedRecord(storage.getLocationsData(), [](const Json &j) { return businessLocationsFromJson(j); });
+
+    RecordStore &store = context.store();
+    int synced = 0;
+    int unsynced = 0;
+    for (const Sale &s : store.box(BoxNames::sales).values<Sale>())
+        (s.isSynced ? synced : unsynced) += 1;
+
+    Json status = Json::object();
+    status["logged_in"] = storage.getTokenData().has_value();
+    status["api_base_url"] = utf8(context.settings().apiBaseUrl());
+    status["user"] = user ? Json{{"id", user->id}, {"username", utf8(user->username)},
+                                 {"name", utf8(QStringLiteral("%1 %2").arg(user->firstName, user->lastName.value_or(QString())).trimmed())},
+                                 {"is_admin", user->isAdmin}}
+                          : Json(nullptr);
+    status["business"] = business ? Json{{"id", jsonOrNull(business->id)}, {"name", utf8(business->name)}} : Json(nullptr);
+    status["location_count"] = locations ? locations->size() : 0;
+    status["products"] = store.box(BoxNames::products).length();
+    status["customers"] = store.box(BoxNames::customers).length();
+    status["sales_synced"] = synced;
+    status["sales_unsynced"] = unsynced;
+    // Unsynced sales kept aside for a business other than the one logged in.
+    status["sales_held_for_other_business"] = context.purge().heldSalesCount();
+    context.out() << qtext(status.dump(2)) << Qt::endl;
+    co_return 0;
+}
+
+CliCommand statusCommand()
+{
+    return {QStringLiteral("status"), QStringLiteral("status"),
+            QStringLiteral("print the login, business and local data counts as one JSON object"), runStatus};
+}
