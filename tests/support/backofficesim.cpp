@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QSslConfiguration>
+#include <QTest>
 #include <QTimer>
 #include <stdexcept>
 
@@ -18,6 +19,13 @@ constexpr const char *demoClientId = "3";
 constexpr const char *demoClientSecret = "Xq7RbN2mK9vLp4TzW8cHs1JdF6gYe3AuQ0iOnMt5";
 constexpr int startTimeoutMs = 30000;
 constexpr int callTimeoutMs = 30000;
+
+// QtTest does not print an escaping exception's text, so the reason is recorded first.
+[[noreturn]] void fixtureFailure(const std::string &message)
+{
+    QTest::qFail(message.c_str(), __FILE__, __LINE__);
+    throw std::runtime_error(message);
+}
 
 } // namespace
 
@@ -153,9 +161,9 @@ bool BackOfficeSim::isRunning() const
 
 QString BackOfficeSim::errorString() const { return m_error; }
 
-QString BackOfficeSim::serverLog() const
+QString BackOfficeSim::serverLog()
 {
-    m_stderr += const_cast<QProcess &>(m_process).readAllStandardError();
+    m_stderr += m_process.readAllStandardError();
     return QString::fromUtf8(m_stderr);
 }
 
@@ -183,8 +191,7 @@ BackOfficeSim::Json BackOfficeSim::adminCall(const QByteArray &verb, const QStri
     if (ok)
         *ok = false;
     if (!isRunning())
-        throw std::runtime_error("BackOfficeSim: the simulator is not running: "
-                                 + m_error.toStdString());
+        fixtureFailure("BackOfficeSim: the simulator is not running: " + m_error.toStdString());
     QNetworkAccessManager manager;
     QNetworkRequest request(baseUrl().resolved(QUrl(path)));
     request.setRawHeader("X-Admin-Key", m_adminKey.toUtf8());
@@ -204,8 +211,7 @@ BackOfficeSim::Json BackOfficeSim::adminCall(const QByteArray &verb, const QStri
     if (!reply->isFinished()) {
         reply->abort();
         delete reply;
-        throw std::runtime_error("BackOfficeSim: no answer to " + verb.toStdString() + " "
-                                 + path.toStdString());
+        fixtureFailure("BackOfficeSim: no answer to " + verb.toStdString() + " " + path.toStdString());
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray answer = reply->readAll();
@@ -213,8 +219,8 @@ BackOfficeSim::Json BackOfficeSim::adminCall(const QByteArray &verb, const QStri
         ? QStringLiteral("no status") : reply->errorString();
     delete reply;
     if (status == 0)
-        throw std::runtime_error("BackOfficeSim: " + verb.toStdString() + " " + path.toStdString()
-                                 + " failed: " + networkError.toStdString());
+        fixtureFailure("BackOfficeSim: " + verb.toStdString() + " " + path.toStdString()
+                       + " failed: " + networkError.toStdString());
     if (ok)
         *ok = status >= 200 && status < 300;
     Json parsed = Json::parse(answer.constBegin(), answer.constEnd(), nullptr, false);
@@ -227,8 +233,8 @@ BackOfficeSim::Json BackOfficeSim::checkedCall(const QByteArray &verb, const QSt
     bool ok = false;
     Json answer = adminCall(verb, path, body, &ok);
     if (!ok)
-        throw std::runtime_error("BackOfficeSim: " + verb.toStdString() + " " + path.toStdString()
-                                 + " refused: " + answer.dump());
+        fixtureFailure("BackOfficeSim: " + verb.toStdString() + " " + path.toStdString()
+                       + " refused: " + answer.dump());
     return answer;
 }
 

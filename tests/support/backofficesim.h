@@ -20,8 +20,9 @@
 //   QCOMPARE(sim.receiveCount(offlineId), 1);
 //   auto state = sim.state();                // what the server recorded, as JSON
 //
-// The admin calls are synchronous (they spin a local event loop; test code only) and fail the
-// current test with a clear message when the simulator refuses them. README.md next to the
+// The admin calls are synchronous (they spin a local event loop; test code only). When the
+// simulator refuses one, or is not running, the call records a test failure with the reason and
+// throws std::runtime_error, which ends the test run: a broken fixture, not a result. README.md next to the
 // simulator describes the demo data and the JSON of every admin call.
 class BackOfficeSim
 {
@@ -71,7 +72,7 @@ public:
 
     bool isRunning() const;
     QString errorString() const; // why it did not start
-    QString serverLog() const;   // what the simulator wrote on stderr so far
+    QString serverLog();         // what the simulator wrote on stderr so far
 
     quint16 port() const { return m_port; }
     QUrl baseUrl() const; // "http://127.0.0.1:<port>" (https with TLS)
@@ -98,7 +99,8 @@ public:
     void loadShop(const Json &shop);     // replace the whole shop (the --data format)
     void reset();                        // back to the start: shop, records, tokens, faults
 
-    // Any admin call; `ok` tells whether the simulator accepted it (2xx).
+    // Any admin call; `ok` tells whether the simulator accepted it (2xx). Only a missing answer
+    // counts as a failure here.
     Json adminCall(const QByteArray &verb, const QString &path, const Json &body = Json(),
                    bool *ok = nullptr);
 
@@ -110,6 +112,6 @@ private:
     QProcess m_process;
     QString m_adminKey;
     QString m_error;
-    mutable QByteArray m_stderr;
+    QByteArray m_stderr;
     quint16 m_port = 0;
 };

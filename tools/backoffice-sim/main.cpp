@@ -149,6 +149,9 @@ int main(int argc, char *argv[])
     if (port == 0)
         return fail(QStringLiteral("cannot listen on 127.0.0.1:%1").arg(o.port));
 
+    const QString base = QStringLiteral("%1://127.0.0.1:%2").arg(tls ? QStringLiteral("https") : QStringLiteral("http")).arg(port);
+    server.warmCaches(base);
+
     std::unique_ptr<QSocketNotifier> stdinWatch;
     if (o.exitOnStdinClose) {
         // The harness holds our standard input; when it goes away, so do we (no orphans).
@@ -162,7 +165,6 @@ int main(int argc, char *argv[])
         });
     }
 
-    const QString base = QStringLiteral("%1://127.0.0.1:%2").arg(tls ? QStringLiteral("https") : QStringLiteral("http")).arg(port);
     std::fprintf(stderr, "brimtel-backoffice-sim: serving %s on %s (%zu products)\n",
                  qPrintable(QString::fromStdString(context.shop.business.value("name", std::string("shop")))),
                  qPrintable(base), context.shop.products.size());

@@ -73,6 +73,18 @@ SimServer::SimServer(SimContext &context, QString adminKey, bool tls, bool verbo
     AdminRoutes::install(m_admin, context);
 }
 
+void SimServer::warmCaches(const QString &baseUrl)
+{
+    SimRequest r;
+    r.method = QStringLiteral("GET");
+    r.path = QStringLiteral("/connector/api/product");
+    r.query.addQueryItem(QStringLiteral("per_page"), QStringLiteral("-1"));
+    r.baseUrl = baseUrl;
+    r.userId = 0;
+    if (const auto match = m_api.match(r.method, r.path, nullptr))
+        match->route->handler(r, match->args);
+}
+
 SimRequest SimServer::copyRequest(const QHttpServerRequest &request, const QTcpSocket *socket) const
 {
     SimRequest r;

@@ -21,6 +21,10 @@ public:
     SimServer(SimContext &context, QString adminKey, bool tls, bool verbose,
               QObject *parent = nullptr);
 
+    // Serializes the full product list for this address ahead of the first request, so even
+    // the first download of a large catalogue is answered from the cache.
+    void warmCaches(const QString &baseUrl);
+
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;

@@ -395,6 +395,84 @@ private slots:
         QCOMPARE_JSON(returns[0]["transaction_id"], tx["id"]);
     }
 
+    void recordsRegistersExpensesCustomersAndProducts()
+    {
+        const QString token = login(BackOfficeSim::admin());
+        const QUrl base = m_sim->baseUrl();
+        const Answer sold = call(base, "POST", QStringLiteral("/connector/api/sell-sync"),
+                                 Json{{"sells", Json::array({saleFor(stockedProduct(token, "single"), QStringLiteral("reg-sale"))})}},
+                                 token);
+        const Json saleId = sold.json["data"][0]["id"];
+
+        const Answer reg = call(base, "POST", QStringLiteral("/connector/api/cash-register"),
+                                Json{{"location_id", 1}, {"created_at", "2024-05-01 08:00:00"},
+                                     {"closed_at", "2024-05-01 18:00:00"}, {"initial_amount", 5000.0},
+                                     {"closing_amount", 12000.0}, {"status", "close"}, {"total_card_slips", 0},
+                                     {"total_cheques", 0}, {"closing_note", "Closed manually via Desktop POS offline sync"},
+                                     {"transaction_ids", std::to_string(saleId.get<qint64>()) + ",999999"}},
+                                token);
+        QCOMPARE(reg.status, 201);
+        QCOMPARE_JSON(reg.json["data"]["closing_amount"], "12000.0000");
+        QCOMPARE(call(base, "POST", QStringLiteral("/connector/api/cash-register"),
+                      Json{{"location_id", 9}, {"created_at", "x"}}, token).status, 422);
+
+        const Json expense{{"offline_id", "exp-1"}, {"location_id", 1}, {"expense_category_id", 1},
+                           {"expense_sub_category_id", 6}, {"final_total", 100.0}, {"total_before_tax", 92.5},
+                           {"transaction_date", "2024-05-01T09:30:00.000"}, {"tax_id", 1}, {"tax_amount", 7.5},
+                           {"type", "expense"}, {"status", "final"}, {"payment_status", "due"},
+                           {"payments", Json::array()},
+                           {"payment", Json::array({Json{{"method", "cash"}, {"amount", 100.0}, {"note", ""}}})}};
+        const Answer spent = call(base, "POST", QStringLiteral("/connector/api/expense"), expense, token);
+        QCOMPARE(spent.status, 201);
+        QCOMPARE(call(base, "POST", QStringLiteral("/connector/api/expense"), expense, token).status, 201);
+
+        const Answer customer = call(base, "POST", QStringLiteral("/connector/api/contactapi"),
+                                     Json{{"type", "customer"}, {"first_name", "Ada Lovelace"},
+                                          {"mobile", "08030000000"}, {"credit_limit", 20000.0}},
+                                     token);
+        QCOMPARE(customer.status, 201);
+        QCOMPARE_JSON(customer.json["data"]["credit_limit"], "20000.0000");
+        QCOMPARE(call(base, "POST", QStringLiteral("/connector/api/contactapi"),
+                      Json{{"type", "customer"}, {"first_name", "No Phone"}}, token).status, 422);
+
+        const Answer product = call(base, "POST", QStringLiteral("/connector/api/product"),
+                                    Json{{"name", "Gift Wrap"}, {"type", "single"}, {"default_sell_price", 250.0},
+                                         {"sell_price_inc_tax", 250.0}},
+                                    token);
+        QCOMPARE(product.status, 201);
+        QCOMPARE_JSON(product.json["data"]["variations"][0]["sell_price_inc_tax"], "250.0000");
+
+        // Created records show in the lists the terminals download next.
+        const Answer customers = call(base, "GET", QStringLiteral("/connector/api/contactapi?type=customer"), {}, token);
+        QCOMPARE_JSON(customers.json["data"].back()["id"], customer.json["data"]["id"]);
+        const Answer products = call(base, "GET", QStringLiteral("/connector/api/product?per_page=-1"), {}, token);
+        QCOMPARE_JSON(products.json["data"].back()["name"], "Gift Wrap");
+
+        const Json state = m_sim->state();
+        QCOMPARE(state["registers"].size(), 1u);
+        QCOMPARE_JSON(state["registers"][0]["record"]["transaction_ids"], Json::array({saleId}));
+        QCOMPARE_JSON(state["registers"][0]["unknown_transaction_ids"], Json::array({"999999"}));
+        QCOMPARE(state["expenses"].size(), 1u);
+        QCOMPARE_JSON(state["expenses"][0]["receive_count"], 2);
+        QCOMPARE_JSON(state["expenses"][0]["received"]["payment"][0]["method"], "cash");
+        QCOMPARE(state["customers"].size(), 1u);
+        QCOMPARE(state["products"].size(), 1u);
+    }
+
+    void stockAndProductChanges()
+    {
+        const QString token = login(BackOfficeSim::admin());
+        m_sim->setStock(1, std::nullopt, 0);
+        m_sim->patchProduct(1, Json{{"name", "Renamed"}, {"image_url", nullptr}});
+        const Answer one = call(m_sim->baseUrl(), "GET", QStringLiteral("/connector/api/product/1"), {}, token);
+        const Json &p = one.json["data"][0];
+        QCOMPARE_JSON(p["name"], "Renamed");
+        QVERIFY(!p.contains("image_url"));
+        const Json vars = p.contains("variations") && !p["variations"].empty()
+            ? p["variations"] : p["product_variations"][0]["variations"];
+        QCOMPARE(qtyAt(vars[0], 1), 0.0);
+    }
+
     void faultInjectedAndCleared_data()
     {
         QTest::addColumn<QString>("kind");
