@@ -95,6 +95,11 @@ BackOfficeSim::BackOfficeSim(Options options) : m_options(std::move(options))
 
 BackOfficeSim::~BackOfficeSim()
 {
+    stop();
+}
+
+void BackOfficeSim::stop()
+{
     if (m_process.state() == QProcess::NotRunning)
         return;
     // Closing its standard input ends the simulator (--exit-on-stdin-close); kill if it lingers.

@@ -71,6 +71,8 @@ public:
     BackOfficeSim &operator=(const BackOfficeSim &) = delete;
 
     bool isRunning() const;
+    // Ends the simulator now; baseUrl() stays, so clients meet a server that is down.
+    void stop();
     QString errorString() const; // why it did not start
     QString serverLog();         // what the simulator wrote on stderr so far
 

@@ -36,18 +36,10 @@ SimResponse setStock(const SimRequest &r, SimContext &c)
     auto variationId = integerOf(body.value("variation_id", Json()));
     if (!variationId) {
         const auto productId = integerOf(body.value("product_id", Json()));
-        Json *product = productId ? c.shop.product(*productId) : nullptr;
-        if (!product)
-            return bad("give \"variation_id\", or \"product_id\" of a known product");
-        const Json *top = Shop::variationsOf(*product);
-        if (top)
-            variationId = integerOf((*top)[0]["id"]);
-        else if (product->contains("product_variations") && (*product)["product_variations"].is_array()
-                 && !(*product)["product_variations"].empty()) {
-            const Json &nested = (*product)["product_variations"][0].value("variations", Json());
-            if (nested.is_array() && !nested.empty())
-                variationId = integerOf(nested[0]["id"]);
-        }
+        const QList<qint64> ids = productId ? c.shop.variationIds(*productId) : QList<qint64>();
+        if (ids.isEmpty())
+            return bad("give \"variation_id\", or \"product_id\" of a known product with variations");
+        variationId = ids.first();
     }
     const auto qty = numberOf(body.value("qty", Json()));
     if (!qty)

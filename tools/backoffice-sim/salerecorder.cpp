@@ -57,9 +57,9 @@ std::optional<std::string> SaleRecorder::checkLines(const Json &products, std::v
             if (!shop.variation(*variationId, &owner) || owner != product)
                 return "Variation " + std::to_string(*variationId) + " does not belong to product "
                     + std::to_string(*productId) + ".";
-        } else if (const Json *top = Shop::variationsOf(*product); top && top->size() == 1) {
-            variationId = integerOf((*top)[0]["id"]); // the server fills in a single product's variation
-        } else if (top && top->size() > 1) {
+        } else if (const QList<qint64> ids = shop.variationIds(*productId); ids.size() == 1) {
+            variationId = ids.first(); // the server fills in a single product's variation
+        } else if (ids.size() > 1) {
             return "Product " + std::to_string(*productId) + " needs a variation_id.";
         }
         const auto quantity = numberOf(line.value("quantity", Json()));

@@ -1,5 +1,6 @@
 #include "shop.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace sim {
@@ -169,6 +170,25 @@ Json *Shop::variation(qint64 variationId, Json **productOut)
     if (it->group < 0)
         return &p["variations"][it->position];
     return &p["product_variations"][it->group]["variations"][it->position];
+}
+
+QList<qint64> Shop::variationIds(qint64 productId) const
+{
+    const auto product = m_productIndex.constFind(productId);
+    if (product == m_productIndex.cend())
+        return {};
+    QList<std::pair<VariationPlace, qint64>> found;
+    for (auto it = m_variationIndex.cbegin(); it != m_variationIndex.cend(); ++it)
+        if (it->product == *product)
+            found.append({*it, it.key()});
+    // In the product's own order.
+    std::sort(found.begin(), found.end(), [](const auto &a, const auto &b) {
+        return std::pair(a.first.group, a.first.position) < std::pair(b.first.group, b.first.position);
+    });
+    QList<qint64> ids;
+    for (const auto &f : found)
+        ids.append(f.second);
+    return ids;
 }
 
 Json *Shop::customer(qint64 id)

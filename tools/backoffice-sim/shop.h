@@ -55,8 +55,10 @@ public:
 
     // A user object as the server shows it: without the password.
     static Json publicUser(const Json &user);
-    // The variations of a product wherever the product carries them.
+    // The product's top-level "variations" when it has any (else none).
     static Json *variationsOf(Json &product);
+    // The ids of a product's variations, wherever it carries them (top level or nested).
+    QList<qint64> variationIds(qint64 productId) const;
 
 private:
     quint64 m_version = 1;

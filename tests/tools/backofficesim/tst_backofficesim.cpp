@@ -242,6 +242,12 @@ private slots:
         const QString token = QString::fromStdString(grant.json["access_token"].get<std::string>());
         QTRY_COMPARE_WITH_TIMEOUT(call(sim.baseUrl(), "GET", QStringLiteral("/connector/api/tax"), {}, token).status,
                                   401, 5000);
+
+        // A stopped simulator is a server that is down.
+        sim.stop();
+        QVERIFY(!sim.isRunning());
+        QCOMPARE(call(sim.baseUrl(), "GET", QStringLiteral("/connector/api/tax"), {}, token).error,
+                 QNetworkReply::ConnectionRefusedError);
     }
 
     void apiNeedsAValidBearerToken_data()
@@ -462,15 +468,17 @@ private slots:
     void stockAndProductChanges()
     {
         const QString token = login(BackOfficeSim::admin());
-        m_sim->setStock(1, std::nullopt, 0);
-        m_sim->patchProduct(1, Json{{"name", "Renamed"}, {"image_url", nullptr}});
-        const Answer one = call(m_sim->baseUrl(), "GET", QStringLiteral("/connector/api/product/1"), {}, token);
+        // Demo product 4 carries its variation only inside "product_variations".
+        m_sim->setStock(4, std::nullopt, 7.5);
+        m_sim->patchProduct(4, Json{{"name", "Renamed"}, {"image_url", nullptr}});
+        const Answer one = call(m_sim->baseUrl(), "GET", QStringLiteral("/connector/api/product/4"), {}, token);
         const Json &p = one.json["data"][0];
+        QVERIFY(!p.contains("variations"));
         QCOMPARE_JSON(p["name"], "Renamed");
         QVERIFY(!p.contains("image_url"));
         const Json vars = p.contains("variations") && !p["variations"].empty()
             ? p["variations"] : p["product_variations"][0]["variations"];
-        QCOMPARE(qtyAt(vars[0], 1), 0.0);
+        QCOMPARE(qtyAt(vars[0], 1), 7.5);
     }
 
     void faultInjectedAndCleared_data()
