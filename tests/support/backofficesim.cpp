@@ -34,7 +34,7 @@ BackOfficeSim::Fault BackOfficeSim::Fault::status(const QString &path, int statu
 {
     Fault f{Json{{"kind", "status"}, {"path", path.toStdString()}, {"status", status}}};
     if (!body.isEmpty())
-        f.spec["body"] = body.toStdString();
+        f.definition["body"] = body.toStdString();
     return f;
 }
 
@@ -61,28 +61,28 @@ BackOfficeSim::Fault BackOfficeSim::Fault::hang(const QString &path)
 BackOfficeSim::Fault BackOfficeSim::Fault::times(int count) const
 {
     Fault f = *this;
-    f.spec["count"] = count;
+    f.definition["count"] = count;
     return f;
 }
 
 BackOfficeSim::Fault BackOfficeSim::Fault::forMethod(const QString &method) const
 {
     Fault f = *this;
-    f.spec["method"] = method.toUpper().toStdString();
+    f.definition["method"] = method.toUpper().toStdString();
     return f;
 }
 
 BackOfficeSim::Fault BackOfficeSim::Fault::afterDelay(int milliseconds) const
 {
     Fault f = *this;
-    f.spec["delay_ms"] = milliseconds;
+    f.definition["delay_ms"] = milliseconds;
     return f;
 }
 
 BackOfficeSim::Fault BackOfficeSim::Fault::afterProcessing() const
 {
     Fault f = *this;
-    f.spec["process"] = true;
+    f.definition["process"] = true;
     return f;
 }
 
@@ -245,7 +245,7 @@ BackOfficeSim::Json BackOfficeSim::checkedCall(const QByteArray &verb, const QSt
 
 int BackOfficeSim::injectFault(const Fault &fault)
 {
-    return checkedCall("POST", QStringLiteral("/__admin/faults"), fault.spec)["id"].get<int>();
+    return checkedCall("POST", QStringLiteral("/__admin/faults"), fault.definition)["id"].get<int>();
 }
 
 void BackOfficeSim::removeFault(int id)

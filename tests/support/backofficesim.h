@@ -49,7 +49,7 @@ public:
     // then narrow it: Fault::status("/connector/api/tax", 503).times(2).forMethod("GET").
     struct Fault
     {
-        Json spec;
+        Json definition; // the admin API form of the fault
 
         static Fault status(const QString &path, int status, const QByteArray &body = {});
         static Fault delay(const QString &path, int milliseconds);     // real answer, late
