@@ -111,8 +111,8 @@ int main(int argc, char *argv[])
     auto shop = loadShop(o, &error);
     if (!shop)
         return fail(error);
-    context.shop = *shop;
     context.initialShop = *shop;
+    context.shop = std::move(*shop);
     try {
         Json settings = Json::object();
         if (o.tokenTtl)
