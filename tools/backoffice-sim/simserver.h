@@ -1,0 +1,51 @@
+#pragma once
+
+#include "router.h"
+#include "simcontext.h"
+
+#include <QAbstractHttpServer>
+#include <QList>
+#include <QPointer>
+#include <QTcpSocket>
+
+namespace sim {
+
+// The HTTP side of the simulator. It writes its answers itself rather than through
+// QHttpServerResponder, because faults need to answer late, answer garbage, close the connection
+// without a word or never answer at all, after the server's request object is gone.
+class SimServer : public QAbstractHttpServer
+{
+    Q_OBJECT
+
+public:
+    SimServer(SimContext &context, QString adminKey, bool tls, bool verbose,
+              QObject *parent = nullptr);
+
+    // Serializes the full product list for this address ahead of the first request, so even
+    // the first download of a large catalogue is answered from the cache.
+    void warmCaches(const QString &baseUrl);
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    SimRequest copyRequest(const QHttpServerRequest &request, const QTcpSocket *socket) const;
+    SimResponse dispatch(SimRequest &request);
+    SimResponse dispatchAdmin(const SimRequest &request);
+    void applyFault(const Fault &fault, SimRequest &request, QPointer<QTcpSocket> socket);
+    void deliver(QPointer<QTcpSocket> socket, SimResponse response, int delayMs,
+                 const SimRequest &request);
+    void write(QTcpSocket *socket, const SimResponse &response, bool close);
+    void logLine(const SimRequest &request, const QString &outcome) const;
+
+    SimContext &m_context;
+    Router m_api;
+    Router m_admin;
+    QString m_adminKey;
+    bool m_tls;
+    bool m_verbose;
+    QList<QPointer<QTcpSocket>> m_held; // connections a "hang" fault never answers
+};
+
+} // namespace sim
