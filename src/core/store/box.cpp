@@ -6,8 +6,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 #include <cerrno>
+#include <set>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -131,21 +133,14 @@ void Box::load()
     const QByteArray compactPath = QFile::encodeName(m_compactPath);
 
     if (!m_options.readOnly) {
-        if (!QDir().mkpath(m_dir))
-            throw AppError(QStringLiteral("Cannot create the folder %1.").arg(m_dir));
+        if (!QFileInfo::exists(m_dir)) {
+            if (!QDir().mkpath(m_dir))
+                throw AppError(QStringLiteral("Cannot create the folder %1.").arg(m_dir));
+            syncDirectory(QFileInfo(QDir::cleanPath(m_dir)).path());
+        }
 
         // The lock comes first, so two processes never repair or restore the same files.
-        m_lockFd = ::open(QFile::encodeName(m_lockPath).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-        if (m_lockFd < 0)
-            throw AppError(sysError(QStringLiteral("Cannot open the lock file of box %1").arg(m_name), errno));
-        if (::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0) {
-            const int err = errno;
-            ::close(m_lockFd);
-            m_lockFd = -1;
-            if (err == EWOULDBLOCK)
-                throw AppError(QStringLiteral("Box %1 is locked by another process.").arg(m_name));
-            throw AppError(sysError(QStringLiteral("Cannot lock box %1").arg(m_name), err));
-        }
+        lockExclusively();
 
         struct stat st;
         if (::stat(dataPath.constData(), &st) == 0) {
@@ -157,9 +152,13 @@ void Box::load()
             syncDirectory(m_dir);
             m_report.restoredCompactionFile = true;
         }
+        const bool created = ::stat(dataPath.constData(), &st) != 0;
         m_fd = ::open(dataPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (m_fd < 0)
             throw AppError(sysError(QStringLiteral("Cannot open box %1").arg(m_name), errno));
+        // A synced frame in a file whose name was never synced could still vanish.
+        if (created)
+            syncDirectory(m_dir);
     } else {
         m_fd = ::open(dataPath.constData(), O_RDONLY | O_CLOEXEC);
         if (m_fd < 0)
@@ -171,7 +170,23 @@ void Box::load()
         throw AppError(sysError(QStringLiteral("Cannot read box %1").arg(m_name), errno));
     const qint64 size = st.st_size;
     m_report.fileBytes = size;
-    if (size > 0) {
+    if (size > 0 && m_options.readOnly) {
+        // Without the lock the owner may cut the file while we read; a mapping would then fault.
+        QByteArray copy(size, Qt::Uninitialized);
+        qint64 got = 0;
+        while (got < size) {
+            const ssize_t n = ::pread(m_fd, copy.data() + got, size_t(size - got), got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                throw AppError(sysError(QStringLiteral("Cannot read %1").arg(m_dataPath), errno));
+            if (n == 0)
+                break;
+            got += n;
+        }
+        m_report.fileBytes = got;
+        applyFrames(copy.constData(), got);
+    } else if (size > 0) {
         void *map = ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE, m_fd, 0);
         if (map == MAP_FAILED)
             throw AppError(sysError(QStringLiteral("Cannot read box %1").arg(m_name), errno));
@@ -186,7 +201,7 @@ void Box::load()
     }
     m_end = m_report.validBytes;
 
-    if (m_report.validBytes < size && !m_options.readOnly) {
+    if (m_report.validBytes < m_report.fileBytes && !m_options.readOnly) {
         blog(QStringLiteral("Recovering corrupted box."));
         if (::ftruncate(m_fd, m_report.validBytes) != 0)
             throw AppError(sysError(QStringLiteral("Cannot repair box %1").arg(m_name), errno));
@@ -198,11 +213,38 @@ void Box::load()
     }
 }
 
+void Box::lockExclusively()
+{
+    const QByteArray lockPath = QFile::encodeName(m_lockPath);
+    // close() deletes the lock file before releasing it, so a process that opened the old file
+    // just before may win a lock nobody else sees; it checks that its file is still the one in
+    // the folder and tries again otherwise.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const int fd = ::open(lockPath.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0)
+            throw AppError(sysError(QStringLiteral("Cannot open the lock file of box %1").arg(m_name), errno));
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int err = errno;
+            ::close(fd);
+            if (err == EWOULDBLOCK)
+                throw AppError(QStringLiteral("Box %1 is locked by another process.").arg(m_name));
+            throw AppError(sysError(QStringLiteral("Cannot lock box %1").arg(m_name), err));
+        }
+        struct stat held, named;
+        if (::fstat(fd, &held) == 0 && ::stat(lockPath.constData(), &named) == 0 && held.st_dev == named.st_dev
+            && held.st_ino == named.st_ino) {
+            m_lockFd = fd;
+            return;
+        }
+        ::close(fd);
+    }
+    throw AppError(QStringLiteral("Box %1 is locked by another process.").arg(m_name));
+}
+
 void Box::applyFrames(const char *data, qint64 size)
 {
     qint64 pos = 0;
-    bool sawIntKey = false;
-    quint32 highest = 0;
+    qint64 highest = -1;
     while (size - pos >= 4) {
         const quint32 length = qFromLittleEndian<quint32>(data + pos);
         if (length < 8 || qint64(length) - 4 > size - pos - 4)
@@ -248,11 +290,8 @@ void Box::applyFrames(const char *data, qint64 size)
             if (it != m_entries.end())
                 m_entries.erase(it);
         } else {
-            if (key->isInt()) {
-                if (!sawIntKey || key->toInt() > highest)
-                    highest = key->toInt();
-                sawIntKey = true;
-            }
+            if (key->isInt() && qint64(key->toInt()) > highest)
+                highest = key->toInt();
             if (it != m_entries.end()) {
                 it->second.value = std::move(*value);
                 it->second.frame = frameIndex;
@@ -266,7 +305,7 @@ void Box::applyFrames(const char *data, qint64 size)
     }
     m_report.validBytes = pos;
     m_report.obsoleteFrames = m_obsolete;
-    m_nextKey = sawIntKey ? highest + 1 : 0;
+    m_nextKey = highest + 1;
 }
 
 const Value *Box::getValue(const BoxKey &key) const
@@ -295,6 +334,8 @@ std::optional<BoxKey> Box::keyAt(int index) const
 
 void Box::checkOpen() const
 {
+    if (m_options.readOnly)
+        throw AppError(QStringLiteral("Box %1 was opened read-only.").arg(m_name));
     if (m_fd < 0)
         throw AppError(QStringLiteral("Box %1 has already been closed.").arg(m_name));
 }
@@ -327,20 +368,29 @@ void Box::putAll(std::vector<std::pair<BoxKey, Value>> entries)
 
 quint32 Box::add(Value value)
 {
-    const quint32 key = m_nextKey;
+    checkKeysLeft(1);
+    const quint32 key = quint32(m_nextKey);
     std::vector<Change> changes;
     changes.push_back(Change{BoxKey(key), std::move(value)});
     write(std::move(changes));
     return key;
 }
 
+void Box::checkKeysLeft(size_t count) const
+{
+    // Wrapping around would overwrite the entry under key 0.
+    if (m_nextKey + qint64(count) - 1 > BoxKey::kMaxIntKey)
+        throw AppError(QStringLiteral("Box %1 has run out of auto-increment keys.").arg(m_name));
+}
+
 std::vector<quint32> Box::addAll(std::vector<Value> values)
 {
+    checkKeysLeft(values.size());
     std::vector<quint32> keys;
     std::vector<Change> changes;
     keys.reserve(values.size());
     changes.reserve(values.size());
-    quint32 key = m_nextKey;
+    quint32 key = quint32(m_nextKey);
     for (Value &v : values) {
         keys.push_back(key);
         changes.push_back(Change{BoxKey(key++), std::move(v)});
@@ -357,8 +407,9 @@ void Box::deleteKey(const BoxKey &key)
 void Box::deleteAll(const QList<BoxKey> &keys)
 {
     std::vector<Change> changes;
+    std::set<BoxKey> seen;
     for (const BoxKey &k : keys) {
-        if (containsKey(k))
+        if (containsKey(k) && seen.insert(k).second)
             changes.push_back(Change{k, std::nullopt});
     }
     write(std::move(changes));
@@ -409,8 +460,8 @@ void Box::write(std::vector<Change> changes)
             if (it != m_entries.end())
                 m_entries.erase(it);
         } else {
-            if (c.key.isInt() && c.key.toInt() >= m_nextKey)
-                m_nextKey = c.key.toInt() + 1;
+            if (c.key.isInt() && qint64(c.key.toInt()) >= m_nextKey)
+                m_nextKey = qint64(c.key.toInt()) + 1;
             if (it != m_entries.end()) {
                 it->second.value = std::move(*c.value);
                 it->second.frame = frameIndex;
@@ -472,7 +523,9 @@ void Box::compact()
         throw AppError(sysError(QStringLiteral("Could not compact box"), errno));
     const qint64 fileSize = st.st_size;
 
-    const int out = ::open(compactPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // Opened for reading too: after the rename this descriptor becomes the box's own, so no
+    // reopen can fail once the data file has been replaced.
+    const int out = ::open(compactPath.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (out < 0)
         throw AppError(sysError(QStringLiteral("Could not compact box"), errno));
 
@@ -535,20 +588,18 @@ void Box::compact()
     if (map)
         ::munmap(const_cast<char *>(map), size_t(fileSize));
     map = nullptr;
-    ::close(out);
 
     // The swap: after the rename the compacted file is the data file; syncing the folder makes
     // the rename itself survive a power cut.
     if (::rename(compactPath.constData(), dataPath.constData()) != 0) {
         const int e = errno;
+        ::close(out);
         ::unlink(compactPath.constData());
         throw AppError(sysError(QStringLiteral("Could not compact box"), e));
     }
     syncDirectory(m_dir);
     ::close(m_fd);
-    m_fd = ::open(dataPath.constData(), O_RDWR | O_CLOEXEC);
-    if (m_fd < 0)
-        throw AppError(sysError(QStringLiteral("Could not reopen box %1 after compaction").arg(m_name), errno));
+    m_fd = out;
 
     qint64 offset = 0;
     for (size_t i = 0; i < kept.size(); ++i) {

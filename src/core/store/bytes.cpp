@@ -53,8 +53,26 @@ void ByteWriter::dateTimeValue(const QDateTime &dt)
     u8(s.isUtc ? 1 : 0);
 }
 
+void ByteWriter::recordValue(std::type_index type, const void *record)
+{
+    const RecordAdapter *adapter = m_registry ? m_registry->byType(type) : nullptr;
+    if (!adapter)
+        throw AppError(QStringLiteral("Cannot write, unknown type. Did you forget to register an adapter?"));
+    u8(quint8(TagRecordBase + adapter->typeId()));
+    adapter->write(*this, record);
+}
+
 void ByteWriter::value(const Value &v)
 {
+    // What could not be read back must not be written.
+    if (m_depth >= ByteReader::kMaxDepth)
+        throw AppError(QStringLiteral("Cannot write values nested more than %1 levels deep.").arg(ByteReader::kMaxDepth));
+    ++m_depth;
+    struct Leave
+    {
+        int &depth;
+        ~Leave() { --depth; }
+    } leave{m_depth};
     std::visit(
         [this](const auto &x) {
             using X = std::decay_t<decltype(x)>;
@@ -86,12 +104,10 @@ void ByteWriter::value(const Value &v)
                 u8(x.isUtc ? 1 : 0);
             } else if constexpr (std::is_same_v<X, RecordValue>) {
                 if (x.data) {
-                    const RecordAdapter *adapter = m_registry ? m_registry->byType(x.type) : nullptr;
-                    if (!adapter)
-                        throw AppError(QStringLiteral("Cannot write, unknown type. Did you forget to register an adapter?"));
-                    u8(quint8(TagRecordBase + adapter->typeId()));
-                    adapter->write(*this, x.data.get());
+                    recordValue(x.type, x.data.get());
                 } else if (x.generic) {
+                    if (x.generic->typeId > RecordRegistry::kMaxTypeId || x.generic->fields.size() > 255)
+                        throw AppError(QStringLiteral("Cannot write record of type %1: invalid type id or too many fields.").arg(x.generic->typeId));
                     u8(quint8(TagRecordBase + x.generic->typeId));
                     u8(quint8(x.generic->fields.size()));
                     for (const auto &[no, fv] : x.generic->fields) {
@@ -146,6 +162,17 @@ QString ByteReader::text()
 Value ByteReader::value()
 {
     const quint8 tag = u8();
+    struct Depth
+    {
+        int &depth;
+        explicit Depth(int &d) : depth(d)
+        {
+            if (depth >= kMaxDepth)
+                throw AppError(QStringLiteral("Values nested too deeply. Frame might be corrupted."));
+            ++depth;
+        }
+        ~Depth() { --depth; }
+    } depth(m_depth);
     switch (tag) {
     case TagNull:
         return Value();

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstring>
+#include <typeindex>
 
 class RecordRegistry;
 
@@ -28,6 +29,8 @@ public:
     void boolValue(bool v) { u8(3); u8(v ? 1 : 0); }
     void textValue(const QString &s) { u8(4); text(s); }
     void dateTimeValue(const QDateTime &dt);
+    // A typed record through its registered adapter: tag, count byte, fields.
+    void recordValue(std::type_index type, const void *record);
 
     // Helpers for record fields: field number, then the tagged value.
     void field(quint8 no) { u8(no); }
@@ -40,12 +43,17 @@ public:
 private:
     QByteArray m_buf;
     const RecordRegistry *m_registry;
+    int m_depth = 0;
 };
 
 // Reader over one frame's bytes; reading past the end fails with "Not enough bytes available.".
 class ByteReader
 {
 public:
+    // Lists, maps and records nest at most this deep; the program's records use three levels,
+    // and a damaged file must not be able to exhaust the stack.
+    static constexpr int kMaxDepth = 64;
+
     ByteReader(const char *data, qsizetype size, const RecordRegistry *registry, bool genericRecords = false)
         : m_p(data), m_end(data + size), m_registry(registry), m_generic(genericRecords) {}
 
@@ -65,4 +73,5 @@ private:
     const char *m_end;
     const RecordRegistry *m_registry;
     bool m_generic;
+    int m_depth = 0;
 };

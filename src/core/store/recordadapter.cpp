@@ -14,12 +14,12 @@ void FieldSet::set(quint8 no, Value v)
 
 void FieldSet::missing(quint8 no) const
 {
-    throw AppError(QStringLiteral("Cannot read %1: required field %2 is missing.").arg(recordName).arg(no));
+    throw AppError(QStringLiteral("%1 record is missing its required field %2.").arg(recordName).arg(no));
 }
 
 void FieldSet::wrongType(quint8 no, const char *expected) const
 {
-    throw AppError(QStringLiteral("Cannot read %1: field %2 is not %3.").arg(recordName).arg(no).arg(QLatin1String(expected)));
+    throw AppError(QStringLiteral("Field %1 of a %2 record is not %3.").arg(no).arg(recordName, QLatin1String(expected)));
 }
 
 qint64 FieldSet::requiredInt(quint8 no) const
@@ -51,7 +51,7 @@ double FieldSet::requiredReal(quint8 no) const
 
 double FieldSet::realOr(quint8 no, double fallback) const
 {
-    if (!has(no))
+    if (!has(no) || m_values[no].isNull())
         return fallback;
     if (!m_values[no].is<double>())
         wrongType(no, "a real");
@@ -78,7 +78,7 @@ QString FieldSet::requiredText(quint8 no) const
 
 QString FieldSet::textOr(quint8 no, const QString &fallback) const
 {
-    if (!has(no))
+    if (!has(no) || m_values[no].isNull())
         return fallback;
     if (!m_values[no].is<QString>())
         wrongType(no, "a text");
@@ -105,7 +105,7 @@ bool FieldSet::requiredBool(quint8 no) const
 
 bool FieldSet::boolOr(quint8 no, bool fallback) const
 {
-    if (!has(no))
+    if (!has(no) || m_values[no].isNull())
         return fallback;
     if (!m_values[no].is<bool>())
         wrongType(no, "true/false");

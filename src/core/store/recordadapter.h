@@ -11,6 +11,8 @@
 #include <unordered_map>
 
 // The fields of one stored record, by field number, as collected before a record is built.
+// A field with a default takes it when the number is missing or holds the absent value; a
+// required field must be present with a value of its type.
 class FieldSet
 {
 public:
