@@ -342,12 +342,15 @@ void Box::checkOpen() const
 
 void Box::checkValue(const Value &value) const
 {
+    // A typed box holds records of its type only: anything else would make every typed read
+    // of the box fail.
     if (!m_recordType)
         return;
-    if (auto rec = std::get_if<RecordValue>(&value.v)) {
-        if (rec->typeId != *m_recordType)
-            throw AppError(QStringLiteral("Box %1 holds records of type %2, not %3.").arg(m_name).arg(*m_recordType).arg(rec->typeId));
-    }
+    const auto *rec = std::get_if<RecordValue>(&value.v);
+    if (!rec)
+        throw AppError(QStringLiteral("Box %1 holds records of type %2 only.").arg(m_name).arg(*m_recordType));
+    if (rec->typeId != *m_recordType)
+        throw AppError(QStringLiteral("Box %1 holds records of type %2, not %3.").arg(m_name).arg(*m_recordType).arg(rec->typeId));
 }
 
 void Box::put(const BoxKey &key, Value value)

@@ -390,6 +390,7 @@ private slots:
         Product p;
         p.name = QStringLiteral("Soap");
         QVERIFY_THROWS_EXCEPTION(AppError, box->putRecord(1, p));
+        QVERIFY_THROWS_EXCEPTION(AppError, box->put(1, Value(QStringLiteral("plain"))));
         QCOMPARE(QFileInfo(path(QStringLiteral("typed"))).size(), 0);
         Contact ada;
         ada.id = 2;
@@ -511,8 +512,22 @@ private slots:
         QCOMPARE(StoreSetup::recordTypeOf(BoxNames::suspendedSales), std::optional<quint8>(RecordTypeId<Sale>::value));
         QVERIFY(!StoreSetup::recordTypeOf(BoxNames::referenceData));
 
-        for (const QString &name : StoreSetup::boxNames())
-            store.box(name).put(QStringLiteral("k"), Value(QStringLiteral("v")));
+        Box &refs = store.box(BoxNames::referenceData);
+        refs.put(QStringLiteral("ref_price_groups"), Value(QStringLiteral("[]")));
+        QVERIFY_THROWS_EXCEPTION(AppError, store.box(BoxNames::sales).put(QStringLiteral("k"), Value(QStringLiteral("v"))));
+        Sale sale;
+        sale.localId = QStringLiteral("k");
+        Product product;
+        product.id = 3;
+        store.box(BoxNames::products).putRecord(QStringLiteral("k"), product);
+        store.box(BoxNames::sales).putRecord(QStringLiteral("k"), sale);
+        store.box(BoxNames::suspendedSales).putRecord(QStringLiteral("k"), sale);
+        store.box(BoxNames::customers).putRecord(QStringLiteral("k"), Contact::walkIn());
+        store.box(BoxNames::paymentAccounts).putRecord(QStringLiteral("k"), PaymentAccount{});
+        store.box(BoxNames::cashRegisters).putRecord(QStringLiteral("k"), CashRegister{});
+        store.box(BoxNames::quotations).putRecord(QStringLiteral("k"), Quotation{});
+        store.box(BoxNames::expenseCategories).putRecord(QStringLiteral("k"), ExpenseCategory{});
+        store.box(BoxNames::expenses).putRecord(QStringLiteral("k"), Expense{});
         setup.clearAllBoxes();
         for (const QString &name : StoreSetup::boxNames()) {
             const bool emptied = name == BoxNames::products || name == BoxNames::sales || name == BoxNames::customers;
