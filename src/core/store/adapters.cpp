@@ -42,7 +42,7 @@ QList<T> readList(const FieldSet &f, quint8 no, bool required)
     for (const Value &v : *list) {
         const T *item = v.recordAs<T>();
         if (!item)
-            throw AppError(QStringLiteral("Field %1 of a %2 record holds an element of another type.").arg(no).arg(f.recordName));
+            throw AppError(QStringLiteral("%1 record: field %2 holds an element of another type.").arg(f.recordName).arg(no));
         out.append(*item);
     }
     return out;
@@ -92,7 +92,7 @@ public:
         if (const ValueMap *m = f.map(8)) {
             for (const auto &[k, v] : *m) {
                 if (!k.is<qint64>() || !v.is<double>())
-                    throw AppError(QStringLiteral("Field 8 of a Product record is not a map of whole numbers to reals."));
+                    throw AppError(QStringLiteral("Product record: field 8 is not a map of whole numbers to reals."));
                 p.groupPrices.insert(k.get<qint64>(), v.get<double>());
             }
         }

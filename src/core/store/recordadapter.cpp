@@ -14,12 +14,12 @@ void FieldSet::set(quint8 no, Value v)
 
 void FieldSet::missing(quint8 no) const
 {
-    throw AppError(QStringLiteral("%1 record is missing its required field %2.").arg(recordName).arg(no));
+    throw AppError(QStringLiteral("%1 record: required field %2 is missing.").arg(recordName).arg(no));
 }
 
 void FieldSet::wrongType(quint8 no, const char *expected) const
 {
-    throw AppError(QStringLiteral("Field %1 of a %2 record is not %3.").arg(no).arg(recordName, QLatin1String(expected)));
+    throw AppError(QStringLiteral("%1 record: field %2 is not %3.").arg(recordName).arg(no).arg(QLatin1String(expected)));
 }
 
 qint64 FieldSet::requiredInt(quint8 no) const

@@ -363,7 +363,7 @@ private slots:
                    QCOMPARE(b.get<Sale>(1)->status, QStringLiteral("final"));
                });
         QTest::newRow("sale without its sync flag") << fx::record(2, fx::without(saleFields(), {4}))
-                                                    << "Sale record is missing its required field 4." << Check();
+                                                    << "Sale record: required field 4 is missing." << Check();
         QTest::newRow("sale item with an unknown field")
             << fx::record(1, itemFields() + fx::Fields{{12, fx::text(QStringLiteral("?"))}, {200, fx::list({fx::none()})}})
             << QString() << Check([](const Box &b) { QVERIFY(*b.get<SaleItem>(1) == fullItem()); });
@@ -385,11 +385,11 @@ private slots:
                                                               QCOMPARE(b.get<Product>(1)->currency, QStringLiteral("GHS"));
                                                           });
         QTest::newRow("product without 1") << fx::record(0, fx::without(givenFields(0), {1}))
-                                           << "Product record is missing its required field 1." << Check();
+                                           << "Product record: required field 1 is missing." << Check();
         QTest::newRow("register without 8") << fx::record(4, fx::without(givenFields(4), {8})) << QString()
                                             << Check([](const Box &b) { QVERIFY(!b.get<CashRegister>(1)->isSynced); });
         QTest::newRow("register without 3") << fx::record(4, fx::without(givenFields(4), {3}))
-                                            << "CashRegister record is missing its required field 3." << Check();
+                                            << "CashRegister record: required field 3 is missing." << Check();
         QTest::newRow("expense without 10, 11, 12") << fx::record(21, fx::without(givenFields(21), {10, 11, 12})) << QString()
                                                     << Check([](const Box &b) {
                                                            const Expense e = *b.get<Expense>(1);
@@ -399,10 +399,10 @@ private slots:
                                                        });
         QTest::newRow("contact id as text") << fx::record(3, {{0, fx::text(QStringLiteral("2"))}, {1, fx::text(QStringLiteral("A"))},
                                                               {2, fx::text(QStringLiteral("C"))}, {3, fx::text(QStringLiteral("customer"))}})
-                                            << "Field 0 of a Contact record is not a whole number." << Check();
+                                            << "Contact record: field 0 is not a whole number." << Check();
         QTest::newRow("sale lines that are payments")
             << fx::record(2, fx::without(saleFields(), {1}) + fx::Fields{{1, fx::list({fx::record(5, {{0, fx::text(QStringLiteral("cash"))}, {1, fx::real(1)}})})}})
-            << "Field 1 of a Sale record holds an element of another type." << Check();
+            << "Sale record: field 1 holds an element of another type." << Check();
     }
     void storedFields()
     {

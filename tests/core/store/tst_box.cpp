@@ -172,7 +172,7 @@ private slots:
         QTest::newRow("unknown record type") << fx::frame(1, fx::record(7, {}))
                                              << "Cannot read, unknown typeId: 7. Did you forget to register an adapter?";
         QTest::newRow("required field missing") << fx::frame(1, fx::record(3, {{0, fx::whole(2)}}))
-                                                << "Contact record is missing its required field 1.";
+                                                << "Contact record: required field 1 is missing.";
         QByteArray deep;
         for (int i = 0; i < 100; ++i)
             deep += fx::u8(10) + fx::u32(1);
