@@ -59,7 +59,7 @@ Value recordFromJson(const Json &json, const RecordRegistry &registry)
     const Json &fields = json.at("fields");
     if (!fields.is_object())
         bad(QStringLiteral("The fields of a record must be a JSON object."));
-    FieldSet set;
+    FieldSet set(&registry);
     set.recordName = adapter->typeName();
     for (const auto &[name, value] : fields.items()) {
         bool ok = false;

@@ -35,7 +35,7 @@ template <class T>
 QList<T> readList(const FieldSet &f, quint8 no, bool required)
 {
     QList<T> out;
-    const ValueList *list = f.list(no, required);
+    const std::optional<ValueList> list = f.list(no, required);
     if (!list)
         return out;
     out.reserve(qsizetype(list->size()));
@@ -89,13 +89,11 @@ public:
         p.sellPrice = f.optionalText(5);
         p.currentStock = f.realOr(6, 0);
         p.currency = f.textOr(7, QStringLiteral("NGN"));
-        if (const ValueMap *m = f.map(8)) {
-            for (const auto &[k, v] : *m) {
-                if (!k.is<qint64>() || !v.is<double>())
-                    throw AppError(QStringLiteral("Product record: field 8 is not a map of whole numbers to reals."));
-                p.groupPrices.insert(k.get<qint64>(), v.get<double>());
-            }
-        }
+        f.forEachMapEntry(8, [&p](const Value &k, const Value &v) {
+            if (!k.is<qint64>() || !v.is<double>())
+                throw AppError(QStringLiteral("Product record: field 8 is not a map of whole numbers to reals."));
+            p.groupPrices.insert(k.get<qint64>(), v.get<double>());
+        });
         p.variationPrice = f.optionalText(9);
         p.variationId = f.optionalInt(10);
         p.categoryId = f.optionalInt(11);

@@ -2,6 +2,7 @@
 
 #include "common/log.h"
 #include "store/bytes.h"
+#include "store/crc32.h"
 #include "store/recordadapter.h"
 
 #include <QDir>
@@ -16,7 +17,6 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 namespace {
 
@@ -31,14 +31,7 @@ QString sysError(const QString &what, int err)
 
 quint32 crcOf(const char *data, qint64 n)
 {
-    uLong crc = crc32(0L, Z_NULL, 0);
-    while (n > 0) {
-        const uInt chunk = uInt(std::min<qint64>(n, 1 << 30));
-        crc = crc32(crc, reinterpret_cast<const Bytef *>(data), chunk);
-        data += chunk;
-        n -= chunk;
-    }
-    return quint32(crc);
+    return crc32Ieee(data, n);
 }
 
 void encodeFrame(ByteWriter &w, const BoxKey &key, const Value *value)
@@ -281,7 +274,9 @@ void Box::applyFrames(const char *data, qint64 size)
 
         const size_t frameIndex = m_frames.size();
         m_frames.push_back(Frame{pos, length, nullptr});
-        auto it = m_entries.find(*key);
+        // Files written by add hold ascending keys: a key past the last one needs no search.
+        const bool pastLast = m_entries.empty() || m_entries.rbegin()->first < *key;
+        auto it = pastLast ? m_entries.end() : m_entries.find(*key);
         if (it != m_entries.end()) {
             m_frames[it->second.frame].node = nullptr;
             ++m_obsolete;
@@ -296,7 +291,7 @@ void Box::applyFrames(const char *data, qint64 size)
                 it->second.value = std::move(*value);
                 it->second.frame = frameIndex;
             } else {
-                it = m_entries.emplace(*key, Entry{std::move(*value), frameIndex}).first;
+                it = m_entries.emplace_hint(pastLast ? m_entries.end() : it, std::move(*key), Entry{std::move(*value), frameIndex});
             }
             m_frames[frameIndex].node = &*it;
         }

@@ -4,10 +4,26 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtEndian>
 #include <cstring>
 #include <typeindex>
 
 class RecordRegistry;
+
+// Tags of the tagged value encoding.
+namespace BoxTag {
+enum : quint8 {
+    Null = 0,
+    Int = 1,
+    Real = 2,
+    Bool = 3,
+    Text = 4,
+    List = 10,
+    Map = 11,
+    DateTime = 18,
+    RecordBase = 32,
+};
+}
 
 // Little-endian writer of the box encoding.
 class ByteWriter
@@ -58,16 +74,54 @@ public:
         : m_p(data), m_end(data + size), m_registry(registry), m_generic(genericRecords) {}
 
     qsizetype remaining() const { return m_end - m_p; }
-    quint8 u8();
-    quint32 u32();
-    double f64();
-    QString text();
+    const char *position() const { return m_p; }
+    const char *end() const { return m_end; }
+    int depth() const { return m_depth; }
+    // A reader over [at, end) of the same bytes, with the same context, nested `depth` deep.
+    ByteReader at(const char *at, const char *end, int depth) const;
+
+    quint8 u8()
+    {
+        need(1);
+        return quint8(*m_p++);
+    }
+    quint32 u32()
+    {
+        need(4);
+        const quint32 v = qFromLittleEndian<quint32>(m_p);
+        m_p += 4;
+        return v;
+    }
+    double f64()
+    {
+        need(8);
+        const double v = qFromLittleEndian<double>(m_p);
+        m_p += 8;
+        return v;
+    }
+    QString text();            // u32 byte length + UTF-8
+    qint64 wholeNumber();      // payload of tag 1
+    StoredDateTime dateTime(); // payload of tag 18
     Value value();
+    // Walks over one tagged value, checking its structure without building it.
+    void skipValue();
 
     const RecordRegistry *registry() const { return m_registry; }
 
 private:
-    void need(qsizetype n);
+    void need(qsizetype n)
+    {
+        if (m_end - m_p < n) [[unlikely]]
+            notEnoughBytes();
+    }
+    [[noreturn]] static void notEnoughBytes();
+    void enter()
+    {
+        if (m_depth >= kMaxDepth) [[unlikely]]
+            tooDeep();
+        ++m_depth;
+    }
+    [[noreturn]] static void tooDeep();
 
     const char *m_p;
     const char *m_end;

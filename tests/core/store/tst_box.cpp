@@ -1,6 +1,7 @@
 #include "core/store/framefixture.h"
 #include "store/adapters.h"
 #include "store/box.h"
+#include "store/crc32.h"
 #include "store/recordadapter.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"
@@ -86,6 +87,16 @@ private slots:
         const QByteArray expected = fx::frame(7, fx::text(QStringLiteral("hi"))) + fx::frame(QStringLiteral("k"), fx::real(1.5))
             + fx::frame(8, fx::whole(-3)) + fx::frame(QStringLiteral("n"), fx::none()) + fx::deletion(7);
         QCOMPARE(fx::readFile(path(QStringLiteral("exact"))).toHex(), expected.toHex());
+    }
+
+    void checksumIsZlibs()
+    {
+        // Every length around the 16-byte steps of the fast path, over bytes of all values.
+        QByteArray bytes;
+        for (int i = 0; i < 300; ++i)
+            bytes.append(char((i * 167 + 13) & 0xFF));
+        for (int n = 0; n <= bytes.size(); ++n)
+            QCOMPARE(crc32Ieee(bytes.constData(), n), fx::crc(bytes.left(n)));
     }
 
     void readsTaggedValues_data()
