@@ -3,6 +3,8 @@
 #include "common/log.h"
 #include "store/bytes.h"
 #include "store/crc32.h"
+#include "store/fileops.h"
+#include "store/frame.h"
 #include "store/recordadapter.h"
 
 #include <QDir>
@@ -20,71 +22,11 @@
 
 namespace {
 
-constexpr quint8 kKeyInt = 0;
-constexpr quint8 kKeyText = 1;
 constexpr int kCompactionBuffer = 64000;
 
-QString sysError(const QString &what, int err)
-{
-    return QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(std::strerror(err)));
-}
-
-quint32 crcOf(const char *data, qint64 n)
-{
-    return crc32Ieee(data, n);
-}
-
-void encodeFrame(ByteWriter &w, const BoxKey &key, const Value *value)
-{
-    const qsizetype start = w.size();
-    w.u32(0); // length, patched below
-    if (key.isInt()) {
-        w.u8(kKeyInt);
-        w.u32(key.toInt());
-    } else {
-        const QByteArray utf8 = key.toText().toUtf8();
-        if (utf8.size() > 255)
-            throw AppError(QStringLiteral("Text key is %1 bytes long; keys are limited to 255 bytes.").arg(utf8.size()));
-        w.u8(kKeyText);
-        w.u8(quint8(utf8.size()));
-        w.bytes(utf8.constData(), utf8.size());
-    }
-    if (value)
-        w.value(*value);
-    const quint32 length = quint32(w.size() - start + 4);
-    qToLittleEndian(length, w.at(start));
-    w.u32(crcOf(w.at(start), w.size() - start));
-}
-
-bool writeAll(int fd, const char *data, qint64 n, qint64 offset, int *err)
-{
-    while (n > 0) {
-        const ssize_t done = ::pwrite(fd, data, size_t(n), offset);
-        if (done < 0) {
-            if (errno == EINTR)
-                continue;
-            *err = errno;
-            return false;
-        }
-        if (done == 0) {
-            *err = EIO;
-            return false;
-        }
-        data += done;
-        n -= done;
-        offset += done;
-    }
-    return true;
-}
-
-void syncDirectory(const QString &dir)
-{
-    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
+using fileops::sysError;
+using fileops::syncDirectory;
+using fileops::writeAll;
 
 } // namespace
 
@@ -208,30 +150,7 @@ void Box::load()
 
 void Box::lockExclusively()
 {
-    const QByteArray lockPath = QFile::encodeName(m_lockPath);
-    // close() deletes the lock file before releasing it, so a process that opened the old file
-    // just before may win a lock nobody else sees; it checks that its file is still the one in
-    // the folder and tries again otherwise.
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        const int fd = ::open(lockPath.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-        if (fd < 0)
-            throw AppError(sysError(QStringLiteral("Cannot open the lock file of box %1").arg(m_name), errno));
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const int err = errno;
-            ::close(fd);
-            if (err == EWOULDBLOCK)
-                throw AppError(QStringLiteral("Box %1 is locked by another process.").arg(m_name));
-            throw AppError(sysError(QStringLiteral("Cannot lock box %1").arg(m_name), err));
-        }
-        struct stat held, named;
-        if (::fstat(fd, &held) == 0 && ::stat(lockPath.constData(), &named) == 0 && held.st_dev == named.st_dev
-            && held.st_ino == named.st_ino) {
-            m_lockFd = fd;
-            return;
-        }
-        ::close(fd);
-    }
-    throw AppError(QStringLiteral("Box %1 is locked by another process.").arg(m_name));
+    m_lockFd = fileops::lockExclusively(m_lockPath, m_name);
 }
 
 void Box::applyFrames(const char *data, qint64 size)
@@ -244,25 +163,12 @@ void Box::applyFrames(const char *data, qint64 size)
             break;
         const char *frame = data + pos;
         const quint32 stored = qFromLittleEndian<quint32>(frame + length - 4);
-        if (crcOf(frame, length - 4) != stored)
+        if (crc32Ieee(frame, length - 4) != stored)
             break;
 
         // The checksum holds, so anything undecodable below is a real error, not a torn write.
         ByteReader r(frame + 4, qsizetype(length) - 8, m_registry, m_options.genericRecords);
-        const quint8 kind = r.u8();
-        std::optional<BoxKey> key;
-        if (kind == kKeyInt) {
-            key = BoxKey(r.u32());
-        } else if (kind == kKeyText) {
-            const quint8 n = r.u8();
-            if (r.remaining() < n)
-                throw AppError(QStringLiteral("Not enough bytes available."));
-            key = BoxKey(QString::fromUtf8(frame + 4 + 2, n));
-            for (int i = 0; i < n; ++i)
-                r.u8();
-        } else {
-            throw AppError(QStringLiteral("Unsupported key type. Frame might be corrupted."));
-        }
+        std::optional<BoxKey> key = boxframe::readKey(r);
         const bool deletion = r.remaining() == 0;
         std::optional<Value> value;
         if (!deletion) {
@@ -435,7 +341,7 @@ void Box::write(std::vector<Change> changes)
         if (c.value)
             checkValue(*c.value);
         const qsizetype start = w.size();
-        encodeFrame(w, c.key, c.value ? &*c.value : nullptr);
+        boxframe::encode(w, c.key, c.value ? &*c.value : nullptr);
         placed.emplace_back(m_end + start, quint32(w.size() - start));
     }
 

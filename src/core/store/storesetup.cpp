@@ -7,15 +7,15 @@
 
 namespace {
 
-struct BoxSpec
+struct StoredBox
 {
     const QString &name;
     std::optional<quint8> recordType;
 };
 
-const std::array<BoxSpec, 10> &boxSpecs()
+const std::array<StoredBox, 10> &storedBoxes()
 {
-    static const std::array<BoxSpec, 10> specs{{
+    static const std::array<StoredBox, 10> boxes{{
         {BoxNames::products, RecordTypeId<Product>::value},
         {BoxNames::sales, RecordTypeId<Sale>::value},
         {BoxNames::customers, RecordTypeId<Contact>::value},
@@ -27,7 +27,7 @@ const std::array<BoxSpec, 10> &boxSpecs()
         {BoxNames::expenses, RecordTypeId<Expense>::value},
         {BoxNames::referenceData, std::nullopt},
     }};
-    return specs;
+    return boxes;
 }
 
 } // namespace
@@ -35,8 +35,8 @@ const std::array<BoxSpec, 10> &boxSpecs()
 void StoreSetup::init()
 {
     registerRecordAdapters(m_store.registry());
-    for (const BoxSpec &spec : boxSpecs())
-        m_store.openBox(spec.name, spec.recordType);
+    for (const StoredBox &box : storedBoxes())
+        m_store.openBox(box.name, box.recordType);
 }
 
 void StoreSetup::clearAllBoxes()
@@ -49,17 +49,17 @@ void StoreSetup::clearAllBoxes()
 QStringList StoreSetup::boxNames()
 {
     QStringList names;
-    for (const BoxSpec &spec : boxSpecs())
-        names.append(spec.name);
+    for (const StoredBox &box : storedBoxes())
+        names.append(box.name);
     return names;
 }
 
 std::optional<quint8> StoreSetup::recordTypeOf(const QString &boxName)
 {
     const QString name = boxName.toLower();
-    for (const BoxSpec &spec : boxSpecs()) {
-        if (spec.name == name)
-            return spec.recordType;
+    for (const StoredBox &box : storedBoxes()) {
+        if (box.name == name)
+            return box.recordType;
     }
     return std::nullopt;
 }
