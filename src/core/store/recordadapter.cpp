@@ -16,7 +16,7 @@ FieldSet::FieldSet(const ByteReader &source)
 void FieldSet::setEncoded(quint8 no, const char *at)
 {
     if (no < kMaxFields)
-        m_offset[no] = qint32(at - m_base);
+        m_offset[no] = at - m_base;
 }
 
 void FieldSet::set(quint8 no, const Value &value)
@@ -25,7 +25,7 @@ void FieldSet::set(quint8 no, const Value &value)
         return;
     ByteWriter w(m_source.registry(), 64);
     w.value(value);
-    m_offset[no] = qint32(m_owned.size());
+    m_offset[no] = m_owned.size();
     m_owned.append(w.buffer());
 }
 

@@ -74,7 +74,7 @@ private:
     [[noreturn]] void wrongType(quint8 no, const char *expected) const;
     const char *base() const { return m_base ? m_base : m_owned.constData(); }
 
-    std::array<qint32, kMaxFields> m_offset;
+    std::array<qint64, kMaxFields> m_offset;
     const char *m_base = nullptr; // the stored record's bytes, or null for m_owned
     const char *m_end = nullptr;
     ByteReader m_source;
