@@ -28,21 +28,21 @@ void recordList(ByteWriter &w, const QList<T> &items)
     w.u8(10);
     w.u32(quint32(items.size()));
     for (const T &item : items)
-        w.value(Value::record(item));
+        w.recordValue(typeid(T), &item);
 }
 
 template <class T>
 QList<T> readList(const FieldSet &f, quint8 no, bool required)
 {
     QList<T> out;
-    const ValueList *list = f.list(no, required);
+    const std::optional<ValueList> list = f.list(no, required);
     if (!list)
         return out;
     out.reserve(qsizetype(list->size()));
     for (const Value &v : *list) {
         const T *item = v.recordAs<T>();
         if (!item)
-            throw AppError(QStringLiteral("Cannot read %1: field %2 holds an element of another type.").arg(f.recordName).arg(no));
+            throw AppError(QStringLiteral("%1 record: field %2 holds an element of another type.").arg(f.recordName).arg(no));
         out.append(*item);
     }
     return out;
@@ -89,13 +89,11 @@ public:
         p.sellPrice = f.optionalText(5);
         p.currentStock = f.realOr(6, 0);
         p.currency = f.textOr(7, QStringLiteral("NGN"));
-        if (const ValueMap *m = f.map(8)) {
-            for (const auto &[k, v] : *m) {
-                if (!k.is<qint64>() || !v.is<double>())
-                    throw AppError(QStringLiteral("Cannot read Product: field 8 is not a map of whole numbers to reals."));
-                p.groupPrices.insert(k.get<qint64>(), v.get<double>());
-            }
-        }
+        f.forEachMapEntry(8, [&p](const Value &k, const Value &v) {
+            if (!k.is<qint64>() || !v.is<double>())
+                throw AppError(QStringLiteral("Product record: field 8 is not a map of whole numbers to reals."));
+            p.groupPrices.insert(k.get<qint64>(), v.get<double>());
+        });
         p.variationPrice = f.optionalText(9);
         p.variationId = f.optionalInt(10);
         p.categoryId = f.optionalInt(11);

@@ -2,94 +2,31 @@
 
 #include "common/log.h"
 #include "store/bytes.h"
+#include "store/crc32.h"
+#include "store/fileops.h"
+#include "store/frame.h"
 #include "store/recordadapter.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 #include <cerrno>
+#include <set>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 namespace {
 
-constexpr quint8 kKeyInt = 0;
-constexpr quint8 kKeyText = 1;
 constexpr int kCompactionBuffer = 64000;
 
-QString sysError(const QString &what, int err)
-{
-    return QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(std::strerror(err)));
-}
-
-quint32 crcOf(const char *data, qint64 n)
-{
-    uLong crc = crc32(0L, Z_NULL, 0);
-    while (n > 0) {
-        const uInt chunk = uInt(std::min<qint64>(n, 1 << 30));
-        crc = crc32(crc, reinterpret_cast<const Bytef *>(data), chunk);
-        data += chunk;
-        n -= chunk;
-    }
-    return quint32(crc);
-}
-
-void encodeFrame(ByteWriter &w, const BoxKey &key, const Value *value)
-{
-    const qsizetype start = w.size();
-    w.u32(0); // length, patched below
-    if (key.isInt()) {
-        w.u8(kKeyInt);
-        w.u32(key.toInt());
-    } else {
-        const QByteArray utf8 = key.toText().toUtf8();
-        if (utf8.size() > 255)
-            throw AppError(QStringLiteral("Text key is %1 bytes long; keys are limited to 255 bytes.").arg(utf8.size()));
-        w.u8(kKeyText);
-        w.u8(quint8(utf8.size()));
-        w.bytes(utf8.constData(), utf8.size());
-    }
-    if (value)
-        w.value(*value);
-    const quint32 length = quint32(w.size() - start + 4);
-    qToLittleEndian(length, w.at(start));
-    w.u32(crcOf(w.at(start), w.size() - start));
-}
-
-bool writeAll(int fd, const char *data, qint64 n, qint64 offset, int *err)
-{
-    while (n > 0) {
-        const ssize_t done = ::pwrite(fd, data, size_t(n), offset);
-        if (done < 0) {
-            if (errno == EINTR)
-                continue;
-            *err = errno;
-            return false;
-        }
-        if (done == 0) {
-            *err = EIO;
-            return false;
-        }
-        data += done;
-        n -= done;
-        offset += done;
-    }
-    return true;
-}
-
-void syncDirectory(const QString &dir)
-{
-    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
+using fileops::sysError;
+using fileops::syncDirectory;
+using fileops::writeAll;
 
 } // namespace
 
@@ -131,21 +68,14 @@ void Box::load()
     const QByteArray compactPath = QFile::encodeName(m_compactPath);
 
     if (!m_options.readOnly) {
-        if (!QDir().mkpath(m_dir))
-            throw AppError(QStringLiteral("Cannot create the folder %1.").arg(m_dir));
+        if (!QFileInfo::exists(m_dir)) {
+            if (!QDir().mkpath(m_dir))
+                throw AppError(QStringLiteral("Cannot create the folder %1.").arg(m_dir));
+            syncDirectory(QFileInfo(QDir::cleanPath(m_dir)).path());
+        }
 
         // The lock comes first, so two processes never repair or restore the same files.
-        m_lockFd = ::open(QFile::encodeName(m_lockPath).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-        if (m_lockFd < 0)
-            throw AppError(sysError(QStringLiteral("Cannot open the lock file of box %1").arg(m_name), errno));
-        if (::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0) {
-            const int err = errno;
-            ::close(m_lockFd);
-            m_lockFd = -1;
-            if (err == EWOULDBLOCK)
-                throw AppError(QStringLiteral("Box %1 is locked by another process.").arg(m_name));
-            throw AppError(sysError(QStringLiteral("Cannot lock box %1").arg(m_name), err));
-        }
+        lockExclusively();
 
         struct stat st;
         if (::stat(dataPath.constData(), &st) == 0) {
@@ -157,9 +87,13 @@ void Box::load()
             syncDirectory(m_dir);
             m_report.restoredCompactionFile = true;
         }
+        const bool created = ::stat(dataPath.constData(), &st) != 0;
         m_fd = ::open(dataPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (m_fd < 0)
             throw AppError(sysError(QStringLiteral("Cannot open box %1").arg(m_name), errno));
+        // A synced frame in a file whose name was never synced could still vanish.
+        if (created)
+            syncDirectory(m_dir);
     } else {
         m_fd = ::open(dataPath.constData(), O_RDONLY | O_CLOEXEC);
         if (m_fd < 0)
@@ -171,7 +105,23 @@ void Box::load()
         throw AppError(sysError(QStringLiteral("Cannot read box %1").arg(m_name), errno));
     const qint64 size = st.st_size;
     m_report.fileBytes = size;
-    if (size > 0) {
+    if (size > 0 && m_options.readOnly) {
+        // Without the lock the owner may cut the file while we read; a mapping would then fault.
+        QByteArray copy(size, Qt::Uninitialized);
+        qint64 got = 0;
+        while (got < size) {
+            const ssize_t n = ::pread(m_fd, copy.data() + got, size_t(size - got), got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                throw AppError(sysError(QStringLiteral("Cannot read %1").arg(m_dataPath), errno));
+            if (n == 0)
+                break;
+            got += n;
+        }
+        m_report.fileBytes = got;
+        applyFrames(copy.constData(), got);
+    } else if (size > 0) {
         void *map = ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE, m_fd, 0);
         if (map == MAP_FAILED)
             throw AppError(sysError(QStringLiteral("Cannot read box %1").arg(m_name), errno));
@@ -186,7 +136,7 @@ void Box::load()
     }
     m_end = m_report.validBytes;
 
-    if (m_report.validBytes < size && !m_options.readOnly) {
+    if (m_report.validBytes < m_report.fileBytes && !m_options.readOnly) {
         blog(QStringLiteral("Recovering corrupted box."));
         if (::ftruncate(m_fd, m_report.validBytes) != 0)
             throw AppError(sysError(QStringLiteral("Cannot repair box %1").arg(m_name), errno));
@@ -198,36 +148,27 @@ void Box::load()
     }
 }
 
+void Box::lockExclusively()
+{
+    m_lockFd = fileops::lockExclusively(m_lockPath, m_name);
+}
+
 void Box::applyFrames(const char *data, qint64 size)
 {
     qint64 pos = 0;
-    bool sawIntKey = false;
-    quint32 highest = 0;
+    qint64 highest = -1;
     while (size - pos >= 4) {
         const quint32 length = qFromLittleEndian<quint32>(data + pos);
         if (length < 8 || qint64(length) - 4 > size - pos - 4)
             break;
         const char *frame = data + pos;
         const quint32 stored = qFromLittleEndian<quint32>(frame + length - 4);
-        if (crcOf(frame, length - 4) != stored)
+        if (crc32Ieee(frame, length - 4) != stored)
             break;
 
         // The checksum holds, so anything undecodable below is a real error, not a torn write.
         ByteReader r(frame + 4, qsizetype(length) - 8, m_registry, m_options.genericRecords);
-        const quint8 kind = r.u8();
-        std::optional<BoxKey> key;
-        if (kind == kKeyInt) {
-            key = BoxKey(r.u32());
-        } else if (kind == kKeyText) {
-            const quint8 n = r.u8();
-            if (r.remaining() < n)
-                throw AppError(QStringLiteral("Not enough bytes available."));
-            key = BoxKey(QString::fromUtf8(frame + 4 + 2, n));
-            for (int i = 0; i < n; ++i)
-                r.u8();
-        } else {
-            throw AppError(QStringLiteral("Unsupported key type. Frame might be corrupted."));
-        }
+        std::optional<BoxKey> key = boxframe::readKey(r);
         const bool deletion = r.remaining() == 0;
         std::optional<Value> value;
         if (!deletion) {
@@ -239,7 +180,9 @@ void Box::applyFrames(const char *data, qint64 size)
 
         const size_t frameIndex = m_frames.size();
         m_frames.push_back(Frame{pos, length, nullptr});
-        auto it = m_entries.find(*key);
+        // Files written by add hold ascending keys: a key past the last one needs no search.
+        const bool pastLast = m_entries.empty() || m_entries.rbegin()->first < *key;
+        auto it = pastLast ? m_entries.end() : m_entries.find(*key);
         if (it != m_entries.end()) {
             m_frames[it->second.frame].node = nullptr;
             ++m_obsolete;
@@ -248,16 +191,13 @@ void Box::applyFrames(const char *data, qint64 size)
             if (it != m_entries.end())
                 m_entries.erase(it);
         } else {
-            if (key->isInt()) {
-                if (!sawIntKey || key->toInt() > highest)
-                    highest = key->toInt();
-                sawIntKey = true;
-            }
+            if (key->isInt() && qint64(key->toInt()) > highest)
+                highest = key->toInt();
             if (it != m_entries.end()) {
                 it->second.value = std::move(*value);
                 it->second.frame = frameIndex;
             } else {
-                it = m_entries.emplace(*key, Entry{std::move(*value), frameIndex}).first;
+                it = m_entries.emplace_hint(pastLast ? m_entries.end() : it, std::move(*key), Entry{std::move(*value), frameIndex});
             }
             m_frames[frameIndex].node = &*it;
         }
@@ -266,7 +206,7 @@ void Box::applyFrames(const char *data, qint64 size)
     }
     m_report.validBytes = pos;
     m_report.obsoleteFrames = m_obsolete;
-    m_nextKey = sawIntKey ? highest + 1 : 0;
+    m_nextKey = highest + 1;
 }
 
 const Value *Box::getValue(const BoxKey &key) const
@@ -295,18 +235,23 @@ std::optional<BoxKey> Box::keyAt(int index) const
 
 void Box::checkOpen() const
 {
+    if (m_options.readOnly)
+        throw AppError(QStringLiteral("Box %1 was opened read-only.").arg(m_name));
     if (m_fd < 0)
         throw AppError(QStringLiteral("Box %1 has already been closed.").arg(m_name));
 }
 
 void Box::checkValue(const Value &value) const
 {
+    // A typed box holds records of its type only: anything else would make every typed read
+    // of the box fail.
     if (!m_recordType)
         return;
-    if (auto rec = std::get_if<RecordValue>(&value.v)) {
-        if (rec->typeId != *m_recordType)
-            throw AppError(QStringLiteral("Box %1 holds records of type %2, not %3.").arg(m_name).arg(*m_recordType).arg(rec->typeId));
-    }
+    const auto *rec = std::get_if<RecordValue>(&value.v);
+    if (!rec)
+        throw AppError(QStringLiteral("Box %1 holds records of type %2 only.").arg(m_name).arg(*m_recordType));
+    if (rec->typeId != *m_recordType)
+        throw AppError(QStringLiteral("Box %1 holds records of type %2, not %3.").arg(m_name).arg(*m_recordType).arg(rec->typeId));
 }
 
 void Box::put(const BoxKey &key, Value value)
@@ -327,20 +272,29 @@ void Box::putAll(std::vector<std::pair<BoxKey, Value>> entries)
 
 quint32 Box::add(Value value)
 {
-    const quint32 key = m_nextKey;
+    checkKeysLeft(1);
+    const quint32 key = quint32(m_nextKey);
     std::vector<Change> changes;
     changes.push_back(Change{BoxKey(key), std::move(value)});
     write(std::move(changes));
     return key;
 }
 
+void Box::checkKeysLeft(size_t count) const
+{
+    // Wrapping around would overwrite the entry under key 0.
+    if (m_nextKey + qint64(count) - 1 > BoxKey::kMaxIntKey)
+        throw AppError(QStringLiteral("Box %1 has run out of auto-increment keys.").arg(m_name));
+}
+
 std::vector<quint32> Box::addAll(std::vector<Value> values)
 {
+    checkKeysLeft(values.size());
     std::vector<quint32> keys;
     std::vector<Change> changes;
     keys.reserve(values.size());
     changes.reserve(values.size());
-    quint32 key = m_nextKey;
+    quint32 key = quint32(m_nextKey);
     for (Value &v : values) {
         keys.push_back(key);
         changes.push_back(Change{BoxKey(key++), std::move(v)});
@@ -357,8 +311,9 @@ void Box::deleteKey(const BoxKey &key)
 void Box::deleteAll(const QList<BoxKey> &keys)
 {
     std::vector<Change> changes;
+    std::set<BoxKey> seen;
     for (const BoxKey &k : keys) {
-        if (containsKey(k))
+        if (containsKey(k) && seen.insert(k).second)
             changes.push_back(Change{k, std::nullopt});
     }
     write(std::move(changes));
@@ -386,7 +341,7 @@ void Box::write(std::vector<Change> changes)
         if (c.value)
             checkValue(*c.value);
         const qsizetype start = w.size();
-        encodeFrame(w, c.key, c.value ? &*c.value : nullptr);
+        boxframe::encode(w, c.key, c.value ? &*c.value : nullptr);
         placed.emplace_back(m_end + start, quint32(w.size() - start));
     }
 
@@ -409,8 +364,8 @@ void Box::write(std::vector<Change> changes)
             if (it != m_entries.end())
                 m_entries.erase(it);
         } else {
-            if (c.key.isInt() && c.key.toInt() >= m_nextKey)
-                m_nextKey = c.key.toInt() + 1;
+            if (c.key.isInt() && qint64(c.key.toInt()) >= m_nextKey)
+                m_nextKey = qint64(c.key.toInt()) + 1;
             if (it != m_entries.end()) {
                 it->second.value = std::move(*c.value);
                 it->second.frame = frameIndex;
@@ -472,7 +427,9 @@ void Box::compact()
         throw AppError(sysError(QStringLiteral("Could not compact box"), errno));
     const qint64 fileSize = st.st_size;
 
-    const int out = ::open(compactPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // Opened for reading too: after the rename this descriptor becomes the box's own, so no
+    // reopen can fail once the data file has been replaced.
+    const int out = ::open(compactPath.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (out < 0)
         throw AppError(sysError(QStringLiteral("Could not compact box"), errno));
 
@@ -535,20 +492,18 @@ void Box::compact()
     if (map)
         ::munmap(const_cast<char *>(map), size_t(fileSize));
     map = nullptr;
-    ::close(out);
 
     // The swap: after the rename the compacted file is the data file; syncing the folder makes
     // the rename itself survive a power cut.
     if (::rename(compactPath.constData(), dataPath.constData()) != 0) {
         const int e = errno;
+        ::close(out);
         ::unlink(compactPath.constData());
         throw AppError(sysError(QStringLiteral("Could not compact box"), e));
     }
     syncDirectory(m_dir);
     ::close(m_fd);
-    m_fd = ::open(dataPath.constData(), O_RDWR | O_CLOEXEC);
-    if (m_fd < 0)
-        throw AppError(sysError(QStringLiteral("Could not reopen box %1 after compaction").arg(m_name), errno));
+    m_fd = out;
 
     qint64 offset = 0;
     for (size_t i = 0; i < kept.size(); ++i) {

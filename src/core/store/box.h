@@ -155,13 +155,14 @@ private:
 
     Box(QString dir, QString name, const RecordRegistry *registry, std::optional<quint8> recordType, Options options);
     void load();
+    void lockExclusively();
+    void checkKeysLeft(size_t count) const;
     void applyFrames(const char *data, qint64 size);
     void write(std::vector<Change> changes);
     void appendDurably(const QByteArray &buffer);
     void maybeCompact();
     void checkValue(const Value &value) const;
     void checkOpen() const;
-    quint32 nextKey() const { return m_nextKey; }
 
     QString m_dir;
     QString m_name;
@@ -175,7 +176,7 @@ private:
     int m_lockFd = -1;
     qint64 m_end = 0;
     qint64 m_obsolete = 0;
-    quint32 m_nextKey = 0;
+    qint64 m_nextKey = 0; // wider than a key, so the last key can be detected
     bool m_compacting = false;
     std::map<BoxKey, Entry> m_entries;
     std::vector<Frame> m_frames;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "common/apperror.h"
+
 #include <QString>
+#include <limits>
 #include <variant>
 
 // A key of a box: a whole number (unsigned 32 bits) or a text of at most 255 UTF-8 bytes.
@@ -8,9 +11,12 @@
 class BoxKey
 {
 public:
+    static constexpr qint64 kMaxIntKey = std::numeric_limits<quint32>::max();
+
     BoxKey(quint32 key) : m_key(key) {}
-    BoxKey(int key) : m_key(quint32(key)) {}
-    BoxKey(qint64 key) : m_key(quint32(key)) {}
+    // Signed numbers are checked: a wrapped key would silently name another entry.
+    BoxKey(int key) : m_key(checked(key)) {}
+    BoxKey(qint64 key) : m_key(checked(key)) {}
     BoxKey(QString key) : m_key(std::move(key)) {}
     BoxKey(const char *key) : m_key(QString::fromUtf8(key)) {}
 
@@ -30,5 +36,12 @@ public:
     }
 
 private:
+    static quint32 checked(qint64 key)
+    {
+        if (key < 0 || key > kMaxIntKey)
+            throw AppError(QStringLiteral("Integer keys need to be in the range 0 - 0xFFFFFFFF, not %1.").arg(key));
+        return quint32(key);
+    }
+
     std::variant<quint32, QString> m_key;
 };

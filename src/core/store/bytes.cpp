@@ -6,18 +6,12 @@
 #include <QtEndian>
 
 namespace {
-enum Tag : quint8 {
-    TagNull = 0,
-    TagInt = 1,
-    TagReal = 2,
-    TagBool = 3,
-    TagText = 4,
-    TagList = 10,
-    TagMap = 11,
-    TagDateTime = 18,
-    TagRecordBase = 32,
+struct DepthGuard
+{
+    int &depth;
+    ~DepthGuard() { --depth; }
 };
-}
+} // namespace
 
 ByteWriter::ByteWriter(const RecordRegistry *registry, qsizetype reserve) : m_registry(registry)
 {
@@ -48,13 +42,31 @@ void ByteWriter::text(const QString &s)
 void ByteWriter::dateTimeValue(const QDateTime &dt)
 {
     const StoredDateTime s = toStored(dt);
-    u8(TagDateTime);
+    u8(BoxTag::DateTime);
     f64(double(s.msSinceEpoch));
     u8(s.isUtc ? 1 : 0);
 }
 
+void ByteWriter::recordValue(std::type_index type, const void *record)
+{
+    const RecordAdapter *adapter = m_registry ? m_registry->byType(type) : nullptr;
+    if (!adapter)
+        throw AppError(QStringLiteral("Cannot write, unknown type. Did you forget to register an adapter?"));
+    u8(quint8(BoxTag::RecordBase + adapter->typeId()));
+    adapter->write(*this, record);
+}
+
 void ByteWriter::value(const Value &v)
 {
+    // What could not be read back must not be written.
+    if (m_depth >= ByteReader::kMaxDepth)
+        throw AppError(QStringLiteral("Cannot write values nested more than %1 levels deep.").arg(ByteReader::kMaxDepth));
+    ++m_depth;
+    struct Leave
+    {
+        int &depth;
+        ~Leave() { --depth; }
+    } leave{m_depth};
     std::visit(
         [this](const auto &x) {
             using X = std::decay_t<decltype(x)>;
@@ -69,30 +81,28 @@ void ByteWriter::value(const Value &v)
             } else if constexpr (std::is_same_v<X, QString>) {
                 textValue(x);
             } else if constexpr (std::is_same_v<X, ValueList>) {
-                u8(TagList);
+                u8(BoxTag::List);
                 u32(quint32(x.size()));
                 for (const Value &e : x)
                     value(e);
             } else if constexpr (std::is_same_v<X, ValueMap>) {
-                u8(TagMap);
+                u8(BoxTag::Map);
                 u32(quint32(x.size()));
                 for (const auto &[k, e] : x) {
                     value(k);
                     value(e);
                 }
             } else if constexpr (std::is_same_v<X, StoredDateTime>) {
-                u8(TagDateTime);
+                u8(BoxTag::DateTime);
                 f64(double(x.msSinceEpoch));
                 u8(x.isUtc ? 1 : 0);
             } else if constexpr (std::is_same_v<X, RecordValue>) {
                 if (x.data) {
-                    const RecordAdapter *adapter = m_registry ? m_registry->byType(x.type) : nullptr;
-                    if (!adapter)
-                        throw AppError(QStringLiteral("Cannot write, unknown type. Did you forget to register an adapter?"));
-                    u8(quint8(TagRecordBase + adapter->typeId()));
-                    adapter->write(*this, x.data.get());
+                    recordValue(x.type, x.data.get());
                 } else if (x.generic) {
-                    u8(quint8(TagRecordBase + x.generic->typeId));
+                    if (x.generic->typeId > RecordRegistry::kMaxTypeId || x.generic->fields.size() > 255)
+                        throw AppError(QStringLiteral("Cannot write record of type %1: invalid type id or too many fields.").arg(x.generic->typeId));
+                    u8(quint8(BoxTag::RecordBase + x.generic->typeId));
                     u8(quint8(x.generic->fields.size()));
                     for (const auto &[no, fv] : x.generic->fields) {
                         u8(no);
@@ -106,32 +116,21 @@ void ByteWriter::value(const Value &v)
         v.v);
 }
 
-void ByteReader::need(qsizetype n)
+void ByteReader::notEnoughBytes()
 {
-    if (m_end - m_p < n)
-        throw AppError(QStringLiteral("Not enough bytes available."));
+    throw AppError(QStringLiteral("Not enough bytes available."));
 }
 
-quint8 ByteReader::u8()
+void ByteReader::tooDeep()
 {
-    need(1);
-    return quint8(*m_p++);
+    throw AppError(QStringLiteral("Values nested too deeply. Frame might be corrupted."));
 }
 
-quint32 ByteReader::u32()
+ByteReader ByteReader::at(const char *at, const char *end, int depth) const
 {
-    need(4);
-    const quint32 v = qFromLittleEndian<quint32>(m_p);
-    m_p += 4;
-    return v;
-}
-
-double ByteReader::f64()
-{
-    need(8);
-    const double v = qFromLittleEndian<double>(m_p);
-    m_p += 8;
-    return v;
+    ByteReader r(at, end - at, m_registry, m_generic);
+    r.m_depth = depth;
+    return r;
 }
 
 QString ByteReader::text()
@@ -143,26 +142,41 @@ QString ByteReader::text()
     return s;
 }
 
+qint64 ByteReader::wholeNumber()
+{
+    const double d = f64();
+    // Whole numbers travel as reals; the fraction is dropped on reading.
+    if (!(d >= -9.2233720368547758e18 && d < 9.2233720368547758e18))
+        return 0;
+    return qint64(d);
+}
+
+StoredDateTime ByteReader::dateTime()
+{
+    const double ms = f64();
+    const bool utc = u8() != 0;
+    if (!(ms >= -8.64e15 && ms <= 8.64e15))
+        throw AppError(QStringLiteral("Invalid date-time value."));
+    return StoredDateTime{qint64(ms), utc};
+}
+
 Value ByteReader::value()
 {
     const quint8 tag = u8();
+    enter();
+    DepthGuard guard{m_depth};
     switch (tag) {
-    case TagNull:
+    case BoxTag::Null:
         return Value();
-    case TagInt: {
-        const double d = f64();
-        // Whole numbers travel as reals; the fraction is dropped on reading.
-        if (!(d >= -9.2233720368547758e18 && d < 9.2233720368547758e18))
-            return Value(qint64(0));
-        return Value(qint64(d));
-    }
-    case TagReal:
+    case BoxTag::Int:
+        return Value(wholeNumber());
+    case BoxTag::Real:
         return Value(f64());
-    case TagBool:
+    case BoxTag::Bool:
         return Value(u8() != 0);
-    case TagText:
+    case BoxTag::Text:
         return Value(text());
-    case TagList: {
+    case BoxTag::List: {
         const quint32 n = u32();
         need(qsizetype(n)); // every element takes at least its tag byte
         ValueList list;
@@ -171,7 +185,7 @@ Value ByteReader::value()
             list.push_back(value());
         return Value(std::move(list));
     }
-    case TagMap: {
+    case BoxTag::Map: {
         const quint32 n = u32();
         need(qsizetype(n) * 2);
         ValueMap map;
@@ -183,22 +197,74 @@ Value ByteReader::value()
         }
         return Value(std::move(map));
     }
-    case TagDateTime: {
-        const double ms = f64();
-        const bool utc = u8() != 0;
-        if (!(ms >= -8.64e15 && ms <= 8.64e15))
-            throw AppError(QStringLiteral("Invalid date-time value."));
-        return Value(StoredDateTime{qint64(ms), utc});
-    }
+    case BoxTag::DateTime:
+        return Value(dateTime());
     default:
         break;
     }
-    if (tag >= TagRecordBase) {
-        const quint8 typeId = quint8(tag - TagRecordBase);
+    if (tag >= BoxTag::RecordBase) {
+        const quint8 typeId = quint8(tag - BoxTag::RecordBase);
         const RecordAdapter *adapter = m_registry ? m_registry->byId(typeId) : nullptr;
         if (!adapter && !m_generic)
             throw AppError(QStringLiteral("Cannot read, unknown typeId: %1. Did you forget to register an adapter?").arg(typeId));
         return Value(readRecord(*this, adapter, typeId, m_generic));
+    }
+    throw AppError(QStringLiteral("Unsupported value tag: %1. Frame might be corrupted.").arg(tag));
+}
+
+void ByteReader::skipValue()
+{
+    const quint8 tag = u8();
+    enter();
+    DepthGuard guard{m_depth};
+    switch (tag) {
+    case BoxTag::Null:
+        return;
+    case BoxTag::Int:
+    case BoxTag::Real:
+        need(8);
+        m_p += 8;
+        return;
+    case BoxTag::Bool:
+        need(1);
+        ++m_p;
+        return;
+    case BoxTag::Text: {
+        const quint32 n = u32();
+        need(qsizetype(n));
+        m_p += n;
+        return;
+    }
+    case BoxTag::List: {
+        const quint32 n = u32();
+        need(qsizetype(n));
+        for (quint32 i = 0; i < n; ++i)
+            skipValue();
+        return;
+    }
+    case BoxTag::Map: {
+        const quint32 n = u32();
+        need(qsizetype(n) * 2);
+        for (quint32 i = 0; i < n * 2ull; ++i)
+            skipValue();
+        return;
+    }
+    case BoxTag::DateTime:
+        dateTime();
+        return;
+    default:
+        break;
+    }
+    if (tag >= BoxTag::RecordBase) {
+        const quint8 typeId = quint8(tag - BoxTag::RecordBase);
+        if (!m_generic && !(m_registry && m_registry->byId(typeId)))
+            throw AppError(QStringLiteral("Cannot read, unknown typeId: %1. Did you forget to register an adapter?").arg(typeId));
+        const quint8 count = u8();
+        for (quint8 i = 0; i < count; ++i) {
+            u8();
+            skipValue();
+        }
+        return;
     }
     throw AppError(QStringLiteral("Unsupported value tag: %1. Frame might be corrupted.").arg(tag));
 }

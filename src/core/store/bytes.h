@@ -4,9 +4,26 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtEndian>
 #include <cstring>
+#include <typeindex>
 
 class RecordRegistry;
+
+// Tags of the tagged value encoding.
+namespace BoxTag {
+enum : quint8 {
+    Null = 0,
+    Int = 1,
+    Real = 2,
+    Bool = 3,
+    Text = 4,
+    List = 10,
+    Map = 11,
+    DateTime = 18,
+    RecordBase = 32,
+};
+}
 
 // Little-endian writer of the box encoding.
 class ByteWriter
@@ -28,6 +45,8 @@ public:
     void boolValue(bool v) { u8(3); u8(v ? 1 : 0); }
     void textValue(const QString &s) { u8(4); text(s); }
     void dateTimeValue(const QDateTime &dt);
+    // A typed record through its registered adapter: tag, count byte, fields.
+    void recordValue(std::type_index type, const void *record);
 
     // Helpers for record fields: field number, then the tagged value.
     void field(quint8 no) { u8(no); }
@@ -40,29 +59,73 @@ public:
 private:
     QByteArray m_buf;
     const RecordRegistry *m_registry;
+    int m_depth = 0;
 };
 
 // Reader over one frame's bytes; reading past the end fails with "Not enough bytes available.".
 class ByteReader
 {
 public:
+    // Lists, maps and records nest at most this deep; the program's records use three levels,
+    // and a damaged file must not be able to exhaust the stack.
+    static constexpr int kMaxDepth = 64;
+
     ByteReader(const char *data, qsizetype size, const RecordRegistry *registry, bool genericRecords = false)
         : m_p(data), m_end(data + size), m_registry(registry), m_generic(genericRecords) {}
 
     qsizetype remaining() const { return m_end - m_p; }
-    quint8 u8();
-    quint32 u32();
-    double f64();
-    QString text();
+    const char *position() const { return m_p; }
+    const char *end() const { return m_end; }
+    int depth() const { return m_depth; }
+    // A reader over [at, end) of the same bytes, with the same context, nested `depth` deep.
+    ByteReader at(const char *at, const char *end, int depth) const;
+
+    quint8 u8()
+    {
+        need(1);
+        return quint8(*m_p++);
+    }
+    quint32 u32()
+    {
+        need(4);
+        const quint32 v = qFromLittleEndian<quint32>(m_p);
+        m_p += 4;
+        return v;
+    }
+    double f64()
+    {
+        need(8);
+        const double v = qFromLittleEndian<double>(m_p);
+        m_p += 8;
+        return v;
+    }
+    QString text();            // u32 byte length + UTF-8
+    qint64 wholeNumber();      // payload of tag 1
+    StoredDateTime dateTime(); // payload of tag 18
     Value value();
+    // Walks over one tagged value, checking its structure without building it.
+    void skipValue();
 
     const RecordRegistry *registry() const { return m_registry; }
 
 private:
-    void need(qsizetype n);
+    void need(qsizetype n)
+    {
+        if (m_end - m_p < n) [[unlikely]]
+            notEnoughBytes();
+    }
+    [[noreturn]] static void notEnoughBytes();
+    void enter()
+    {
+        if (m_depth >= kMaxDepth) [[unlikely]]
+            tooDeep();
+        ++m_depth;
+    }
+    [[noreturn]] static void tooDeep();
 
     const char *m_p;
     const char *m_end;
     const RecordRegistry *m_registry;
     bool m_generic;
+    int m_depth = 0;
 };

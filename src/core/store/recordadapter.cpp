@@ -2,155 +2,175 @@
 
 #include "common/apperror.h"
 
-void FieldSet::set(quint8 no, Value v)
+FieldSet::FieldSet(const RecordRegistry *registry) : m_source(nullptr, 0, registry)
 {
-    // Numbers outside the table are ignored by every record type; those beyond the array are
-    // dropped here for the same reason.
+    m_offset.fill(-1);
+}
+
+FieldSet::FieldSet(const ByteReader &source)
+    : m_base(source.position()), m_end(source.end()), m_source(source)
+{
+    m_offset.fill(-1);
+}
+
+void FieldSet::setEncoded(quint8 no, const char *at)
+{
+    if (no < kMaxFields)
+        m_offset[no] = at - m_base;
+}
+
+void FieldSet::set(quint8 no, const Value &value)
+{
     if (no >= kMaxFields)
         return;
-    m_values[no] = std::move(v);
-    m_present[no] = true;
+    ByteWriter w(m_source.registry(), 64);
+    w.value(value);
+    m_offset[no] = m_owned.size();
+    m_owned.append(w.buffer());
 }
 
-void FieldSet::missing(quint8 no) const
-{
-    throw AppError(QStringLiteral("Cannot read %1: required field %2 is missing.").arg(recordName).arg(no));
-}
-
-void FieldSet::wrongType(quint8 no, const char *expected) const
-{
-    throw AppError(QStringLiteral("Cannot read %1: field %2 is not %3.").arg(recordName).arg(no).arg(QLatin1String(expected)));
-}
-
-qint64 FieldSet::requiredInt(quint8 no) const
-{
-    if (!has(no))
-        missing(no);
-    if (!m_values[no].is<qint64>())
-        wrongType(no, "a whole number");
-    return m_values[no].get<qint64>();
-}
-
-std::optional<qint64> FieldSet::optionalInt(quint8 no) const
-{
-    if (!has(no) || m_values[no].isNull())
-        return std::nullopt;
-    if (!m_values[no].is<qint64>())
-        wrongType(no, "a whole number");
-    return m_values[no].get<qint64>();
-}
-
-double FieldSet::requiredReal(quint8 no) const
-{
-    if (!has(no))
-        missing(no);
-    if (!m_values[no].is<double>())
-        wrongType(no, "a real");
-    return m_values[no].get<double>();
-}
-
-double FieldSet::realOr(quint8 no, double fallback) const
-{
-    if (!has(no))
-        return fallback;
-    if (!m_values[no].is<double>())
-        wrongType(no, "a real");
-    return m_values[no].get<double>();
-}
-
-std::optional<double> FieldSet::optionalReal(quint8 no) const
-{
-    if (!has(no) || m_values[no].isNull())
-        return std::nullopt;
-    if (!m_values[no].is<double>())
-        wrongType(no, "a real");
-    return m_values[no].get<double>();
-}
-
-QString FieldSet::requiredText(quint8 no) const
-{
-    if (!has(no))
-        missing(no);
-    if (!m_values[no].is<QString>())
-        wrongType(no, "a text");
-    return m_values[no].get<QString>();
-}
-
-QString FieldSet::textOr(quint8 no, const QString &fallback) const
-{
-    if (!has(no))
-        return fallback;
-    if (!m_values[no].is<QString>())
-        wrongType(no, "a text");
-    return m_values[no].get<QString>();
-}
-
-std::optional<QString> FieldSet::optionalText(quint8 no) const
-{
-    if (!has(no) || m_values[no].isNull())
-        return std::nullopt;
-    if (!m_values[no].is<QString>())
-        wrongType(no, "a text");
-    return m_values[no].get<QString>();
-}
-
-bool FieldSet::requiredBool(quint8 no) const
-{
-    if (!has(no))
-        missing(no);
-    if (!m_values[no].is<bool>())
-        wrongType(no, "true/false");
-    return m_values[no].get<bool>();
-}
-
-bool FieldSet::boolOr(quint8 no, bool fallback) const
-{
-    if (!has(no))
-        return fallback;
-    if (!m_values[no].is<bool>())
-        wrongType(no, "true/false");
-    return m_values[no].get<bool>();
-}
-
-QDateTime FieldSet::requiredDateTime(quint8 no) const
-{
-    if (!has(no))
-        missing(no);
-    if (!m_values[no].is<StoredDateTime>())
-        wrongType(no, "a date-time");
-    return fromStored(m_values[no].get<StoredDateTime>());
-}
-
-std::optional<QDateTime> FieldSet::optionalDateTime(quint8 no) const
-{
-    if (!has(no) || m_values[no].isNull())
-        return std::nullopt;
-    if (!m_values[no].is<StoredDateTime>())
-        wrongType(no, "a date-time");
-    return fromStored(m_values[no].get<StoredDateTime>());
-}
-
-const ValueList *FieldSet::list(quint8 no, bool required) const
+std::optional<ByteReader> FieldSet::reader(quint8 no, bool required) const
 {
     if (!has(no)) {
         if (required)
             missing(no);
-        return nullptr;
+        return std::nullopt;
     }
-    if (!required && m_values[no].isNull())
-        return nullptr;
-    if (!m_values[no].is<ValueList>())
-        wrongType(no, "a list");
-    return &m_values[no].get<ValueList>();
+    const char *at = base() + m_offset[no];
+    if (!required && quint8(*at) == BoxTag::Null)
+        return std::nullopt;
+    return m_source.at(at, m_base ? m_end : base() + m_owned.size(), m_source.depth());
 }
 
-const ValueMap *FieldSet::map(quint8 no) const
+void FieldSet::missing(quint8 no) const
 {
-    if (!has(no) || m_values[no].isNull())
-        return nullptr;
-    if (!m_values[no].is<ValueMap>())
+    throw AppError(QStringLiteral("%1 record: required field %2 is missing.").arg(recordName).arg(no));
+}
+
+void FieldSet::wrongType(quint8 no, const char *expected) const
+{
+    throw AppError(QStringLiteral("%1 record: field %2 is not %3.").arg(recordName).arg(no).arg(QLatin1String(expected)));
+}
+
+qint64 FieldSet::requiredInt(quint8 no) const
+{
+    auto r = reader(no, true);
+    if (r->u8() != BoxTag::Int)
+        wrongType(no, "a whole number");
+    return r->wholeNumber();
+}
+
+std::optional<qint64> FieldSet::optionalInt(quint8 no) const
+{
+    auto r = reader(no, false);
+    if (!r)
+        return std::nullopt;
+    if (r->u8() != BoxTag::Int)
+        wrongType(no, "a whole number");
+    return r->wholeNumber();
+}
+
+double FieldSet::requiredReal(quint8 no) const
+{
+    auto r = reader(no, true);
+    if (r->u8() != BoxTag::Real)
+        wrongType(no, "a real");
+    return r->f64();
+}
+
+double FieldSet::realOr(quint8 no, double fallback) const
+{
+    return optionalReal(no).value_or(fallback);
+}
+
+std::optional<double> FieldSet::optionalReal(quint8 no) const
+{
+    auto r = reader(no, false);
+    if (!r)
+        return std::nullopt;
+    if (r->u8() != BoxTag::Real)
+        wrongType(no, "a real");
+    return r->f64();
+}
+
+QString FieldSet::requiredText(quint8 no) const
+{
+    auto r = reader(no, true);
+    if (r->u8() != BoxTag::Text)
+        wrongType(no, "a text");
+    return r->text();
+}
+
+QString FieldSet::textOr(quint8 no, const QString &fallback) const
+{
+    std::optional<QString> text = optionalText(no);
+    return text ? std::move(*text) : fallback;
+}
+
+std::optional<QString> FieldSet::optionalText(quint8 no) const
+{
+    auto r = reader(no, false);
+    if (!r)
+        return std::nullopt;
+    if (r->u8() != BoxTag::Text)
+        wrongType(no, "a text");
+    return r->text();
+}
+
+bool FieldSet::requiredBool(quint8 no) const
+{
+    auto r = reader(no, true);
+    if (r->u8() != BoxTag::Bool)
+        wrongType(no, "true/false");
+    return r->u8() != 0;
+}
+
+bool FieldSet::boolOr(quint8 no, bool fallback) const
+{
+    auto r = reader(no, false);
+    if (!r)
+        return fallback;
+    if (r->u8() != BoxTag::Bool)
+        wrongType(no, "true/false");
+    return r->u8() != 0;
+}
+
+QDateTime FieldSet::requiredDateTime(quint8 no) const
+{
+    auto r = reader(no, true);
+    if (r->u8() != BoxTag::DateTime)
+        wrongType(no, "a date-time");
+    return fromStored(r->dateTime());
+}
+
+std::optional<QDateTime> FieldSet::optionalDateTime(quint8 no) const
+{
+    auto r = reader(no, false);
+    if (!r)
+        return std::nullopt;
+    if (r->u8() != BoxTag::DateTime)
+        wrongType(no, "a date-time");
+    return fromStored(r->dateTime());
+}
+
+std::optional<ValueList> FieldSet::list(quint8 no, bool required) const
+{
+    auto r = reader(no, required);
+    if (!r)
+        return std::nullopt;
+    if (quint8(*r->position()) != BoxTag::List)
+        wrongType(no, "a list");
+    return std::get<ValueList>(r->value().v);
+}
+
+std::optional<ValueMap> FieldSet::map(quint8 no) const
+{
+    auto r = reader(no, false);
+    if (!r)
+        return std::nullopt;
+    if (quint8(*r->position()) != BoxTag::Map)
         wrongType(no, "a map");
-    return &m_values[no].get<ValueMap>();
+    return std::get<ValueMap>(r->value().v);
 }
 
 void RecordRegistry::registerAdapter(std::shared_ptr<const RecordAdapter> adapter)
@@ -196,11 +216,13 @@ RecordValue readRecord(ByteReader &r, const RecordAdapter *adapter, quint8 typeI
         out.generic = std::move(rec);
         return out;
     }
-    FieldSet fields;
+    // Each field is checked for structure now and decoded when the adapter asks for it.
+    FieldSet fields(r);
     fields.recordName = adapter->typeName();
     for (quint8 i = 0; i < count; ++i) {
         const quint8 no = r.u8();
-        fields.set(no, r.value());
+        fields.setEncoded(no, r.position());
+        r.skipValue();
     }
     out.type = adapter->type();
     out.data = adapter->build(fields);

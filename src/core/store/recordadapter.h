@@ -3,22 +3,31 @@
 #include "store/bytes.h"
 #include "store/value.h"
 
-#include <QHash>
 #include <array>
 #include <memory>
 #include <optional>
 #include <typeindex>
 #include <unordered_map>
 
-// The fields of one stored record, by field number, as collected before a record is built.
+class RecordAdapter;
+
+// The fields of one record, by field number, as collected before the record is built.
+// Fields are kept as their encoded bytes and decoded only when the adapter asks for them, so
+// reading a record builds each field once, straight into the record.
+// A field with a default takes it when the number is missing or holds the absent value; a
+// required field must be present with a value of its type.
 class FieldSet
 {
 public:
     static constexpr int kMaxFields = 32;
 
-    void set(quint8 no, Value v);
-    bool has(quint8 no) const { return no < kMaxFields && m_present[no]; }
-    const Value &at(quint8 no) const { return m_values[no]; }
+    // An empty set, filled with set() (records described field by field, as tools do).
+    explicit FieldSet(const RecordRegistry *registry);
+
+    // Numbers outside the table are ignored by every record type; those beyond kMaxFields are
+    // dropped here for the same reason. A later value for the same number replaces the earlier.
+    void set(quint8 no, const Value &value);
+    bool has(quint8 no) const { return no < kMaxFields && m_offset[no] >= 0; }
 
     qint64 requiredInt(quint8 no) const;
     std::optional<qint64> optionalInt(quint8 no) const;
@@ -32,17 +41,44 @@ public:
     bool boolOr(quint8 no, bool fallback) const;
     QDateTime requiredDateTime(quint8 no) const;
     std::optional<QDateTime> optionalDateTime(quint8 no) const;
-    const ValueList *list(quint8 no, bool required) const; // null when absent and optional
-    const ValueMap *map(quint8 no) const;                  // null when absent
+    std::optional<ValueList> list(quint8 no, bool required) const; // none when absent and optional
+    std::optional<ValueMap> map(quint8 no) const;                  // none when absent
+    // Calls f(key, value) for each entry of the map in field `no`, in stored order, without
+    // building the map first; false when the field is absent.
+    template <class F>
+    bool forEachMapEntry(quint8 no, F &&f) const
+    {
+        auto r = reader(no, false);
+        if (!r)
+            return false;
+        if (r->u8() != BoxTag::Map)
+            wrongType(no, "a map");
+        for (quint32 i = 0, n = r->u32(); i < n; ++i) {
+            const Value key = r->value();
+            const Value value = r->value();
+            f(key, value);
+        }
+        return true;
+    }
 
     QString recordName;
 
 private:
+    friend RecordValue readRecord(ByteReader &r, const RecordAdapter *adapter, quint8 typeId, bool generic);
+    explicit FieldSet(const ByteReader &source);
+    void setEncoded(quint8 no, const char *at);
+
+    // A reader on the field's tag byte, or none when the field is missing or absent.
+    std::optional<ByteReader> reader(quint8 no, bool required) const;
     [[noreturn]] void missing(quint8 no) const;
     [[noreturn]] void wrongType(quint8 no, const char *expected) const;
+    const char *base() const { return m_base ? m_base : m_owned.constData(); }
 
-    std::array<Value, kMaxFields> m_values;
-    std::array<bool, kMaxFields> m_present{};
+    std::array<qint64, kMaxFields> m_offset;
+    const char *m_base = nullptr; // the stored record's bytes, or null for m_owned
+    const char *m_end = nullptr;
+    ByteReader m_source;
+    QByteArray m_owned; // the encoded values given to set()
 };
 
 // Writes and reads one record type; registered under its record type id.

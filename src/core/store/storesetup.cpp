@@ -3,19 +3,40 @@
 #include "store/adapters.h"
 #include "store/recordstore.h"
 
+#include <array>
+
+namespace {
+
+struct StoredBox
+{
+    const QString &name;
+    std::optional<quint8> recordType;
+};
+
+const std::array<StoredBox, 10> &storedBoxes()
+{
+    static const std::array<StoredBox, 10> boxes{{
+        {BoxNames::products, RecordTypeId<Product>::value},
+        {BoxNames::sales, RecordTypeId<Sale>::value},
+        {BoxNames::customers, RecordTypeId<Contact>::value},
+        {BoxNames::cashRegisters, RecordTypeId<CashRegister>::value},
+        {BoxNames::paymentAccounts, RecordTypeId<PaymentAccount>::value},
+        {BoxNames::suspendedSales, RecordTypeId<Sale>::value},
+        {BoxNames::quotations, RecordTypeId<Quotation>::value},
+        {BoxNames::expenseCategories, RecordTypeId<ExpenseCategory>::value},
+        {BoxNames::expenses, RecordTypeId<Expense>::value},
+        {BoxNames::referenceData, std::nullopt},
+    }};
+    return boxes;
+}
+
+} // namespace
+
 void StoreSetup::init()
 {
     registerRecordAdapters(m_store.registry());
-    m_store.openBox(BoxNames::products, RecordTypeId<Product>::value);
-    m_store.openBox(BoxNames::sales, RecordTypeId<Sale>::value);
-    m_store.openBox(BoxNames::customers, RecordTypeId<Contact>::value);
-    m_store.openBox(BoxNames::cashRegisters, RecordTypeId<CashRegister>::value);
-    m_store.openBox(BoxNames::paymentAccounts, RecordTypeId<PaymentAccount>::value);
-    m_store.openBox(BoxNames::suspendedSales, RecordTypeId<Sale>::value);
-    m_store.openBox(BoxNames::quotations, RecordTypeId<Quotation>::value);
-    m_store.openBox(BoxNames::expenseCategories, RecordTypeId<ExpenseCategory>::value);
-    m_store.openBox(BoxNames::expenses, RecordTypeId<Expense>::value);
-    m_store.openBox(BoxNames::referenceData);
+    for (const StoredBox &box : storedBoxes())
+        m_store.openBox(box.name, box.recordType);
 }
 
 void StoreSetup::clearAllBoxes()
@@ -27,7 +48,18 @@ void StoreSetup::clearAllBoxes()
 
 QStringList StoreSetup::boxNames()
 {
-    return {BoxNames::products, BoxNames::sales, BoxNames::customers, BoxNames::cashRegisters,
-            BoxNames::paymentAccounts, BoxNames::suspendedSales, BoxNames::quotations,
-            BoxNames::expenseCategories, BoxNames::expenses, BoxNames::referenceData};
+    QStringList names;
+    for (const StoredBox &box : storedBoxes())
+        names.append(box.name);
+    return names;
+}
+
+std::optional<quint8> StoreSetup::recordTypeOf(const QString &boxName)
+{
+    const QString name = boxName.toLower();
+    for (const StoredBox &box : storedBoxes()) {
+        if (box.name == name)
+            return box.recordType;
+    }
+    return std::nullopt;
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class RecordStore;
 
@@ -34,6 +35,9 @@ public:
 
     // The ten boxes in the order init opens them.
     static QStringList boxNames();
+    // The record type a box is opened with by init; none for reference_data_box and for names
+    // that are not among the ten.
+    static std::optional<quint8> recordTypeOf(const QString &boxName);
 
     RecordStore &store() const { return m_store; }
 

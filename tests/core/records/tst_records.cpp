@@ -57,8 +57,8 @@ private slots:
 
     void contactsCompareById()
     {
-        Contact a{2, QStringLiteral("Ada"), QStringLiteral("C2"), QStringLiteral("customer")};
-        Contact b{2, QStringLiteral("Bola"), QStringLiteral("C9"), QStringLiteral("customer")};
+        Contact a{2, QStringLiteral("Ada"), QStringLiteral("C2"), QStringLiteral("customer"), {}, {}, {}};
+        Contact b{2, QStringLiteral("Bola"), QStringLiteral("C9"), QStringLiteral("customer"), {}, {}, {}};
         QCOMPARE(a, b);
         QCOMPARE(qHash(a), qHash(b));
         QCOMPARE(Contact::walkIn().name, QStringLiteral("Walk-in Customer"));

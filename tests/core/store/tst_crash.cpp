@@ -1,0 +1,44 @@
+#include "core/store/crashharness.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+// A writer killed with SIGKILL at random moments, again and again on the same boxes: after
+// every kill both boxes open and hold every value whose write call had returned, and nothing
+// that was never written.
+class TestCrash : public QObject
+{
+    Q_OBJECT
+private slots:
+    void killedWriterLosesNothingConfirmed()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        crash::Runner runner(QCoreApplication::applicationFilePath(), dir.path());
+        std::mt19937 rng(20240301);
+        for (quint32 round = 1; round <= 30; ++round) {
+            // Early kills land while the child starts and repairs, later ones mid-burst.
+            const int killAfterMs = 5 + int(rng() % 150);
+            const QString error = runner.round(round, killAfterMs);
+            QVERIFY2(error.isEmpty(), qPrintable(QStringLiteral("round %1: %2").arg(round).arg(error)));
+        }
+        const crash::Stats &s = runner.stats();
+        qInfo("%d rounds, %d confirmed calls, %d kills inside a call (%d of them reached the file), "
+              "%d compactions, %d torn tails repaired",
+              s.rounds, s.confirmedCalls, s.killedInCall, s.inFlightApplied, s.compactions, s.repairsSeen);
+        QVERIFY(s.confirmedCalls > 100);
+        QVERIFY(s.compactions > 0);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    if (crash::isChild())
+        return crash::childMain();
+    QCoreApplication app(argc, argv);
+    TestCrash test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_crash.moc"

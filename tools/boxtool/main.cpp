@@ -1,0 +1,225 @@
+// brimtel-boxtool: an operator's tool for a terminal's box files.
+
+#include "boxjson.h"
+
+#include "common/apperror.h"
+#include "common/log.h"
+#include "store/adapters.h"
+#include "store/box.h"
+#include "store/recordadapter.h"
+#include "store/recordstore.h"
+#include "store/storesetup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace {
+
+// Exit statuses.
+constexpr int kOk = 0;
+constexpr int kDamagedTail = 1; // verify: a damaged tail would be cut
+constexpr int kUndecodable = 2; // the file cannot be decoded
+constexpr int kFailed = 3;      // bad input, missing or locked file, failed write
+
+const char *const kUsage =
+    "usage: brimtel-boxtool dump FILE\n"
+    "       brimtel-boxtool put FILE KEY_JSON VALUE_JSON\n"
+    "       brimtel-boxtool verify FILE\n"
+    "       brimtel-boxtool compact FILE\n"
+    "FILE is a box's data file (NAME.box). Exit status: 0 done, 1 verify found a damaged tail,\n"
+    "2 the file cannot be decoded, 3 any other failure.\n";
+
+// A failure with its exit status; reported as one line on stderr.
+struct Failure
+{
+    int status;
+    QString message;
+};
+
+void print(const QByteArray &line)
+{
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fputc('\n', stdout);
+}
+
+// The box behind FILE: its folder, its name and the record type the program opens it with.
+struct BoxFile
+{
+    QString dir;
+    QString name;
+    std::optional<quint8> recordType;
+};
+
+BoxFile boxFile(const QString &file)
+{
+    const QFileInfo info(file);
+    if (info.suffix() != QStringLiteral("box") || info.completeBaseName().isEmpty())
+        throw Failure{kFailed, QStringLiteral("%1 is not a box data file (NAME.box).").arg(file)};
+    const QString name = info.completeBaseName();
+    if (name != name.toLower())
+        throw Failure{kFailed, QStringLiteral("Box names are lower case; the program would not open %1.").arg(file)};
+    if (!info.exists())
+        throw Failure{kFailed, QStringLiteral("%1 does not exist.").arg(file)};
+    if (!info.isFile())
+        throw Failure{kFailed, QStringLiteral("%1 is not a file.").arg(file)};
+    return BoxFile{info.absolutePath(), name, StoreSetup::recordTypeOf(name)};
+}
+
+// Reads the file without the lock and without changing it. The file was found readable
+// first, so whatever fails here is a frame that cannot be decoded.
+std::unique_ptr<Box> openReadOnly(const BoxFile &bf, const RecordRegistry &registry, bool generic)
+{
+    QFile probe(bf.dir + u'/' + bf.name + Box::dataExtension());
+    if (!probe.open(QIODevice::ReadOnly))
+        throw Failure{kFailed, QStringLiteral("Cannot read %1: %2").arg(probe.fileName(), probe.errorString())};
+    probe.close();
+    Box::Options options;
+    options.readOnly = true;
+    options.genericRecords = generic;
+    try {
+        return Box::open(bf.dir, bf.name, &registry, bf.recordType, options);
+    } catch (const AppError &e) {
+        throw Failure{kUndecodable, e.message()};
+    }
+}
+
+// Opens the box as the program does (lock, repair, record types) once a read-only pass showed
+// that it decodes, so a failure here is the lock or the file system.
+Box &openAsTheProgramDoes(RecordStore &store, const BoxFile &bf)
+{
+    openReadOnly(bf, store.registry(), false);
+    try {
+        return store.openBox(bf.name, bf.recordType);
+    } catch (const AppError &e) {
+        throw Failure{kFailed, e.message()};
+    }
+}
+
+int dump(const QString &file)
+{
+    RecordRegistry registry; // empty: records are shown field by field, as stored
+    auto box = openReadOnly(boxFile(file), registry, true);
+    box->forEach([](const BoxKey &key, const Value &value) {
+        const boxjson::Json line{{"key", boxjson::fromKey(key)}, {"value", boxjson::fromValue(value)}};
+        print(QByteArray::fromStdString(line.dump()));
+    });
+    const Box::OpenReport &r = box->openReport();
+    if (r.validBytes < r.fileBytes)
+        std::fprintf(stderr, "brimtel-boxtool: note: a damaged tail of %lld bytes was not shown\n",
+                     static_cast<long long>(r.fileBytes - r.validBytes));
+    return kOk;
+}
+
+int verify(const QString &file)
+{
+    const BoxFile bf = boxFile(file);
+    RecordRegistry registry;
+    registerRecordAdapters(registry);
+    auto box = openReadOnly(bf, registry, false);
+    const Box::OpenReport &r = box->openReport();
+    print(QByteArray("frames: ") + QByteArray::number(r.frames));
+    print(QByteArray("live entries: ") + QByteArray::number(box->length()));
+    print(QByteArray("obsolete frames: ") + QByteArray::number(r.obsoleteFrames));
+    if (QFileInfo::exists(bf.dir + u'/' + bf.name + Box::compactionExtension()))
+        print("leftover compaction file: yes (deleted when the box is opened)");
+    if (r.validBytes < r.fileBytes) {
+        print(QStringLiteral("damaged tail: yes, %1 bytes from offset %2 would be cut")
+                  .arg(r.fileBytes - r.validBytes)
+                  .arg(r.validBytes)
+                  .toUtf8());
+        return kDamagedTail;
+    }
+    print("damaged tail: no");
+    return kOk;
+}
+
+int put(const QString &file, const QString &keyText, const QString &valueText)
+{
+    const BoxFile bf = boxFile(file);
+    RecordStore store(bf.dir);
+    registerRecordAdapters(store.registry());
+
+    // Everything is checked before the box is opened: bad input writes nothing.
+    boxjson::Json keyJson, valueJson;
+    try {
+        keyJson = boxjson::Json::parse(keyText.toStdString());
+        valueJson = boxjson::Json::parse(valueText.toStdString());
+    } catch (const std::exception &e) {
+        throw Failure{kFailed, QStringLiteral("Malformed JSON: %1").arg(QString::fromUtf8(e.what()))};
+    }
+    BoxKey key(0u);
+    Value value;
+    try {
+        key = boxjson::toKey(keyJson);
+        value = boxjson::toValue(valueJson, store.registry());
+    } catch (const AppError &e) {
+        throw Failure{kFailed, e.message()};
+    }
+    if (const auto *rec = std::get_if<RecordValue>(&value.v); rec && bf.recordType && rec->typeId != *bf.recordType)
+        throw Failure{kFailed, QStringLiteral("Box %1 holds records of type %2, not %3.").arg(bf.name).arg(*bf.recordType).arg(rec->typeId)};
+
+    Box &box = openAsTheProgramDoes(store, bf);
+    try {
+        box.put(key, std::move(value));
+    } catch (const AppError &e) {
+        throw Failure{kFailed, e.message()};
+    }
+    return kOk;
+}
+
+int compact(const QString &file)
+{
+    const BoxFile bf = boxFile(file);
+    RecordStore store(bf.dir);
+    registerRecordAdapters(store.registry());
+    Box &box = openAsTheProgramDoes(store, bf);
+    const qint64 before = QFileInfo(file).size();
+    try {
+        box.compact();
+    } catch (const AppError &e) {
+        throw Failure{kFailed, e.message()};
+    }
+    print(QStringLiteral("compacted: %1 bytes -> %2 bytes, %3 live entries")
+              .arg(before)
+              .arg(QFileInfo(file).size())
+              .arg(box.length())
+              .toUtf8());
+    return kOk;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
+    // The store's own notes ("Recovering corrupted box.") go to stderr as they do in the program.
+
+    const QString command = args.value(0);
+    const qsizetype expected = command == QStringLiteral("put") ? 4 : 2;
+    const QStringList commands{QStringLiteral("dump"), QStringLiteral("put"), QStringLiteral("verify"), QStringLiteral("compact")};
+    if (!commands.contains(command) || args.size() != expected) {
+        std::fputs(kUsage, stderr);
+        return kFailed;
+    }
+    try {
+        if (command == QStringLiteral("dump"))
+            return dump(args[1]);
+        if (command == QStringLiteral("verify"))
+            return verify(args[1]);
+        if (command == QStringLiteral("put"))
+            return put(args[1], args[2], args[3]);
+        return compact(args[1]);
+    } catch (const Failure &f) {
+        std::fprintf(stderr, "brimtel-boxtool: %s\n", f.message.toUtf8().constData());
+        return f.status;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "brimtel-boxtool: %s\n", e.what());
+        return kFailed;
+    }
+}
