@@ -1,8 +1,10 @@
 // bench_sync: one full sync pass (500 unsynced sales, then 10,000 products of which 2,000 are
 // variable, payment accounts and the four reference lists) against the back-office simulator
-// on loopback, measured against the same requests made by a plain client that neither maps
-// nor stores anything (the baseline), in the same run. Each run starts from a freshly reset
-// simulator, so both meet the same server work. Prints "RESULT <name> <value> <unit>" lines.
+// on loopback, measured against the same requests made by a plain client (the baseline) in
+// the same run. The plain client sends prepared bodies and decodes each JSON answer, as any
+// JSON client must, but maps and stores nothing: the difference is the terminal's own work.
+// A second baseline reads the answers without decoding them. Each run starts from a freshly
+// reset simulator, so all meet the same server work. Prints "RESULT <name> <value> <unit>".
 #include "auth/authservice.h"
 #include "auth/authtokenholder.h"
 #include "auth/localdatapurge.h"
@@ -12,6 +14,7 @@
 #include "net/apiclient.h"
 #include "net/networkchecker.h"
 #include "products/localproductservice.h"
+#include "products/productjson.h"
 #include "reference/accountservice.h"
 #include "reference/localaccountservice.h"
 #include "reference/referencedataservice.h"
@@ -73,6 +76,14 @@ double peakRssMb()
             return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
     }
     return -1;
+}
+
+// Starts a new measure of the peak resident size (Linux: writing 5 to clear_refs).
+void resetPeakRss()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
 }
 
 double median(QList<double> values)
@@ -186,9 +197,17 @@ struct Terminal
 };
 
 // The requests of one pass, made with a bare QNetworkAccessManager: the sales as prepared
-// bytes, every answer read whole and dropped.
-QCoro::Task<void> plainRequests(QNetworkAccessManager &network, QString baseUrl, QByteArray token, QList<QByteArray> bodies)
+// bytes, every answer read whole, decoded when `decode` is set, and dropped.
+QCoro::Task<void> plainRequests(QNetworkAccessManager &network, QString baseUrl, QByteArray token, QList<QByteArray> bodies,
+                                bool decode)
 {
+    auto consume = [decode](QNetworkReply *reply) {
+        const QByteArray bytes = reply->readAll();
+        if (decode) {
+            const Json decoded = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+            Q_UNUSED(decoded);
+        }
+    };
     auto request = [&](const QString &pathAndQuery) {
         QNetworkRequest r(QUrl(baseUrl + pathAndQuery));
         r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
@@ -199,12 +218,12 @@ QCoro::Task<void> plainRequests(QNetworkAccessManager &network, QString baseUrl,
     for (const QByteArray &body : bodies) {
         std::unique_ptr<QNetworkReply> reply(network.post(request(QStringLiteral("/connector/api/sell-sync")), body));
         co_await qCoro(reply.get()).waitForFinished();
-        reply->readAll();
+        consume(reply.get());
     }
     for (const QString &path : {QStringLiteral("/connector/api/product?per_page=-1"), QStringLiteral("/connector/api/payment-accounts")}) {
         std::unique_ptr<QNetworkReply> reply(network.get(request(path)));
         co_await qCoro(reply.get()).waitForFinished();
-        reply->readAll();
+        consume(reply.get());
     }
     std::vector<std::unique_ptr<QNetworkReply>> lists;
     for (const QString &path : {QStringLiteral("/connector/api/selling-price-group"), QStringLiteral("/connector/api/types-of-service"),
@@ -212,7 +231,7 @@ QCoro::Task<void> plainRequests(QNetworkAccessManager &network, QString baseUrl,
         lists.emplace_back(network.get(request(path)));
     for (auto &reply : lists) {
         co_await qCoro(reply.get()).waitForFinished();
-        reply->readAll();
+        consume(reply.get());
     }
 }
 
@@ -264,18 +283,24 @@ QCoro::Task<int> run()
     QNetworkAccessManager plainNetwork;
     QList<double> passMs;
     QList<double> plainMs;
+    QList<double> bytesMs;
     double plainPeak = 0;
+    double passPeak = 0;
     int syncedInLastPass = 0;
     for (int round = 0; round < kRounds; ++round) {
-        // Baseline: a fresh server, the same requests.
-        co_await sim.reset();
-        co_await terminal.auth->login(QStringLiteral("admin"), QStringLiteral("admin123"));
-        const QByteArray token = terminal.auth->token()->accessToken.toUtf8();
+        // Baselines: a fresh server, the same requests.
         QElapsedTimer timer;
-        timer.start();
-        co_await plainRequests(plainNetwork, sim.baseUrl, token, bodies);
-        plainMs.append(double(timer.nsecsElapsed()) / 1e6);
-        plainPeak = std::max(plainPeak, peakRssMb());
+        for (const bool decode : {true, false}) {
+            co_await sim.reset();
+            co_await terminal.auth->login(QStringLiteral("admin"), QStringLiteral("admin123"));
+            const QByteArray token = terminal.auth->token()->accessToken.toUtf8();
+            resetPeakRss();
+            timer.start();
+            co_await plainRequests(plainNetwork, sim.baseUrl, token, bodies, decode);
+            (decode ? plainMs : bytesMs).append(double(timer.nsecsElapsed()) / 1e6);
+            if (decode)
+                plainPeak = std::max(plainPeak, peakRssMb());
+        }
 
         // The pass: a fresh server, the 500 sales unsynced in sales_box.
         co_await sim.reset();
@@ -286,9 +311,11 @@ QCoro::Task<int> run()
         for (const Sale &sale : sales)
             entries.emplace_back(BoxKey(sale.localId), Value::record(sale));
         box.putAll(std::move(entries));
+        resetPeakRss();
         timer.restart();
         co_await terminal.sync->syncNow();
         passMs.append(double(timer.nsecsElapsed()) / 1e6);
+        passPeak = std::max(passPeak, peakRssMb());
         syncedInLastPass = kSales - int(terminal.localSales->getUnsyncedSales().size());
         if (!terminal.sync->lastSyncMessage() || !terminal.sync->lastSyncMessage()->startsWith(QLatin1String("Sync completed: 500 sales"))) {
             std::fprintf(stderr, "bench_sync: unexpected outcome: %s\n", qPrintable(terminal.sync->lastSyncMessage().value_or(QString())));
@@ -298,13 +325,19 @@ QCoro::Task<int> run()
 
     const double pass = median(passMs);
     const double plain = median(plainMs);
+    const double bytesOnly = median(bytesMs);
     result("sync_products_stored", double(terminal.localProducts->getProducts().size()), "count");
     result("sync_sales_uploaded", double(syncedInLastPass), "count");
     result("sync_plain_requests_ms", plain, "ms");
+    result("sync_plain_requests_undecoded_ms", bytesOnly, "ms");
     result("sync_pass_ms", pass, "ms");
     result("sync_pass_to_plain_ratio", pass / plain, "ratio");
+    result("sync_pass_to_undecoded_ratio", pass / bytesOnly, "ratio");
+    // Peak resident size of the whole process while each ran (VmHWM, reset before each run).
     result("sync_plain_peak_rss", plainPeak, "MB");
-    result("sync_peak_rss", peakRssMb(), "MB");
+    result("sync_pass_peak_rss", passPeak, "MB");
+    sim.process.closeWriteChannel(); // the simulator exits when its input closes
+    sim.process.waitForFinished(10000);
     co_return 0;
 }
 
