@@ -44,6 +44,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <malloc.h>
 #include <cstdio>
 
 namespace {
@@ -78,9 +79,11 @@ double peakRssMb()
     return -1;
 }
 
-// Starts a new measure of the peak resident size (Linux: writing 5 to clear_refs).
+// Starts a new measure of the peak resident size (Linux: writing 5 to clear_refs). Freed heap
+// kept by the allocator from the run before is given back first, so that it does not count.
 void resetPeakRss()
 {
+    ::malloc_trim(0);
     QFile refs(QStringLiteral("/proc/self/clear_refs"));
     if (refs.open(QIODevice::WriteOnly))
         refs.write("5");

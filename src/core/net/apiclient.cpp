@@ -58,6 +58,11 @@ QCoro::Task<ApiResponse> ApiClient::get(QString path, Query query)
     co_return co_await send("GET", std::move(path), std::move(query), std::nullopt);
 }
 
+QCoro::Task<ApiResponse> ApiClient::get(QString path, Query query, BodyReader reader)
+{
+    co_return co_await send("GET", std::move(path), std::move(query), std::nullopt, std::move(reader));
+}
+
 QCoro::Task<ApiResponse> ApiClient::post(QString path, Json body)
 {
     co_return co_await send("POST", std::move(path), {}, std::move(body));
@@ -86,7 +91,8 @@ QCoro::Task<QNetworkRequest> ApiClient::prepare(QString path, Query query)
     co_return request;
 }
 
-QCoro::Task<ApiResponse> ApiClient::send(QByteArray method, QString path, Query query, std::optional<Json> body)
+QCoro::Task<ApiResponse> ApiClient::send(QByteArray method, QString path, Query query, std::optional<Json> body,
+                                         BodyReader reader)
 {
     if (m_baseUrl.isEmpty())
         throw HttpError(0, nullptr, QStringLiteral("No server address is set up for this terminal."));
@@ -125,8 +131,11 @@ QCoro::Task<ApiResponse> ApiClient::send(QByteArray method, QString path, Query 
         throw HttpError(0, nullptr, description);
     }
 
+    const bool success = status >= 200 && status <= 299;
+    if (success && reader)
+        co_return ApiResponse{status, reader(raw->readAll())};
     Json decoded = decodeBody(raw->readAll());
-    if (status < 200 || status > 299) {
+    if (!success) {
         const QString reason = raw->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
         throw HttpError(status, std::move(decoded),
                         reason.isEmpty() ? QStringLiteral("The server answered with status %1").arg(status)

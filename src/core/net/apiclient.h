@@ -20,6 +20,10 @@ struct ApiResponse
     Json body; // JSON when it parsed, the raw text as a JSON string otherwise
 };
 
+// Reads the bytes of a successful answer in place of the JSON decoder (for answers too large to
+// hold decoded); what it returns becomes the response body. A failure it raises fails the request.
+using BodyReader = std::function<Json(const QByteArray &body)>;
+
 // Yields the access token to send, or none. Called before every request except token requests.
 using TokenProvider = std::function<QCoro::Task<std::optional<QString>>()>;
 
@@ -48,10 +52,13 @@ public:
     const QString &baseUrl() const { return m_baseUrl; }
 
     QCoro::Task<ApiResponse> get(QString path, Query query = {});
+    // The same, the answer's bytes read by `reader` when the status is 200-299.
+    QCoro::Task<ApiResponse> get(QString path, Query query, BodyReader reader);
     QCoro::Task<ApiResponse> post(QString path, Json body);
 
 private:
-    QCoro::Task<ApiResponse> send(QByteArray method, QString path, Query query, std::optional<Json> body);
+    QCoro::Task<ApiResponse> send(QByteArray method, QString path, Query query, std::optional<Json> body,
+                                  BodyReader reader = {});
     QCoro::Task<QNetworkRequest> prepare(QString path, Query query);
 
     QString m_baseUrl;

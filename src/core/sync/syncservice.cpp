@@ -9,7 +9,7 @@
 #include "net/apiclient.h"
 #include "net/networkchecker.h"
 #include "products/localproductservice.h"
-#include "products/productjson.h"
+#include "products/productlistreader.h"
 #include "reference/accountservice.h"
 #include "reference/referencedataservice.h"
 #include "registers/localcashregisterservice.h"
@@ -266,17 +266,19 @@ QCoro::Task<void> SyncService::_syncProducts()
 {
     blog(QStringLiteral("SyncService: Fetching products from /connector/api/product..."));
     try {
+        ApiClient::Query query; // not a braced list: GCC 12 loses it across co_await
+        query.append({QStringLiteral("per_page"), QStringLiteral("-1")});
+        // The whole catalogue in one answer: read as it is parsed, never held decoded.
         QList<Product> products;
-        {
-            ApiClient::Query query; // not a braced list: GCC 12 loses it across co_await
-            query.append({QStringLiteral("per_page"), QStringLiteral("-1")});
-            const ApiResponse response = co_await m_deps.api.get(QStringLiteral("/connector/api/product"), query);
-            if (response.status != 200) {
-                blog(QStringLiteral("SyncService: Failed to fetch products. Status: %1").arg(response.status));
-                co_return;
-            }
-            products = productsFromServerList(AnswerList::of(response.body, AnswerList::Other::Empty, "products"));
-        } // the decoded answer, several times the size of the list, is released before storing
+        const BodyReader reader = [&products](const QByteArray &body) {
+            products = ProductListReader::read(body);
+            return Json();
+        };
+        const ApiResponse response = co_await m_deps.api.get(QStringLiteral("/connector/api/product"), query, reader);
+        if (response.status != 200) {
+            blog(QStringLiteral("SyncService: Failed to fetch products. Status: %1").arg(response.status));
+            co_return;
+        }
         m_deps.localProducts.saveProducts(products);
         const auto sellable = std::count_if(products.cbegin(), products.cend(), [](const Product &p) { return p.isSellable(); });
         const auto outOfStock = std::count_if(products.cbegin(), products.cend(), [](const Product &p) { return p.currentStock <= 0; });

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "products/product.h"
+
+#include <QByteArray>
+#include <QList>
+
+// Reads the server's full product list answer straight from its bytes, mapping each product as
+// soon as it has been parsed and dropping its JSON, so the whole decoded answer (several times
+// the size of its text) is never held at once. Variable products are expanded as
+// productsFromServerList does.
+//
+// Answer rules: an object answer gives its "data" member (none or null: no products), which
+// must be an array; an array answer is the list itself; any other JSON value gives no
+// products. Text that is not JSON, an element that is not an object or a product that breaks
+// its reading rules fails the whole list.
+class ProductListReader
+{
+public:
+    static QList<Product> read(const QByteArray &answer);
+};
