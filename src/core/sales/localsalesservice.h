@@ -27,6 +27,7 @@ public:
     void saveSale(const Sale &sale);
     QList<Sale> getAllSales() const;      // key order (localId text), not time order
     QList<Sale> getUnsyncedSales() const; // same order
+    std::optional<Sale> getSale(const QString &localId) const;
     // Marks the sale as accepted by the server and copies the server's line ids (sell lines:
     // a JSON array of objects with "variation_id" and "id", or null). Unknown localId: nothing
     // happens. Sell lines of another JSON type throw before anything changes. Does not notify.

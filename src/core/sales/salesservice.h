@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/clock.h"
+#include "sales/quotation.h"
 #include "sales/sale.h"
 #include "sales/saleitem.h"
 #include "sales/salepayment.h"
@@ -8,10 +9,16 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
+#include <memory>
 #include <optional>
 
+class ApiClient;
+class BusinessDetailsSource;
 class LocalProductService;
 class LocalSalesService;
+class NetworkChecker;
+class SalesInFlight;
+class SettingsService;
 
 // What SalesService is built with. Callers use designated initialisers
 // (SalesServiceDeps{.localSales = ..., .localProducts = ...}), so members added at the end
@@ -23,6 +30,15 @@ struct SalesServiceDeps
     LocalProductService &localProducts;
     Clock clock = systemClock();
     UuidGenerator newId = systemUuidGenerator();
+    // The server connection. Without a client the after-sale upload does nothing and sales
+    // wait for the sync loop; without a connectivity check the server counts as reachable.
+    ApiClient *api = nullptr;
+    BusinessDetailsSource *business = nullptr;
+    SettingsService *settings = nullptr;
+    NetworkChecker *network = nullptr;
+    // Shared with SyncService so one sale is never sent by both at once; without one the
+    // service keeps its own.
+    SalesInFlight *inFlight = nullptr;
 };
 
 // The figures of a finished cart, as handed to createSale.
@@ -47,12 +63,30 @@ struct SaleDraft
     std::optional<qint64> priceGroupId;
 };
 
+// The values of a quotation, as handed to createQuotation.
+struct QuotationDraft
+{
+    std::optional<qint64> contactId;
+    std::optional<QString> discountType;
+    std::optional<QDateTime> expiryDate;
+    QList<SaleItem> items;
+    std::optional<qint64> priceGroupId;
+    double discountAmount = 0;
+    double shippingCharges = 0;
+    double taxAmount = 0;
+    double finalTotal = 0;
+    std::optional<QString> quotationNote;
+    std::optional<QString> shippingDetails;
+    std::optional<qint64> taxRateId;
+};
+
 // Completes sales: the single way a sale is made on the terminal. Observable.
 class SalesService : public QObject
 {
     Q_OBJECT
 public:
     explicit SalesService(SalesServiceDeps deps, QObject *parent = nullptr);
+    ~SalesService() override;
 
     // Gives the sale a new localId and the current time, stores it and lowers the stock,
     // notifies, starts an upload pass without waiting for it, and returns the sale (with its
@@ -60,14 +94,28 @@ public:
     // notified or uploaded.
     QCoro::Task<Sale> createSale(SaleDraft draft);
 
-    // The after-sale upload pass over every unsynced sale. The server connection is not wired
-    // in yet, so the pass does nothing and sales stay unsynced until it is: the same outcome
-    // as a pass run while offline.
+    // The after-sale upload over every unsynced sale, one after another. Returns at once while
+    // it already runs or offline. A sale the sync loop is sending is skipped; failures leave
+    // the sale unsynced for the loop and are not logged.
     QCoro::Task<void> syncUnsyncedSales();
+    bool isUploading() const { return m_isUploading; }
+
+    // Looks a past sale up on the server by its invoice number; none when it is unknown or
+    // cannot be read (logged).
+    QCoro::Task<std::optional<Sale>> getSaleByInvoiceNo(QString invoiceNo);
+    // A sale never uploaded is voided whole (its stock put back, the sale deleted), whatever
+    // lines are given; an uploaded one has the given lines returned on the server. Yields
+    // false on failure (logged).
+    QCoro::Task<bool> processReturn(Sale sale, QList<SaleItem> lines);
+    // Stores a new open quotation (never sent to the server) and yields it.
+    QCoro::Task<Quotation> createQuotation(QuotationDraft draft);
 
 signals:
     void changed();
 
 private:
     SalesServiceDeps m_deps;
+    std::unique_ptr<SalesInFlight> m_ownInFlight;
+    SalesInFlight &m_inFlight;
+    bool m_isUploading = false;
 };

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "net/jsonfields.h"
+#include "sales/sale.h"
+
+#include <QString>
+#include <optional>
+
+// The sell-sync upload shared by the after-sale path (SalesService) and the sync loop's path
+// (SyncService): the request body and the reading of the answer, with the few points where
+// the two paths differ.
+namespace SaleUpload {
+
+enum class Path {
+    AfterSale,  // right after a sale is made: the sale's own status and ISO date
+    Background, // the sync loop: "final", "paid" and the upload date text
+};
+
+inline const QString kPath = QStringLiteral("/connector/api/sell-sync");
+
+// {"sells": [sale]}: the sale's written form with the path's replacements, the upload
+// location appended, and a cash payment of the total when the sale has none.
+Json requestBody(const Sale &sale, Path path, qint64 locationId);
+
+// What an answer says about one sale.
+struct Outcome
+{
+    bool success = false;
+    std::optional<QString> message; // "msg", else "message"
+    std::optional<qint64> serverId;
+    std::optional<Json> sellLines; // D."sell_lines" as found (null or an array, else a failure later)
+};
+
+// Reads a 200/201 answer for the sale `localId`. A text answer is decoded once more; a "data"
+// array (or a bare array answer) is searched for the element whose "offline_id" is this sale's,
+// else its first element is used. Never fails: a shape it cannot use gives no server id.
+Outcome readAnswer(const Json &answer, const QString &localId);
+
+} // namespace SaleUpload
