@@ -24,7 +24,11 @@ Page {
         onLoggedIn: root.loggedIn()
     }
 
-    Component.onCompleted: vm.opened()
+    Component.onCompleted: {
+        vm.opened()
+        // After the screen is in its window, so the whole chain of focus scopes takes it.
+        Qt.callLater(() => usernameField.forceActiveFocus())
+    }
 
     ScrollView {
         id: scroller
@@ -100,7 +104,6 @@ Page {
                             iconName: "person"
                             text: vm.username
                             errorText: vm.usernameError
-                            focus: true
                             onTextEdited: vm.username = text
                             KeyNavigation.tab: passwordField
                         }

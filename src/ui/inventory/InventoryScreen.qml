@@ -23,7 +23,7 @@ Page {
 
     Component.onCompleted: {
         vm.opened()
-        searchField.forceActiveFocus()
+        Qt.callLater(() => searchField.forceActiveFocus())
     }
 
     header: AppBar {

@@ -16,6 +16,7 @@
 #include "sales/cartprovider.h"
 #include "sales/localsalesservice.h"
 #include "sales/salesservice.h"
+#include "store/box.h" // LocalCashRegisterService needs the whole Box for its inline checks
 #include "settings/settingsservice.h"
 #include "sync/syncservice.h"
 

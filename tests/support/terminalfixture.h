@@ -1,0 +1,71 @@
+#pragma once
+
+#include "servicegraph.h"
+#include "settings/settingsservice.h"
+#include "settings/settingsstore.h"
+#include "shell/appservices.h"
+#include "support/coro.h"
+#include "support/fakeconnectivitycheck.h"
+#include "support/fakesecretstore.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+namespace test {
+
+// The whole terminal as the program composes it (the service graph of main mode), over a
+// temporary documents folder and settings file, installed against a server address. Build
+// it again over the same folder to restart. Needs the composition-root library (brimtel_app).
+struct TerminalFixture
+{
+    struct Options
+    {
+        QString baseUrl;
+        QString clientId;
+        QString clientSecret;
+        // Connectivity the test switches; none: the real probe of the server.
+        bool fakeConnectivity = false;
+    };
+
+    explicit TerminalFixture(Options options) : options(std::move(options))
+    {
+        if (this->options.fakeConnectivity)
+            connectivity = std::make_unique<FakeConnectivityCheck>(true);
+        SettingsStore installation(settingsFile());
+        SettingsService(installation).setInstallation(this->options.baseUrl, this->options.clientId,
+                                                      this->options.clientSecret);
+    }
+
+    QString documents() const { return dir.filePath(QStringLiteral("documents")); }
+    QString settingsFile() const { return dir.filePath(QStringLiteral("settings.ini")); }
+
+    // Builds (or rebuilds, as a restart would) the services; false when start-up failed.
+    bool start()
+    {
+        graph.reset();
+        graph = std::make_unique<ServiceGraph>(ServiceGraph::Options{
+            .documentsFolder = documents(),
+            .settingsFile = settingsFile(),
+            .secrets = &secrets,
+            .connectivity = connectivity.get(),
+        });
+        try {
+            test::await(graph->build());
+        } catch (const std::exception &e) {
+            qWarning("start-up failed: %s", e.what());
+            graph.reset();
+            return false;
+        }
+        return true;
+    }
+
+    AppServices &services() const { return graph->services(); }
+
+    Options options;
+    QTemporaryDir dir;
+    FakeSecretStore secrets;
+    std::unique_ptr<FakeConnectivityCheck> connectivity;
+    std::unique_ptr<ServiceGraph> graph;
+};
+
+} // namespace test
