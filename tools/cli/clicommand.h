@@ -25,3 +25,5 @@ CliCommand setupCommand();
 CliCommand loginCommand();
 CliCommand logoutCommand();
 CliCommand statusCommand();
+CliCommand initialSyncCommand();
+CliCommand syncCommand();

@@ -5,13 +5,25 @@
 #include "auth/localdatapurge.h"
 #include "business/businessservice.h"
 #include "common/apperror.h"
+#include "expenses/expenseservice.h"
 #include "net/apiclient.h"
+#include "net/networkchecker.h"
+#include "net/serverconnectivitycheck.h"
+#include "products/localproductservice.h"
+#include "reference/accountservice.h"
+#include "reference/localaccountservice.h"
+#include "reference/referencedataservice.h"
+#include "registers/localcashregisterservice.h"
+#include "store/box.h"
+#include "sales/localsalesservice.h"
+#include "sales/salesinflight.h"
 #include "settings/secretstore.h"
 #include "settings/settingsservice.h"
 #include "settings/settingsstore.h"
 #include "settings/storageservice.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"
+#include "sync/syncservice.h"
 
 #include <QStandardPaths>
 #include <cstdio>
@@ -125,4 +137,43 @@ AuthService &CliContext::auth()
         m_holder->set(m_auth.get());
     }
     return *m_auth;
+}
+
+QCoro::Task<bool> CliContext::restoreLogin()
+{
+    AuthService &service = auth();
+    co_await service.init();
+    co_return service.isAuthenticated();
+}
+
+SyncService &CliContext::sync()
+{
+    if (!m_sync) {
+        m_localProducts = std::make_unique<LocalProductService>(store());
+        m_localSales = std::make_unique<LocalSalesService>(store(), *m_localProducts);
+        m_registers = std::make_unique<LocalCashRegisterService>(store());
+        m_registers->init();
+        m_connectivity = std::make_unique<ServerConnectivityCheck>(settings().apiBaseUrl());
+        m_network = std::make_unique<NetworkChecker>(*m_connectivity);
+        m_localAccounts = std::make_unique<LocalAccountService>(store());
+        m_accounts = std::make_unique<AccountService>(api(), *m_localAccounts);
+        m_accounts->loadLocalAccounts();
+        m_reference = std::make_unique<ReferenceDataService>(api(), store(), *m_network);
+        m_reference->init();
+        m_expenses = std::make_unique<ExpenseService>(
+            ExpenseServiceDeps{.api = api(), .store = store(), .business = business(), .settings = settings(), .network = *m_network});
+        m_salesInFlight = std::make_unique<SalesInFlight>();
+        m_sync = std::make_unique<SyncService>(SyncServiceDeps{.api = api(),
+                                                               .localSales = *m_localSales,
+                                                               .localProducts = *m_localProducts,
+                                                               .registers = *m_registers,
+                                                               .network = *m_network,
+                                                               .business = business(),
+                                                               .settings = settings(),
+                                                               .accounts = *m_accounts,
+                                                               .reference = *m_reference,
+                                                               .expenses = *m_expenses,
+                                                               .salesInFlight = *m_salesInFlight});
+    }
+    return *m_sync;
 }

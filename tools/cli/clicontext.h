@@ -1,19 +1,31 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QString>
 #include <QTextStream>
 #include <memory>
 
+class AccountService;
 class ApiClient;
 class AuthService;
 class AuthTokenHolder;
 class BusinessService;
+class ConnectivityCheck;
+class ExpenseService;
+class LocalAccountService;
+class LocalCashRegisterService;
 class LocalDataPurge;
+class LocalProductService;
+class LocalSalesService;
+class NetworkChecker;
+class ReferenceDataService;
+class SalesInFlight;
 class RecordStore;
 class SecretStore;
 class SettingsService;
 class SettingsStore;
 class StorageService;
+class SyncService;
 
 // The composition of the terminal's services for the operator tool, in one place: the same
 // settings file and boxes as the terminal (same user, same folders), built on first use and
@@ -44,6 +56,12 @@ public:
     // Built with its stored details and locations restored, as at start-up.
     BusinessService &business();
     AuthService &auth();
+    // Restores the stored login as the terminal does at start (asking the server for the user
+    // and the business); false when there is none.
+    QCoro::Task<bool> restoreLogin();
+    // The sync engine with what it works on, composed as in the terminal. The connectivity
+    // check probes the configured server.
+    SyncService &sync();
 
 private:
     QTextStream m_out;
@@ -58,4 +76,15 @@ private:
     std::unique_ptr<ApiClient> m_api;
     std::unique_ptr<BusinessService> m_business;
     std::unique_ptr<AuthService> m_auth;
+    std::unique_ptr<LocalProductService> m_localProducts;
+    std::unique_ptr<LocalSalesService> m_localSales;
+    std::unique_ptr<LocalCashRegisterService> m_registers;
+    std::unique_ptr<ConnectivityCheck> m_connectivity;
+    std::unique_ptr<NetworkChecker> m_network;
+    std::unique_ptr<LocalAccountService> m_localAccounts;
+    std::unique_ptr<AccountService> m_accounts;
+    std::unique_ptr<ReferenceDataService> m_reference;
+    std::unique_ptr<ExpenseService> m_expenses;
+    std::unique_ptr<SalesInFlight> m_salesInFlight;
+    std::unique_ptr<SyncService> m_sync;
 };

@@ -7,8 +7,9 @@ QList<CliCommand> cliCommands()
         loginCommand(),
         logoutCommand(),
         statusCommand(),
-        // initialSyncCommand() and syncCommand() (the sync engine) and receiptCommand() (a thin
-        // wrapper over runReceiptCommand(...) in src/core/receipts) join here, each in its own
-        // file, declared in clicommand.h.
+        initialSyncCommand(),
+        syncCommand(),
+        // receiptCommand() (a thin wrapper over runReceiptCommand(...) in src/core/receipts)
+        // joins here, in its own file, declared in clicommand.h.
     };
 }

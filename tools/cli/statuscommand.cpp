@@ -48,6 +48,16 @@ QCoro::Task<int> runStatus(CliContext &context, QStringList args)
     int unsynced = 0;
     for (const Sale &s : store.box(BoxNames::sales).values<Sale>())
         (s.isSynced ? synced : unsynced) += 1;
+    // What the next pass would upload: closed shifts and expenses the server has not accepted.
+    int registersUnsynced = 0;
+    bool registerOpen = false;
+    for (const CashRegister &r : store.box(BoxNames::cashRegisters).values<CashRegister>()) {
+        registerOpen = registerOpen || !r.closedAt;
+        registersUnsynced += (!r.isSynced && r.closedAt) ? 1 : 0;
+    }
+    int expensesUnsynced = 0;
+    for (const Expense &e : store.box(BoxNames::expenses).values<Expense>())
+        expensesUnsynced += e.isSynced ? 0 : 1;
 
     Json status = Json::object();
     status["logged_in"] = storage.getTokenData().has_value();
@@ -64,6 +74,9 @@ QCoro::Task<int> runStatus(CliContext &context, QStringList args)
     status["sales_unsynced"] = unsynced;
     // Unsynced sales kept aside for a business other than the one logged in.
     status["sales_held_for_other_business"] = context.purge().heldSalesCount();
+    status["registers_unsynced"] = registersUnsynced;
+    status["register_open"] = registerOpen;
+    status["expenses_unsynced"] = expensesUnsynced;
     context.out() << qtext(status.dump(2)) << Qt::endl;
     co_return 0;
 }

@@ -72,6 +72,11 @@ QList<Sale> LocalSalesService::getUnsyncedSales() const
     return out;
 }
 
+std::optional<Sale> LocalSalesService::getSale(const QString &localId) const
+{
+    return m_store.box(BoxNames::sales).get<Sale>(localId);
+}
+
 void LocalSalesService::markAsSynced(const QString &localId, qint64 serverId,
                                      const std::optional<ordered_json> &sellLines)
 {

@@ -1,8 +1,29 @@
 #include "sales/salesservice.h"
 
+#include "common/apperror.h"
+#include "common/log.h"
+#include "net/apiclient.h"
+#include "net/networkchecker.h"
+#include "products/localproductservice.h"
 #include "sales/localsalesservice.h"
+#include "sales/salejson.h"
+#include "sales/salesinflight.h"
+#include "sales/saleupload.h"
+#include "store/adapters.h"
+#include "store/box.h"
+#include "sync/uploadlocation.h"
 
-SalesService::SalesService(SalesServiceDeps deps, QObject *parent) : QObject(parent), m_deps(std::move(deps)) {}
+using namespace JsonRead;
+
+SalesService::SalesService(SalesServiceDeps deps, QObject *parent)
+    : QObject(parent),
+      m_deps(std::move(deps)),
+      m_ownInFlight(m_deps.inFlight ? nullptr : std::make_unique<SalesInFlight>()),
+      m_inFlight(m_deps.inFlight ? *m_deps.inFlight : *m_ownInFlight)
+{
+}
+
+SalesService::~SalesService() = default;
 
 QCoro::Task<Sale> SalesService::createSale(SaleDraft draft)
 {
@@ -38,7 +59,147 @@ QCoro::Task<Sale> SalesService::createSale(SaleDraft draft)
 
 QCoro::Task<void> SalesService::syncUnsyncedSales()
 {
-    // No server connection is wired in yet: the pass ends at once and every sale stays
-    // unsynced, exactly as after a pass made while offline.
-    co_return;
+    if (m_isUploading || !m_deps.api)
+        co_return;
+    if (m_deps.network && !co_await m_deps.network->isConnected())
+        co_return;
+    // A second run may have started while the check was answered.
+    if (m_isUploading)
+        co_return;
+    m_isUploading = true;
+    emit changed();
+
+    try {
+        const qint64 location = uploadLocationId(m_deps.settings, m_deps.business);
+        for (const Sale &listed : m_deps.localSales.getUnsyncedSales()) {
+            try {
+                // Skip a sale the sync loop is sending, and one it has uploaded since the list
+                // was taken: the server must receive each sale once.
+                SalesInFlight::Claim claim = m_inFlight.claim(listed.localId);
+                if (!claim)
+                    continue;
+                const std::optional<Sale> sale = m_deps.localSales.getSale(listed.localId);
+                if (!sale || sale->isSynced)
+                    continue;
+                const ApiResponse response = co_await m_deps.api->post(
+                    SaleUpload::kPath, SaleUpload::requestBody(*sale, SaleUpload::Path::AfterSale, location));
+                if (response.status != 200 && response.status != 201)
+                    continue;
+                const SaleUpload::Outcome outcome = SaleUpload::readAnswer(response.body, sale->localId);
+                if (outcome.serverId)
+                    m_deps.localSales.markAsSynced(sale->localId, *outcome.serverId, outcome.sellLines);
+                else if (outcome.success)
+                    m_deps.localSales.markAsSynced(sale->localId, 0);
+            } catch (...) {
+                // The sale stays unsynced; the sync loop sends it again and logs what happens.
+            }
+        }
+    } catch (...) {
+        // The sales could not be read: nothing was sent.
+    }
+    m_isUploading = false;
+    emit changed();
+}
+
+QCoro::Task<std::optional<Sale>> SalesService::getSaleByInvoiceNo(QString invoiceNo)
+{
+    try {
+        if (!m_deps.api)
+            throw AppError(QStringLiteral("No server connection"));
+        const QString path = QStringLiteral("/connector/api/sell");
+        // Built apart: GCC 12 cannot keep an initializer list alive across co_await.
+        ApiClient::Query query;
+        query.append({QStringLiteral("invoice_no"), invoiceNo});
+        const ApiResponse response = co_await m_deps.api->get(path, query);
+        if (response.status != 200)
+            co_return std::nullopt;
+        const Json &answer = response.body;
+        if (!answer.is_object())
+            throw AppError(QStringLiteral("Expected a JSON object as the sale lookup answer, found %1").arg(qtext(answer.type_name())));
+        const Json *data = member(answer, "data");
+        if (isNull(data) || (data->is_array() && data->empty()))
+            co_return std::nullopt;
+        if (!data->is_array())
+            throw AppError(QStringLiteral("Expected an array for \"data\", found %1").arg(qtext(data->type_name())));
+        const Json first = asObject(data->front(), "data");
+        const Json *sellLines = optionalArray(first, "sell_lines");
+        if (sellLines && !sellLines->empty())
+            co_return std::optional<Sale>(saleFromJson(first));
+
+        const std::optional<QString> id = textForm(member(first, "id"));
+        const ApiResponse detail = co_await m_deps.api->get(path + u'/' + id.value_or(QStringLiteral("null")));
+        if (detail.status != 200)
+            co_return std::optional<Sale>(saleFromJson(first));
+        const Json *detailData = detail.body.is_object() ? member(detail.body, "data") : nullptr;
+        co_return std::optional<Sale>(saleFromJson(isNull(detailData) ? detail.body : *detailData));
+    } catch (...) {
+        blog(QStringLiteral("Error looking up sale %1: %2").arg(invoiceNo, currentErrorText()));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> SalesService::processReturn(Sale sale, QList<SaleItem> lines)
+{
+    if (!sale.isSynced) {
+        try {
+            // A sale on its way to the server cannot be voided: the server would keep it.
+            // Nor one uploaded since the caller read it.
+            const std::optional<Sale> stored = m_deps.localSales.getSale(sale.localId);
+            if (m_inFlight.contains(sale.localId) || (stored && stored->isSynced))
+                throw AppError(QStringLiteral("The sale is being uploaded or was just uploaded; open it again to return it."));
+            // The whole sale is voided, whatever lines were chosen.
+            for (const SaleItem &line : sale.products)
+                m_deps.localProducts.updateProductStock(line.productId, -double(line.quantity), line.variationId);
+            m_deps.localSales.deleteSale(sale.localId);
+        } catch (...) {
+            blog(QStringLiteral("Return failed: ") + currentErrorText());
+            co_return false;
+        }
+        emit changed();
+        co_return true;
+    }
+
+    try {
+        if (!m_deps.api)
+            throw AppError(QStringLiteral("No server connection"));
+        Json products = Json::array();
+        for (const SaleItem &line : lines) {
+            Json entry = Json::object();
+            entry["sell_line_id"] = jsonOrNull(line.transactionSellLineId);
+            entry["quantity"] = line.quantity;
+            entry["unit_price_inc_tax"] = line.unitPrice;
+            products.push_back(std::move(entry));
+        }
+        Json body = Json::object();
+        body["transaction_id"] = jsonOrNull(sale.serverId);
+        body["products"] = std::move(products);
+        const ApiResponse response = co_await m_deps.api->post(QStringLiteral("/connector/api/sell-return"), std::move(body));
+        co_return response.status == 200 || response.status == 201;
+    } catch (...) {
+        blog(QStringLiteral("Return failed: ") + currentErrorText());
+    }
+    co_return false;
+}
+
+QCoro::Task<Quotation> SalesService::createQuotation(QuotationDraft draft)
+{
+    Quotation quotation;
+    quotation.localId = m_deps.newId();
+    quotation.items = std::move(draft.items);
+    quotation.finalTotal = draft.finalTotal;
+    quotation.transactionDate = m_deps.clock();
+    quotation.taxRateId = draft.taxRateId;
+    quotation.taxAmount = draft.taxAmount;
+    quotation.discountType = std::move(draft.discountType);
+    quotation.discountAmount = draft.discountAmount;
+    quotation.shippingCharges = draft.shippingCharges;
+    quotation.shippingDetails = std::move(draft.shippingDetails);
+    quotation.contactId = draft.contactId;
+    quotation.sellingPriceGroupId = draft.priceGroupId;
+    quotation.quotationNote = std::move(draft.quotationNote);
+    quotation.expiryDate = draft.expiryDate;
+    quotation.status = QStringLiteral("open");
+    m_deps.localSales.saveQuotation(quotation);
+    emit changed();
+    co_return quotation;
 }

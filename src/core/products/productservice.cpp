@@ -1,0 +1,103 @@
+#include "products/productservice.h"
+
+#include "common/apperror.h"
+#include "common/log.h"
+#include "net/answerlist.h"
+#include "net/apiclient.h"
+#include "net/networkchecker.h"
+#include "products/localproductservice.h"
+#include "products/productjson.h"
+
+using namespace JsonRead;
+
+namespace {
+const QString kProductPath = QStringLiteral("/connector/api/product");
+} // namespace
+
+ProductService::ProductService(ApiClient &api, LocalProductService &local, NetworkChecker &network, QObject *parent)
+    : QObject(parent), m_api(api), m_local(local), m_network(network)
+{
+    m_products = m_local.getProducts();
+}
+
+void ProductService::notifyDeferred()
+{
+    QMetaObject::invokeMethod(this, &ProductService::changed, Qt::QueuedConnection);
+}
+
+QList<Product> ProductService::loadLocally()
+{
+    try {
+        m_products = m_local.getProducts();
+    } catch (...) {
+        // the list in memory stays as it was
+    }
+    m_isLoading = false;
+    notifyDeferred();
+    return m_products;
+}
+
+QCoro::Task<QList<Product>> ProductService::getProducts(bool forceRefresh)
+{
+    if (m_isFetching && !forceRefresh)
+        co_return m_products;
+    m_isFetching = true;
+    m_isLoading = true;
+    notifyDeferred();
+    if (!co_await m_network.isConnected()) {
+        m_isFetching = false;
+        co_return loadLocally();
+    }
+    try {
+        const ApiResponse response = co_await m_api.get(kProductPath);
+        if (response.status != 200)
+            throw AppError(QStringLiteral("Failed to fetch products: %1").arg(response.status));
+        QList<Product> products;
+        const Json &list = AnswerList::of(response.body, AnswerList::Other::Fail, "products");
+        products.reserve(qsizetype(list.size()));
+        for (const Json &element : list)
+            products.append(productFromJson(asObject(element, "products")));
+        m_products = products;
+        const auto sellable = std::count_if(products.cbegin(), products.cend(), [](const Product &p) { return p.isSellable(); });
+        const auto outOfStock = std::count_if(products.cbegin(), products.cend(), [](const Product &p) { return p.currentStock <= 0; });
+        blog(QStringLiteral("[PRODUCT_ACCURACY] Sync Summary: %1 products processed. Sellable: %2, Out of Stock: %3")
+                 .arg(products.size())
+                 .arg(sellable)
+                 .arg(outOfStock));
+        m_local.saveProducts(products);
+        m_isLoading = false;
+        m_isFetching = false;
+        notifyDeferred();
+        co_return products;
+    } catch (...) {
+        m_isFetching = false;
+    }
+    co_return loadLocally();
+}
+
+QCoro::Task<std::optional<Product>> ProductService::createProduct(QString name, QString sku, double price)
+{
+    try {
+        Json body = Json::object();
+        body["name"] = utf8(name);
+        body["type"] = "single";
+        if (!sku.isEmpty())
+            body["sku"] = utf8(sku);
+        body["default_sell_price"] = price;
+        body["sell_price_inc_tax"] = price;
+        const ApiResponse response = co_await m_api.post(kProductPath, std::move(body));
+        if (response.status != 200 && response.status != 201)
+            co_return std::nullopt;
+        const Json *data = response.body.is_object() ? member(response.body, "data") : nullptr;
+        Product product = productFromJson(asObject(isNull(data) ? response.body : *data, "product"));
+        QList<Product> list = m_products;
+        list.prepend(product);
+        m_local.saveProducts(list);
+        m_products = list;
+        emit changed();
+        co_return std::optional<Product>(product);
+    } catch (...) {
+        blog(QStringLiteral("Failed to create product: ") + currentErrorText());
+        throw;
+    }
+}

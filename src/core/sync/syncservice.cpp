@@ -1,0 +1,280 @@
+#include "sync/syncservice.h"
+
+#include "business/businessservice.h"
+#include "common/apperror.h"
+#include "common/log.h"
+#include "common/numbers.h"
+#include "expenses/expenseservice.h"
+#include "net/answerlist.h"
+#include "net/apiclient.h"
+#include "net/networkchecker.h"
+#include "products/localproductservice.h"
+#include "products/productjson.h"
+#include "reference/accountservice.h"
+#include "reference/referencedataservice.h"
+#include "registers/localcashregisterservice.h"
+#include "store/box.h"
+#include "sales/localsalesservice.h"
+#include "sales/salesinflight.h"
+#include "sales/saleupload.h"
+#include "settings/settingsservice.h"
+#include "sync/registerupload.h"
+#include "sync/uploadlocation.h"
+
+#include <QCoro/QCoroTimer>
+#include <algorithm>
+
+using namespace JsonRead;
+
+SyncService::SyncService(SyncServiceDeps deps, QObject *parent) : QObject(parent), m_deps(std::move(deps)) {}
+
+SyncService::~SyncService() = default;
+
+std::chrono::milliseconds SyncService::configuredInterval() const
+{
+    const qint64 seconds = std::clamp(m_deps.settings.syncIntervalSeconds(), kMinInterval, kMaxInterval);
+    return m_deps.secondLength * seconds;
+}
+
+std::chrono::milliseconds SyncService::loopInterval() const
+{
+    return m_syncTimer ? m_syncTimer->intervalAsDuration() : std::chrono::milliseconds(0);
+}
+
+void SyncService::startSyncLoop()
+{
+    delete m_syncTimer;
+    m_syncTimer = new QTimer(this);
+    m_syncTimer->setInterval(configuredInterval());
+    connect(m_syncTimer, &QTimer::timeout, this, [this] { _attemptSync(); });
+    m_syncTimer->start();
+
+    // Restarting must not add a second subscription.
+    disconnect(m_networkConnection);
+    disconnect(m_settingsConnection);
+    m_networkConnection = connect(&m_deps.network, &NetworkChecker::statusChanged, this, [this] { _attemptSync(); });
+    m_settingsConnection = connect(&m_deps.settings, &SettingsService::changed, this, &SyncService::rearmIfIntervalChanged);
+    m_deps.network.startWatching();
+
+    _attemptSync();
+}
+
+void SyncService::rearmIfIntervalChanged()
+{
+    if (!m_syncTimer)
+        return;
+    const std::chrono::milliseconds interval = configuredInterval();
+    if (interval != m_syncTimer->intervalAsDuration())
+        m_syncTimer->start(interval); // the new period counts from now
+}
+
+QCoro::Task<void> SyncService::syncNow()
+{
+    co_await _attemptSync();
+}
+
+void SyncService::setSyncing(bool syncing)
+{
+    m_isSyncing = syncing;
+    emit changed();
+}
+
+QCoro::Task<void> SyncService::_attemptSync()
+{
+    if (m_isSyncing)
+        co_return;
+    if (!co_await m_deps.network.isConnected()) {
+        blog(QStringLiteral("SyncService: No internet connection. Skipping sync."));
+        co_return;
+    }
+    // Another pass may have started while the check was answered.
+    if (m_isSyncing)
+        co_return;
+    m_isSyncing = true;
+    m_lastSyncMessage = QStringLiteral("Syncing...");
+    emit changed();
+    blog(QStringLiteral("SyncService: Starting sync process..."));
+
+    try {
+        const Counts sales = co_await _syncSales();
+        const Counts registers = co_await _syncRegisters();
+        // Expenses made offline would otherwise wait for the next expense made online.
+        co_await m_deps.expenses.uploadUnsyncedExpenses();
+        co_await _syncProducts();
+        co_await m_deps.accounts.fetchAccounts();
+        co_await m_deps.reference.fetchAll();
+
+        QString message;
+        if (sales.failed == 0 && registers.failed == 0 && sales.synced == 0 && registers.synced == 0)
+            message = QStringLiteral("Sync completed successfully.");
+        else if (sales.failed == 0 && registers.failed == 0)
+            message = QStringLiteral("Sync completed: %1 sales, %2 registers uploaded.").arg(sales.synced).arg(registers.synced);
+        else
+            message = QStringLiteral("Sync partial: %1 sales, %2 registers deployed. Some failed.").arg(sales.synced).arg(registers.synced);
+        m_lastSyncMessage = message;
+        blog(QStringLiteral("SyncService: ") + message);
+    } catch (...) {
+        const QString failure = currentErrorText();
+        m_lastSyncMessage = QStringLiteral("Sync failed: ") + failure;
+        blog(QStringLiteral("SyncService: Error during sync: ") + failure);
+    }
+    setSyncing(false);
+}
+
+QCoro::Task<SyncService::Counts> SyncService::_syncSales()
+{
+    const QList<Sale> unsynced = m_deps.localSales.getUnsyncedSales();
+    Counts counts;
+    if (unsynced.isEmpty())
+        co_return counts;
+    blog(QStringLiteral("SyncService: Found %1 unsynced sales.").arg(unsynced.size()));
+    for (const Sale &listed : unsynced) {
+        try {
+            // The after-sale upload may be sending this sale, or may have uploaded it since the
+            // list was taken: either way it is not sent again.
+            SalesInFlight::Claim claim = m_deps.salesInFlight.claim(listed.localId);
+            if (!claim) {
+                blog(QStringLiteral("SyncService: Skipping sale %1: it is being uploaded already.").arg(listed.localId));
+                continue;
+            }
+            const std::optional<Sale> sale = m_deps.localSales.getSale(listed.localId);
+            if (!sale || sale->isSynced)
+                continue;
+            if (co_await _pushSaleToServer(*sale))
+                ++counts.synced;
+            else
+                ++counts.failed;
+        } catch (...) {
+            blog(QStringLiteral("SyncService: Failed to sync sale %1: %2").arg(listed.localId, currentErrorText()));
+            ++counts.failed;
+        }
+    }
+    co_return counts;
+}
+
+QCoro::Task<bool> SyncService::_pushSaleToServer(Sale sale)
+{
+    try {
+        const qint64 location = uploadLocationId(&m_deps.settings, &m_deps.business);
+        const ApiResponse response = co_await m_deps.api.post(
+            SaleUpload::kPath, SaleUpload::requestBody(sale, SaleUpload::Path::Background, location));
+        SaleUpload::Outcome outcome;
+        if (response.status == 200 || response.status == 201)
+            outcome = SaleUpload::readAnswer(response.body, sale.localId);
+        if (outcome.serverId) {
+            m_deps.localSales.markAsSynced(sale.localId, *outcome.serverId, outcome.sellLines);
+            blog(QStringLiteral("SyncService: Successfully synced sale %1 -> Server ID %2").arg(sale.localId).arg(*outcome.serverId));
+            co_return true;
+        }
+        if (!outcome.success)
+            blog(QStringLiteral("SyncService: Server rejected sale %1. Message: %2")
+                     .arg(sale.localId, outcome.message.value_or(QStringLiteral("null"))));
+    } catch (...) {
+        blog(QStringLiteral("SyncService: FAILURE for sale %1: %2").arg(sale.localId, currentErrorText()));
+    }
+    co_return false;
+}
+
+QCoro::Task<SyncService::Counts> SyncService::_syncRegisters()
+{
+    const QList<CashRegister> unsynced = m_deps.registers.getUnsyncedRegisters();
+    Counts counts;
+    if (unsynced.isEmpty())
+        co_return counts;
+    blog(QStringLiteral("SyncService: Found %1 unsynced closed registers.").arg(unsynced.size()));
+    for (const CashRegister &shift : unsynced) {
+        if (!shift.closedAt)
+            continue; // still open: neither sent nor counted
+        if (co_await pushRegister(shift))
+            ++counts.synced;
+        else
+            ++counts.failed;
+    }
+    co_return counts;
+}
+
+QCoro::Task<bool> SyncService::pushRegister(CashRegister shift)
+{
+    try {
+        const QList<Sale> linked = RegisterUpload::linkedSales(shift, m_deps.localSales.getAllSales());
+        Json body = RegisterUpload::body(shift, linked, uploadLocationId(&m_deps.settings, &m_deps.business));
+        blog(QStringLiteral("SyncService: Pushing register %1 with payload: %2").arg(shift.id, toText(body)));
+        const ApiResponse response = co_await m_deps.api.post(RegisterUpload::kPath, std::move(body));
+        if (response.status != 200 && response.status != 201) {
+            blog(QStringLiteral("SyncService: Server rejected register. Status: %1").arg(response.status));
+            co_return false;
+        }
+        m_deps.registers.markAsSynced(shift.id);
+        blog(QStringLiteral("SyncService: Successfully synced register %1 with %2 transaction links.").arg(shift.id).arg(linked.size()));
+        co_return true;
+    } catch (...) {
+        blog(QStringLiteral("SyncService: Failed to sync register %1: %2").arg(shift.id, currentErrorText()));
+    }
+    co_return false;
+}
+
+QCoro::Task<void> SyncService::_syncProducts()
+{
+    blog(QStringLiteral("SyncService: Fetching products from /connector/api/product..."));
+    try {
+        ApiClient::Query query; // not a braced list: GCC 12 loses it across co_await
+        query.append({QStringLiteral("per_page"), QStringLiteral("-1")});
+        const ApiResponse response = co_await m_deps.api.get(QStringLiteral("/connector/api/product"), query);
+        if (response.status != 200) {
+            blog(QStringLiteral("SyncService: Failed to fetch products. Status: %1").arg(response.status));
+            co_return;
+        }
+        const QList<Product> products =
+            productsFromServerList(AnswerList::of(response.body, AnswerList::Other::Empty, "products"));
+        m_deps.localProducts.saveProducts(products);
+        const auto sellable = std::count_if(products.cbegin(), products.cend(), [](const Product &p) { return p.isSellable(); });
+        const auto outOfStock = std::count_if(products.cbegin(), products.cend(), [](const Product &p) { return p.currentStock <= 0; });
+        blog(QStringLiteral("SyncService: Products synced successfully. Count: %1. Sellable: %2, Out of Stock: %3")
+                 .arg(products.size())
+                 .arg(sellable)
+                 .arg(outOfStock));
+    } catch (...) {
+        blog(QStringLiteral("SyncService: Product sync failed: ") + currentErrorText());
+    }
+}
+
+void SyncService::_updateProgress(const QString &message, double value)
+{
+    emit progressMessage(message);
+    emit progressValue(value);
+    blog(QStringLiteral("SyncProgress: %1 (%2)").arg(message, formatReal(value)));
+}
+
+QCoro::Task<void> SyncService::initialSync()
+{
+    if (m_isSyncing)
+        co_return;
+    if (!co_await m_deps.network.isConnected())
+        throw AppError(QStringLiteral("Internet connection required for initial sync."));
+    if (m_isSyncing)
+        co_return;
+    setSyncing(true);
+
+    std::exception_ptr failure;
+    try {
+        _updateProgress(QStringLiteral("Getting your business data..."), 0.1);
+        co_await m_deps.business.fetchBusinessDetails();
+        _updateProgress(QStringLiteral("Fetching locations and settings..."), 0.3);
+        _updateProgress(QStringLiteral("Loading brands and categories..."), 0.5);
+        _updateProgress(QStringLiteral("Gething your products for offline sale..."), 0.7);
+        co_await _syncProducts();
+        _updateProgress(QStringLiteral("Preparing payment accounts..."), 0.9);
+        co_await m_deps.accounts.fetchAccounts();
+        _updateProgress(QStringLiteral("Fetching reference data..."), 0.95);
+        co_await m_deps.reference.fetchAll();
+        _updateProgress(QStringLiteral("Finalizing setup..."), 1.0);
+        co_await QCoro::sleepFor(m_deps.finalizeDelay);
+        m_lastSyncMessage = QStringLiteral("Initial sync completed successfully");
+    } catch (...) {
+        failure = std::current_exception();
+        m_lastSyncMessage = QStringLiteral("Initial sync failed: ") + currentErrorText();
+    }
+    setSyncing(false);
+    if (failure)
+        std::rethrow_exception(failure);
+}
