@@ -31,7 +31,8 @@ std::optional<qint64> businessOfKey(const BoxKey &key)
 
 LocalDataPurge::LocalDataPurge(RecordStore &store) : m_store(store)
 {
-    m_store.openBox(heldSalesBoxName(), RecordTypeId<Sale>::value);
+    // Untyped: besides the sales set aside it records which business owns sales_box.
+    m_store.openBox(heldSalesBoxName());
 }
 
 Box &LocalDataPurge::salesBox() const

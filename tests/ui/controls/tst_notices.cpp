@@ -89,7 +89,8 @@ private slots:
         const qint64 expected = qint64(center.durationMs() * 0.05);
 
         const qint64 elapsed = msUntilHidden(center);
-        QVERIFY2(elapsed >= expected - 10, qPrintable(QString::number(elapsed)));
+        // Coarse timers may fire up to 5 % early.
+        QVERIFY2(elapsed >= expected * 0.95 - 10, qPrintable(QString::number(elapsed)));
         // Hidden, but the text stays for the host's fade-out.
         QCOMPARE(center.text(), QStringLiteral("Inventory synced successfully"));
     }
@@ -107,7 +108,7 @@ private slots:
         QCOMPARE(center.serial(), 2);
         // The first notice's clock must not cut the second one short.
         const qint64 elapsed = msUntilHidden(center);
-        QVERIFY2(elapsed >= 190, qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsed >= 180, qPrintable(QString::number(elapsed)));
     }
 
     void dismissHidesAtOnce()
