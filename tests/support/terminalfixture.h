@@ -1,5 +1,6 @@
 #pragma once
 
+#include "auth/authservice.h"
 #include "servicegraph.h"
 #include "settings/settingsservice.h"
 #include "settings/settingsstore.h"
@@ -7,8 +8,10 @@
 #include "support/coro.h"
 #include "support/fakeconnectivitycheck.h"
 #include "support/fakesecretstore.h"
+#include "sync/syncservice.h"
 
 #include <QTemporaryDir>
+#include <QTest>
 #include <memory>
 
 namespace test {
@@ -60,6 +63,25 @@ struct TerminalFixture
     }
 
     AppServices &services() const { return graph->services(); }
+
+    // Waits until no synchronisation pass runs (start-up and reconnections start one).
+    bool syncIdle(int timeoutMs = 20000) const
+    {
+        return QTest::qWaitFor([this] { return !graph->services().sync()->isSyncing(); }, timeoutMs);
+    }
+
+    // Logs in as a cashier would and prepares the terminal as the initial sync screen does, so
+    // the catalogue the login emptied is there again.
+    bool loginAndPrepare(const QString &username, const QString &password)
+    {
+        if (!syncIdle())
+            return false;
+        test::await(graph->services().auth()->login(username, password));
+        if (!syncIdle())
+            return false;
+        test::await(graph->services().sync()->initialSync());
+        return graph->services().auth()->isAuthenticated();
+    }
 
     Options options;
     QTemporaryDir dir;

@@ -34,11 +34,14 @@ Page {
         id: scroller
         anchors.fill: parent
         contentWidth: availableWidth
+        contentHeight: frame.height
         clip: true
 
+        // As tall as the window at least, so the form sits in the middle; taller scrolls.
         Item {
+            id: frame
             width: scroller.availableWidth
-            implicitHeight: Math.max(scroller.availableHeight, column.implicitHeight + 64)
+            height: Math.max(scroller.height, column.implicitHeight + 64)
 
             ColumnLayout {
                 id: column

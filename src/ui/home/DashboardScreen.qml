@@ -63,7 +63,7 @@ Page {
             // Greeting
             AppText {
                 objectName: "greeting"
-                Layout.topMargin: 28
+                Layout.topMargin: 20
                 text: vm.greeting
                 font.pixelSize: AppTheme.subtitleSize
                 color: AppTheme.hint
@@ -83,7 +83,7 @@ Page {
             // Status row
             RowLayout {
                 Layout.fillWidth: true
-                Layout.topMargin: 24
+                Layout.topMargin: 16
                 spacing: 20
 
                 StatusCard {
@@ -161,7 +161,6 @@ Page {
                         objectName: "resetCacheButton"
                         Layout.fillWidth: true
                         text: "Reset Cache"
-                        iconName: "remove"
                         danger: true
                         onClicked: resetDialog.open()
                         Keys.onReturnPressed: resetDialog.open()
@@ -188,7 +187,7 @@ Page {
             }
 
             SectionHeading {
-                Layout.topMargin: 28
+                Layout.topMargin: 16
                 text: "Quick Actions"
                 font.pixelSize: AppTheme.titleSize
             }
@@ -196,8 +195,8 @@ Page {
             Flow {
                 objectName: "quickActions"
                 Layout.fillWidth: true
-                Layout.topMargin: 12
-                Layout.bottomMargin: 32
+                Layout.topMargin: 8
+                Layout.bottomMargin: 24
                 spacing: 16
 
                 QuickActionButton {

@@ -62,7 +62,7 @@ Page {
                     title: "User Account"
                     subtitle: "Logged in"
                     OutlinedButton {
-                        objectName: "logoutButton"
+                        objectName: "settingsLogoutButton"
                         text: "Logout"
                         iconName: "logout"
                         danger: true
@@ -113,28 +113,32 @@ Page {
             Card {
                 Layout.fillWidth: true
                 padding: vm.hasLocations ? 20 : 8
-                ListTile {
-                    objectName: "noLocations"
+                // One child, so the card takes the height of whichever row is shown.
+                Column {
                     width: parent.width
-                    visible: !vm.hasLocations
-                    iconName: "store"
-                    title: "No locations linked."
-                    subtitle: "Default location mapping will be used."
-                }
-                DropDownField {
-                    id: locationField
-                    objectName: "locationField"
-                    width: parent.width
-                    visible: vm.hasLocations
-                    label: "Active Branch / Location"
-                    iconName: "store"
-                    model: vm.locations
-                    textRole: "name"
-                    valueRole: "id"
-                    currentIndex: vm.selectedLocationIndex
-                    onActivated: index => vm.chooseLocationAt(index)
-                    // The list can arrive after the choice: show the choice again then.
-                    onCountChanged: currentIndex = Qt.binding(() => vm.selectedLocationIndex)
+                    ListTile {
+                        objectName: "noLocations"
+                        width: parent.width
+                        visible: !vm.hasLocations
+                        iconName: "store"
+                        title: "No locations linked."
+                        subtitle: "Default location mapping will be used."
+                    }
+                    DropDownField {
+                        id: locationField
+                        objectName: "locationField"
+                        width: parent.width
+                        visible: vm.hasLocations
+                        label: "Active Branch / Location"
+                        iconName: "store"
+                        model: vm.locations
+                        textRole: "name"
+                        valueRole: "id"
+                        currentIndex: vm.selectedLocationIndex
+                        onActivated: index => vm.chooseLocationAt(index)
+                        // The list can arrive after the choice: show the choice again then.
+                        onCountChanged: currentIndex = Qt.binding(() => vm.selectedLocationIndex)
+                    }
                 }
             }
 

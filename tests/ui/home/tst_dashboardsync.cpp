@@ -31,10 +31,6 @@ class TestDashboardSync : public QObject
     }
     SyncService &sync() const { return *m_t->services().sync(); }
     NoticeCenter &notices() const { return *m_t->services().notices(); }
-    bool engineIdle() const
-    {
-        return QTest::qWaitFor([this] { return !sync().isSyncing(); }, 20000);
-    }
     // One line of the first product the start-up pass downloaded, as a finished sale.
     void storeUnsyncedSale(const QString &id)
     {
@@ -74,8 +70,7 @@ private slots:
             .fakeConnectivity = true,
         });
         QVERIFY(m_t->start());
-        test::await(m_t->services().auth()->login(BackOfficeSim::admin().username, BackOfficeSim::admin().password));
-        QVERIFY(engineIdle());
+        QVERIFY(m_t->loginAndPrepare(BackOfficeSim::admin().username, BackOfficeSim::admin().password));
     }
     void cleanup()
     {
@@ -110,7 +105,7 @@ private slots:
                                                             R"({"message":"Refused"})"));
         if (!online) {
             m_t->connectivity->setReachable(false);
-            QVERIFY(engineIdle());
+            QVERIFY(m_t->syncIdle());
         }
         auto vm = makeViewModel();
         pressSyncNow(*vm);

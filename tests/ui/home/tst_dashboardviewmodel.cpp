@@ -5,6 +5,7 @@
 #include "registers/localcashregisterservice.h"
 #include "sales/localsalesservice.h"
 #include "shell/appservices.h"
+#include "store/adapters.h"
 #include "support/loginfixture.h"
 #include "support/scriptedserver.h"
 

@@ -183,7 +183,7 @@ private slots:
 
     void theBranchListFollowsTheBusiness()
     {
-        m_t->settings->setTerminalLocationId(2);
+        m_t->settings->setTerminalLocationId(12); // the cashier's business's second branch
         auto vm = makeViewModel();
         QVERIFY(!vm->hasLocations());
         QCOMPARE(vm->selectedLocationIndex(), -1);
@@ -191,7 +191,7 @@ private slots:
         test::await(m_t->auth->login(QStringLiteral("cashier"), QStringLiteral("cashier-pw")));
         QVERIFY(vm->hasLocations());
         QCOMPARE(vm->locations().size(), m_t->business->locations().size());
-        QVERIFY(vm->selectedLocationIndex() >= 0);
+        QCOMPARE(vm->selectedLocationIndex(), 1);
     }
 
     void theSliderGivesTensFrom30To300_data()

@@ -2,6 +2,7 @@
 #include "notices/noticecenter.h"
 #include "products/localproductservice.h"
 #include "settings/settingsservice.h"
+#include "settings/storageservice.h"
 #include "shell/imagecache.h"
 #include "support/backofficesim.h"
 #include "support/coro.h"
@@ -41,11 +42,7 @@ class TestAppFlow : public QObject
         });
         if (!m_t->start())
             return false;
-        if (loggedIn) {
-            test::await(m_t->services().auth()->login(BackOfficeSim::admin().username, BackOfficeSim::admin().password));
-            test::await(m_t->services().sync()->initialSync());
-        }
-        return true;
+        return !loggedIn || m_t->loginAndPrepare(BackOfficeSim::admin().username, BackOfficeSim::admin().password);
     }
     bool showWindow()
     {
@@ -374,7 +371,7 @@ private slots:
         QCOMPARE(notices().text(), QStringLiteral("Settings saved successfully"));
 
         // Logout leaves only the login screen.
-        QVERIFY(m_qml->click(QStringLiteral("logoutButton")));
+        QVERIFY(m_qml->click(QStringLiteral("settingsLogoutButton")));
         QVERIFY(showing(QStringLiteral("loginScreen")));
         QCOMPARE(depth(), 1);
     }

@@ -27,11 +27,6 @@ class TestInitialSyncViewModel : public QObject
         return vm;
     }
     SyncService &sync() const { return *m_t->services().sync(); }
-    // The start-up pass runs against the server too; the screen meets a quiet engine.
-    bool engineIdle() const
-    {
-        return QTest::qWaitFor([this] { return !sync().isSyncing(); }, 20000);
-    }
 
 private slots:
     void init()
@@ -45,8 +40,9 @@ private slots:
             .fakeConnectivity = true,
         });
         QVERIFY(m_t->start());
+        QVERIFY(m_t->syncIdle());
         test::await(m_t->services().auth()->login(BackOfficeSim::cashier().username, BackOfficeSim::cashier().password));
-        QVERIFY(engineIdle());
+        QVERIFY(m_t->syncIdle());
     }
     void cleanup()
     {
@@ -95,14 +91,15 @@ private slots:
         vm->opened();
         QTRY_COMPARE(vm->errorMessage(), QStringLiteral("Internet connection required for initial sync."));
 
-        vm->tryAgain();
         // The progress view comes back at once, then the same failure.
-        QCOMPARE(vm->errorMessage(), QString());
-        QTRY_COMPARE(vm->errorMessage(), QStringLiteral("Internet connection required for initial sync."));
+        QStringList errors;
+        connect(vm.get(), &InitialSyncViewModel::errorMessageChanged, this, [&] { errors.append(vm->errorMessage()); });
+        vm->tryAgain();
+        QTRY_COMPARE(errors, (QStringList{QString(), QStringLiteral("Internet connection required for initial sync.")}));
         QCOMPARE(vm->message(), QStringLiteral("Gething your business data..."));
 
         m_t->connectivity->setReachable(true);
-        QVERIFY(engineIdle()); // the reconnection starts a background pass
+        QVERIFY(m_t->syncIdle()); // the reconnection starts a background pass
         vm->tryAgain();
         QVERIFY(finished.wait(30000));
         QCOMPARE(vm->errorMessage(), QString());
