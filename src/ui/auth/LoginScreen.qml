@@ -30,17 +30,19 @@ Page {
         Qt.callLater(() => usernameField.forceActiveFocus())
     }
 
-    ScrollView {
+    Flickable {
         id: scroller
         anchors.fill: parent
-        contentWidth: availableWidth
+        contentWidth: width
         contentHeight: frame.height
+        boundsBehavior: Flickable.StopAtBounds
         clip: true
+        ScrollBar.vertical: ScrollBar { }
 
         // As tall as the window at least, so the form sits in the middle; taller scrolls.
         Item {
             id: frame
-            width: scroller.availableWidth
+            width: scroller.width
             height: Math.max(scroller.height, column.implicitHeight + 64)
 
             ColumnLayout {

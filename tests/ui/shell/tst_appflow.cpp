@@ -1,6 +1,7 @@
 #include "auth/authservice.h"
 #include "notices/noticecenter.h"
 #include "products/localproductservice.h"
+#include "sales/localsalesservice.h"
 #include "settings/settingsservice.h"
 #include "settings/storageservice.h"
 #include "shell/imagecache.h"
@@ -33,12 +34,13 @@ class TestAppFlow : public QObject
     std::unique_ptr<QmlTestHelper> m_qml;
     QObject *m_app = nullptr;
 
-    bool startTerminal(bool loggedIn)
+    bool startTerminal(bool loggedIn, bool fakeConnectivity = false)
     {
         m_t = std::make_unique<TerminalFixture>(TerminalFixture::Options{
             .baseUrl = m_sim->baseUrl().toString(),
             .clientId = BackOfficeSim::clientId(),
             .clientSecret = BackOfficeSim::clientSecret(),
+            .fakeConnectivity = fakeConnectivity,
         });
         if (!m_t->start())
             return false;
@@ -86,6 +88,22 @@ class TestAppFlow : public QObject
     {
         QObject *o = m_qml->find(card);
         return o ? o->property("value").toString() : QString();
+    }
+    // Scrolls the screen that holds the item until the item is inside the window.
+    QQuickItem *scrolledTo(const QString &objectName) const
+    {
+        QQuickItem *item = m_qml->item(objectName);
+        for (QQuickItem *p = item ? item->parentItem() : nullptr; p; p = p->parentItem()) {
+            if (!p->inherits("QQuickFlickable"))
+                continue;
+            auto *content = p->property("contentItem").value<QQuickItem *>();
+            const qreal y = item->mapToItem(content, QPointF(0, 0)).y();
+            const qreal maxY = std::max(0.0, p->property("contentHeight").toReal() - p->height());
+            p->setProperty("contentY", std::min(maxY, std::max(0.0, y - p->height() / 2)));
+            break;
+        }
+        m_qml->settle(50);
+        return item;
     }
     NoticeCenter &notices() const { return *m_t->services().notices(); }
     bool shown(const QString &objectName) const { return QmlTestHelper::isShown(m_qml->item(objectName)); }
@@ -199,6 +217,41 @@ private slots:
         QVERIFY(shown(QStringLiteral("customerDisplayAction")));
         QCOMPARE(m_qml->item(QStringLiteral("quickActions"))->childItems().size(), 3);
         snap(QStringLiteral("dashboard"));
+    }
+
+    void dashboardCardsTakeTheirStateColours()
+    {
+        QVERIFY(startTerminal(true, true));
+        QVERIFY(showWindow());
+        QVERIFY(showing(QStringLiteral("dashboardScreen")));
+        QObject *syncCard = m_qml->find(QStringLiteral("syncCard"));
+        QObject *connection = m_qml->find(QStringLiteral("connectionCard"));
+        QCOMPARE(syncCard->property("accent").value<QColor>(), QColor(0x16, 0xA3, 0x4A)); // green
+        QCOMPARE(syncCard->property("iconName").toString(), QStringLiteral("cloud-done"));
+
+        // An unsynced sale turns the card amber at once; going offline turns the connection red.
+        Sale sale;
+        sale.localId = QStringLiteral("pending-1");
+        sale.finalTotal = 12450;
+        sale.transactionDate = QDateTime::currentDateTime();
+        m_t->connectivity->setReachable(false);
+        QVERIFY(m_t->syncIdle());
+        m_t->services().localSales()->saveSale(sale);
+        QTRY_COMPARE(cardValue(QStringLiteral("syncCard")), QStringLiteral("1"));
+        QCOMPARE(syncCard->property("accent").value<QColor>(), QColor(0xF5, 0x9E, 0x0B)); // amber
+        QCOMPARE(syncCard->property("iconName").toString(), QStringLiteral("cloud-upload"));
+        QCOMPARE(cardValue(QStringLiteral("totalSalesCard")), QStringLiteral("₦12,450.00"));
+        QCOMPARE(cardValue(QStringLiteral("salesTodayCard")), QStringLiteral("₦12,450.00"));
+        QCOMPARE(cardValue(QStringLiteral("connectionCard")), QStringLiteral("Offline"));
+        QCOMPARE(connection->property("caption").toString(), QStringLiteral("Working Offline"));
+        QCOMPARE(connection->property("accent").value<QColor>(), QColor(0xD6, 0x6A, 0x6A)); // red
+        QCOMPARE(connection->property("iconName").toString(), QStringLiteral("cloud-off"));
+
+        // Offline, "Sync Now" says so on red instead of claiming a sync.
+        QVERIFY(m_qml->click(QStringLiteral("syncNowButton")));
+        QTRY_COMPARE(notices().text(), QStringLiteral("Sync failed: No internet connection."));
+        QCOMPARE(notices().kind(), NoticeCenter::Red);
+        snap(QStringLiteral("dashboard-offline-pending"));
     }
 
     void theHomeFollowsTheLoginState()
@@ -356,13 +409,15 @@ private slots:
         QVERIFY(!shown(QStringLiteral("noLocations")));
         QCOMPARE(text(QStringLiteral("syncIntervalText")), QStringLiteral("Sync Interval: 60s"));
         snap(QStringLiteral("settings"));
+        QVERIFY(scrolledTo(QStringLiteral("syncIntervalSlider")));
+        snap(QStringLiteral("settings-lower"));
 
         // The printer switch writes at once.
-        QVERIFY(m_qml->click(QStringLiteral("thermalPrinterSwitchSwitch")));
+        QVERIFY(m_qml->click(scrolledTo(QStringLiteral("thermalPrinterSwitchSwitch"))));
         QVERIFY(!settings.useThermalPrinter());
 
         // The form waits for Save.
-        auto *name = m_qml->item(QStringLiteral("businessNameFieldInput"));
+        auto *name = scrolledTo(QStringLiteral("businessNameFieldInput"));
         name->setProperty("text", QString());
         QVERIFY(m_qml->typeText(QStringLiteral("businessNameField"), QStringLiteral("Ada Stores")));
         QCOMPARE(settings.businessName(), QStringLiteral("BRIMTEL"));
