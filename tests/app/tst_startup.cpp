@@ -90,7 +90,7 @@ private slots:
         auto t = terminal();
         QVERIFY(t->start());
         test::await(t->services().auth()->login(BackOfficeSim::cashier().username, BackOfficeSim::cashier().password));
-        t->graph.reset(); // the program ends
+        t->stop(); // the program ends
         if (!detailsStored)
             SettingsStore(t->settingsFile()).remove(QStringLiteral("business_details_data"));
         m_sim->stop();

@@ -39,13 +39,27 @@ struct TerminalFixture
                                                       this->options.clientSecret);
     }
 
+    // The services' coroutines do not outlive them: a pass still running when the graph goes
+    // would resume into freed services once the loop turns again. The program only ends its
+    // graph after the loop has stopped; a test lets the work finish first.
+    ~TerminalFixture() { stop(); }
+
+    void stop()
+    {
+        if (!graph)
+            return;
+        syncIdle();
+        QTest::qWait(50);
+        graph.reset();
+    }
+
     QString documents() const { return dir.filePath(QStringLiteral("documents")); }
     QString settingsFile() const { return dir.filePath(QStringLiteral("settings.ini")); }
 
     // Builds (or rebuilds, as a restart would) the services; false when start-up failed.
     bool start()
     {
-        graph.reset();
+        stop();
         graph = std::make_unique<ServiceGraph>(ServiceGraph::Options{
             .documentsFolder = documents(),
             .settingsFile = settingsFile(),

@@ -34,6 +34,8 @@ Page {
             iconName: "logout"
             toolTip: "Logout"
             onClicked: vm.logout()
+            Keys.onReturnPressed: vm.logout()
+            Keys.onEnterPressed: vm.logout()
         }
     }
 

@@ -37,6 +37,8 @@ Page {
             toolTip: "Sync Inventory"
             busy: vm.busy
             onClicked: vm.refresh()
+            Keys.onReturnPressed: vm.refresh()
+            Keys.onEnterPressed: vm.refresh()
         }
 
         bottomContent: InputField {

@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroTimer>
 #include <QPointer>
+#include <QTimer>
 
 InitialSyncViewModel::InitialSyncViewModel(QObject *parent) : ScreenViewModel(parent) {}
 
@@ -84,7 +85,14 @@ QCoro::Task<void> InitialSyncViewModel::_startInitialSync(bool retry)
         setErrorMessage(failure);
         co_return;
     }
-    co_await QCoro::sleepFor(kFinishDelay);
+    {
+        // Precise: a coarse timer may end the pause a few per cent early.
+        QTimer pause;
+        pause.setTimerType(Qt::PreciseTimer);
+        pause.setSingleShot(true);
+        pause.start(kFinishDelay);
+        co_await pause;
+    }
     if (!self)
         co_return;
     m_running = false;

@@ -79,7 +79,7 @@ private slots:
         QCOMPARE(vm->progress(), 1.0);
         QCOMPARE(vm->errorMessage(), QString());
         QVERIFY(sinceDone.isValid());
-        QVERIFY2(sinceDone.elapsed() >= 290, qPrintable(QString::number(sinceDone.elapsed())));
+        QVERIFY2(sinceDone.elapsed() >= 299, qPrintable(QString::number(sinceDone.elapsed())));
         QCOMPARE(finished.count(), 1);
     }
 
