@@ -48,6 +48,9 @@ ScriptedServer::ScriptedServer(QObject *parent) : QObject(parent), m_server(std:
         case QHttpServerRequest::Method::Delete:
             r.method = "DELETE";
             break;
+        case QHttpServerRequest::Method::Head:
+            r.method = "HEAD";
+            break;
         default:
             r.method = "OTHER";
         }

@@ -84,6 +84,8 @@ QCoro::Task<void> ExpenseService::fetchCategories()
         const Json &answer = response.body;
         static const Json empty = Json::array();
         const Json *list = &empty;
+        if (answer.is_string()) // a body that is not JSON: keep the categories held
+            throw AppError(QStringLiteral("Expected a JSON answer with expense categories, found text that is not JSON"));
         if (answer.is_object() && !isNull(member(answer, "data"))) {
             list = member(answer, "data");
             if (!list->is_array())

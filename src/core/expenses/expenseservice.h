@@ -19,14 +19,14 @@ class SettingsService;
 // What the expense dialog hands to createExpense.
 struct ExpenseDraft
 {
-    std::optional<qint64> categoryId;
+    std::optional<qint64> categoryId{};
     qint64 locationId = 0;
-    QString note;
-    std::optional<QString> paymentMethod;
-    std::optional<qint64> subCategoryId;
+    QString note{};
+    std::optional<QString> paymentMethod{};
+    std::optional<qint64> subCategoryId{};
     double amount = 0;
     double taxAmount = 0;
-    std::optional<qint64> taxId;
+    std::optional<qint64> taxId{};
 };
 
 struct ExpenseServiceDeps

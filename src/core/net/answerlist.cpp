@@ -25,6 +25,9 @@ const Json &checkedArray(const Json &list, const char *what)
 
 const Json &of(const Json &answer, Other other, const char *what)
 {
+    // The client keeps a body it could not decode as text; no list endpoint answers text.
+    if (answer.is_string())
+        throw AppError(QStringLiteral("Expected a JSON answer with %1, found text that is not JSON").arg(QLatin1String(what)));
     if (answer.is_object()) {
         const Json *data = member(answer, "data");
         return isNull(data) ? emptyArray() : checkedArray(*data, what);

@@ -32,13 +32,14 @@ ServerConnectivityCheck::ServerConnectivityCheck(QString baseUrl, Options option
 QCoro::Task<bool> ServerConnectivityCheck::isReachable()
 {
     // Everyone asking while a probe runs gets that probe's answer.
-    if (!m_probe) {
-        auto promise = std::make_shared<QPromise<bool>>();
-        promise->start();
-        m_probe = promise->future();
-        runProbe(promise); // runs on; its task handle is not needed
-    }
-    co_return co_await QFuture<bool>(*m_probe);
+    if (m_probe)
+        co_return co_await QFuture<bool>(*m_probe);
+    auto promise = std::make_shared<QPromise<bool>>();
+    promise->start();
+    QFuture<bool> result = promise->future(); // the probe may end before runProbe returns
+    m_probe = result;
+    runProbe(promise); // runs on; its task handle is not needed
+    co_return co_await result;
 }
 
 QCoro::Task<void> ServerConnectivityCheck::runProbe(std::shared_ptr<QPromise<bool>> promise)

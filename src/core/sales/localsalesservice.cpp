@@ -80,29 +80,42 @@ std::optional<Sale> LocalSalesService::getSale(const QString &localId) const
 void LocalSalesService::markAsSynced(const QString &localId, qint64 serverId,
                                      const std::optional<ordered_json> &sellLines)
 {
-    // A malformed answer must not mark the sale: it stays unsynced and is sent again.
-    if (sellLines && !sellLines->is_array() && !sellLines->is_null())
-        throw AppError(QStringLiteral("The server's sell lines are not a list."));
-    Box &box = m_store.box(BoxNames::sales);
-    auto sale = box.get<Sale>(localId);
-    if (!sale)
-        return;
-    sale->isSynced = true;
-    sale->serverId = serverId;
-    if (sellLines && sellLines->is_array()) {
-        for (const ordered_json &entry : *sellLines) {
-            if (!entry.is_object())
-                continue;
-            const ordered_json variation = entry.value("variation_id", ordered_json());
-            auto line = std::find_if(sale->products.begin(), sale->products.end(), [&](const SaleItem &item) {
-                return sameVariation(item.variationId, variation);
-            });
-            if (line == sale->products.end())
-                continue;
-            line->transactionSellLineId = sellLineId(entry.value("id", ordered_json()));
-        }
+    markManyAsSynced({SyncMark{localId, serverId, sellLines}});
+}
+
+void LocalSalesService::markManyAsSynced(const QList<SyncMark> &marks)
+{
+    // A malformed answer must not mark any sale: they stay unsynced and are sent again.
+    for (const SyncMark &mark : marks) {
+        if (mark.sellLines && !mark.sellLines->is_array() && !mark.sellLines->is_null())
+            throw AppError(QStringLiteral("The server's sell lines are not a list."));
     }
-    box.putRecord(localId, *sale);
+    Box &box = m_store.box(BoxNames::sales);
+    std::vector<std::pair<BoxKey, Value>> entries;
+    entries.reserve(size_t(marks.size()));
+    for (const SyncMark &mark : marks) {
+        auto sale = box.get<Sale>(mark.localId);
+        if (!sale)
+            continue;
+        sale->isSynced = true;
+        sale->serverId = mark.serverId;
+        if (mark.sellLines && mark.sellLines->is_array()) {
+            for (const ordered_json &entry : *mark.sellLines) {
+                if (!entry.is_object())
+                    continue;
+                const ordered_json variation = entry.value("variation_id", ordered_json());
+                auto line = std::find_if(sale->products.begin(), sale->products.end(), [&](const SaleItem &item) {
+                    return sameVariation(item.variationId, variation);
+                });
+                if (line == sale->products.end())
+                    continue;
+                line->transactionSellLineId = sellLineId(entry.value("id", ordered_json()));
+            }
+        }
+        entries.emplace_back(BoxKey(mark.localId), Value::record(*sale));
+    }
+    if (!entries.empty())
+        box.putAll(std::move(entries));
 }
 
 void LocalSalesService::deleteSale(const QString &localId)

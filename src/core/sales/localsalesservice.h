@@ -12,6 +12,14 @@
 class LocalProductService;
 class RecordStore;
 
+// The server's acceptance of one sale: its transaction id and sell lines (null or an array).
+struct SyncMark
+{
+    QString localId;
+    qint64 serverId = 0;
+    std::optional<nlohmann::ordered_json> sellLines;
+};
+
 // Sales (sales_box, keyed by localId) and quotations (quotations_box). Observable: listeners
 // hear of a saved sale before its stock is lowered.
 class LocalSalesService : public QObject
@@ -33,6 +41,8 @@ public:
     // happens. Sell lines of another JSON type throw before anything changes. Does not notify.
     void markAsSynced(const QString &localId, qint64 serverId,
                       const std::optional<nlohmann::ordered_json> &sellLines = std::nullopt);
+    // The same for several sales in one durable write: all or none are marked.
+    void markManyAsSynced(const QList<SyncMark> &marks);
     void deleteSale(const QString &localId); // does not notify
     // Sum of finalTotal over the sales dated today (local calendar date), any status.
     double getTodaySalesValue() const;

@@ -44,40 +44,40 @@ struct SalesServiceDeps
 // The figures of a finished cart, as handed to createSale.
 struct SaleDraft
 {
-    QList<SaleItem> items;
+    QList<SaleItem> items{};
     double finalTotal = 0;
-    std::optional<QString> discountType;
+    std::optional<QString> discountType{};
     double discountAmount = 0;
-    std::optional<qint64> taxRateId;
+    std::optional<qint64> taxRateId{};
     double taxAmount = 0;
     double shippingCharges = 0;
-    std::optional<QString> shippingDetails;
+    std::optional<QString> shippingDetails{};
     qint64 contactId = 1;
     bool isKitchenOrder = false;
-    std::optional<qint64> typesOfServiceId;
-    std::optional<qint64> resWaiterId;
-    std::optional<qint64> commissionAgentId;
+    std::optional<qint64> typesOfServiceId{};
+    std::optional<qint64> resWaiterId{};
+    std::optional<qint64> commissionAgentId{};
     QString status = QStringLiteral("final");
     QString paymentStatus = QStringLiteral("paid");
-    QList<SalePayment> payments;
-    std::optional<qint64> priceGroupId;
+    QList<SalePayment> payments{};
+    std::optional<qint64> priceGroupId{};
 };
 
 // The values of a quotation, as handed to createQuotation.
 struct QuotationDraft
 {
-    std::optional<qint64> contactId;
-    std::optional<QString> discountType;
-    std::optional<QDateTime> expiryDate;
-    QList<SaleItem> items;
-    std::optional<qint64> priceGroupId;
+    std::optional<qint64> contactId{};
+    std::optional<QString> discountType{};
+    std::optional<QDateTime> expiryDate{};
+    QList<SaleItem> items{};
+    std::optional<qint64> priceGroupId{};
     double discountAmount = 0;
     double shippingCharges = 0;
     double taxAmount = 0;
     double finalTotal = 0;
-    std::optional<QString> quotationNote;
-    std::optional<QString> shippingDetails;
-    std::optional<qint64> taxRateId;
+    std::optional<QString> quotationNote{};
+    std::optional<QString> shippingDetails{};
+    std::optional<qint64> taxRateId{};
 };
 
 // Completes sales: the single way a sale is made on the terminal. Observable.

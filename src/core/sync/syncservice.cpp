@@ -22,6 +22,7 @@
 #include "sync/uploadlocation.h"
 
 #include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
 #include <algorithm>
 
 using namespace JsonRead;
@@ -121,6 +122,23 @@ QCoro::Task<void> SyncService::_attemptSync()
     setSyncing(false);
 }
 
+namespace {
+
+// Accepted sales are marked in groups: one durable write costs as much as several uploads on
+// a local network. A sale accepted but not yet marked stays claimed, so the after-sale upload
+// cannot send it again meanwhile; if the terminal stops before the write, the sale is sent
+// again later under the same offline_id.
+constexpr int kMarkBatch = 32;
+constexpr qint64 kMarkDelayMs = 250;
+
+struct PendingMark
+{
+    SyncMark mark;
+    SalesInFlight::Claim claim;
+};
+
+} // namespace
+
 QCoro::Task<SyncService::Counts> SyncService::_syncSales()
 {
     const QList<Sale> unsynced = m_deps.localSales.getUnsyncedSales();
@@ -128,6 +146,30 @@ QCoro::Task<SyncService::Counts> SyncService::_syncSales()
     if (unsynced.isEmpty())
         co_return counts;
     blog(QStringLiteral("SyncService: Found %1 unsynced sales.").arg(unsynced.size()));
+
+    std::vector<PendingMark> pending;
+    QElapsedTimer oldest;
+    auto markPending = [&] {
+        if (pending.empty())
+            return;
+        QList<SyncMark> marks;
+        marks.reserve(qsizetype(pending.size()));
+        for (const PendingMark &p : pending)
+            marks.append(p.mark);
+        try {
+            m_deps.localSales.markManyAsSynced(marks);
+            for (const SyncMark &m : marks)
+                blog(QStringLiteral("SyncService: Successfully synced sale %1 -> Server ID %2").arg(m.localId).arg(m.serverId));
+            counts.synced += int(marks.size());
+        } catch (...) {
+            const QString failure = currentErrorText();
+            for (const SyncMark &m : marks)
+                blog(QStringLiteral("SyncService: Failed to sync sale %1: %2").arg(m.localId, failure));
+            counts.failed += int(marks.size());
+        }
+        pending.clear(); // releases the claims
+    };
+
     for (const Sale &listed : unsynced) {
         try {
             // The after-sale upload may be sending this sale, or may have uploaded it since the
@@ -140,19 +182,26 @@ QCoro::Task<SyncService::Counts> SyncService::_syncSales()
             const std::optional<Sale> sale = m_deps.localSales.getSale(listed.localId);
             if (!sale || sale->isSynced)
                 continue;
-            if (co_await _pushSaleToServer(*sale))
-                ++counts.synced;
-            else
+            std::optional<SyncMark> accepted = co_await _pushSaleToServer(*sale);
+            if (!accepted) {
                 ++counts.failed;
+                continue;
+            }
+            if (pending.empty())
+                oldest.start();
+            pending.push_back(PendingMark{std::move(*accepted), std::move(claim)});
         } catch (...) {
             blog(QStringLiteral("SyncService: Failed to sync sale %1: %2").arg(listed.localId, currentErrorText()));
             ++counts.failed;
         }
+        if (int(pending.size()) >= kMarkBatch || (!pending.empty() && oldest.elapsed() >= kMarkDelayMs))
+            markPending();
     }
+    markPending();
     co_return counts;
 }
 
-QCoro::Task<bool> SyncService::_pushSaleToServer(Sale sale)
+QCoro::Task<std::optional<SyncMark>> SyncService::_pushSaleToServer(Sale sale)
 {
     try {
         const qint64 location = uploadLocationId(&m_deps.settings, &m_deps.business);
@@ -162,9 +211,9 @@ QCoro::Task<bool> SyncService::_pushSaleToServer(Sale sale)
         if (response.status == 200 || response.status == 201)
             outcome = SaleUpload::readAnswer(response.body, sale.localId);
         if (outcome.serverId) {
-            m_deps.localSales.markAsSynced(sale.localId, *outcome.serverId, outcome.sellLines);
-            blog(QStringLiteral("SyncService: Successfully synced sale %1 -> Server ID %2").arg(sale.localId).arg(*outcome.serverId));
-            co_return true;
+            if (outcome.sellLines && !outcome.sellLines->is_array() && !outcome.sellLines->is_null())
+                throw AppError(QStringLiteral("The server's sell lines are not a list."));
+            co_return std::optional<SyncMark>(SyncMark{sale.localId, *outcome.serverId, std::move(outcome.sellLines)});
         }
         if (!outcome.success)
             blog(QStringLiteral("SyncService: Server rejected sale %1. Message: %2")
@@ -172,7 +221,7 @@ QCoro::Task<bool> SyncService::_pushSaleToServer(Sale sale)
     } catch (...) {
         blog(QStringLiteral("SyncService: FAILURE for sale %1: %2").arg(sale.localId, currentErrorText()));
     }
-    co_return false;
+    co_return std::nullopt;
 }
 
 QCoro::Task<SyncService::Counts> SyncService::_syncRegisters()
@@ -217,15 +266,17 @@ QCoro::Task<void> SyncService::_syncProducts()
 {
     blog(QStringLiteral("SyncService: Fetching products from /connector/api/product..."));
     try {
-        ApiClient::Query query; // not a braced list: GCC 12 loses it across co_await
-        query.append({QStringLiteral("per_page"), QStringLiteral("-1")});
-        const ApiResponse response = co_await m_deps.api.get(QStringLiteral("/connector/api/product"), query);
-        if (response.status != 200) {
-            blog(QStringLiteral("SyncService: Failed to fetch products. Status: %1").arg(response.status));
-            co_return;
-        }
-        const QList<Product> products =
-            productsFromServerList(AnswerList::of(response.body, AnswerList::Other::Empty, "products"));
+        QList<Product> products;
+        {
+            ApiClient::Query query; // not a braced list: GCC 12 loses it across co_await
+            query.append({QStringLiteral("per_page"), QStringLiteral("-1")});
+            const ApiResponse response = co_await m_deps.api.get(QStringLiteral("/connector/api/product"), query);
+            if (response.status != 200) {
+                blog(QStringLiteral("SyncService: Failed to fetch products. Status: %1").arg(response.status));
+                co_return;
+            }
+            products = productsFromServerList(AnswerList::of(response.body, AnswerList::Other::Empty, "products"));
+        } // the decoded answer, several times the size of the list, is released before storing
         m_deps.localProducts.saveProducts(products);
         const auto sellable = std::count_if(products.cbegin(), products.cend(), [](const Product &p) { return p.isSellable(); });
         const auto outOfStock = std::count_if(products.cbegin(), products.cend(), [](const Product &p) { return p.currentStock <= 0; });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sales/localsalesservice.h"
 #include "sales/sale.h"
 
 #include <QCoro/QCoroTask>
@@ -15,7 +16,6 @@ class BusinessService;
 class ExpenseService;
 class LocalCashRegisterService;
 class LocalProductService;
-class LocalSalesService;
 class NetworkChecker;
 class ReferenceDataService;
 class SalesInFlight;
@@ -88,7 +88,9 @@ private:
 
     QCoro::Task<void> _attemptSync();
     QCoro::Task<Counts> _syncSales();
-    QCoro::Task<bool> _pushSaleToServer(Sale sale);
+    // The upload of one sale: the server's acceptance, or none (logged). The sale is marked
+    // by _syncSales, several at a time.
+    QCoro::Task<std::optional<SyncMark>> _pushSaleToServer(Sale sale);
     QCoro::Task<Counts> _syncRegisters();
     QCoro::Task<void> _syncProducts();
     void _updateProgress(const QString &message, double value);

@@ -1,2 +1,3 @@
-# The CLI test runs the built tool.
+# The CLI tests run the built tool.
 add_dependencies(tools_cli_tst_cli brimtel-cli)
+add_dependencies(tools_cli_tst_clisync brimtel-cli)

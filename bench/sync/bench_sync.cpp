@@ -1,0 +1,363 @@
+// bench_sync: one full sync pass (500 unsynced sales, then 10,000 products of which 2,000 are
+// variable, payment accounts and the four reference lists) against the back-office simulator
+// on loopback, measured against the same requests made by a plain client (the baseline) in
+// the same run. The plain client sends prepared bodies and decodes each JSON answer, as any
+// JSON client must, but maps and stores nothing: the difference is the terminal's own work.
+// A second baseline reads the answers without decoding them. Each run starts from a freshly
+// reset simulator, so all meet the same server work. Prints "RESULT <name> <value> <unit>".
+#include "auth/authservice.h"
+#include "auth/authtokenholder.h"
+#include "auth/localdatapurge.h"
+#include "business/businessservice.h"
+#include "common/log.h"
+#include "expenses/expenseservice.h"
+#include "net/apiclient.h"
+#include "net/networkchecker.h"
+#include "products/localproductservice.h"
+#include "products/productjson.h"
+#include "reference/accountservice.h"
+#include "reference/localaccountservice.h"
+#include "reference/referencedataservice.h"
+#include "registers/localcashregisterservice.h"
+#include "sales/localsalesservice.h"
+#include "sales/salejson.h"
+#include "sales/salesinflight.h"
+#include "sales/saleupload.h"
+#include "settings/secretstore.h"
+#include "settings/settingsservice.h"
+#include "settings/settingsstore.h"
+#include "settings/storageservice.h"
+#include "store/adapters.h"
+#include "store/box.h"
+#include "store/recordstore.h"
+#include "store/storesetup.h"
+#include "support/fakeconnectivitycheck.h"
+#include "sync/syncservice.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroNetworkReply>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int kSales = 500;
+constexpr int kRounds = 3;
+const QByteArray kAdminKey = "bench-sync-admin-key";
+
+class NoSecrets : public SecretStore
+{
+public:
+    QCoro::Task<void> writeSecret(QString, QString) override { co_return; }
+    QCoro::Task<std::optional<QString>> readSecret(QString) override { co_return std::nullopt; }
+    QCoro::Task<void> deleteSecret(QString) override { co_return; }
+};
+
+void result(const char *name, double value, const char *unit)
+{
+    std::printf("RESULT %s %.3f %s\n", name, value, unit);
+    std::fflush(stdout);
+}
+
+double peakRssMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+// Starts a new measure of the peak resident size (Linux: writing 5 to clear_refs).
+void resetPeakRss()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The simulator, started for this run with the benchmark's catalogue.
+struct Simulator
+{
+    QProcess process;
+    QString baseUrl;
+    QNetworkAccessManager network;
+
+    bool start()
+    {
+        process.setProgram(QStringLiteral(BRIMTEL_BIN_DIR "/brimtel-backoffice-sim"));
+        process.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--products"), QStringLiteral("10000"),
+                              QStringLiteral("--variable-products"), QStringLiteral("2000"), QStringLiteral("--admin-key"),
+                              QString::fromLatin1(kAdminKey), QStringLiteral("--exit-on-stdin-close")});
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start();
+        if (!process.waitForStarted())
+            return false;
+        QByteArray line;
+        while (!line.contains('\n')) {
+            if (!process.waitForReadyRead(120000))
+                return false;
+            line += process.readAllStandardOutput();
+        }
+        if (!line.startsWith("LISTENING "))
+            return false;
+        baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(line.mid(10).trimmed().toInt());
+        return true;
+    }
+
+    QCoro::Task<void> reset()
+    {
+        QNetworkRequest request(QUrl(baseUrl + QStringLiteral("/__admin/reset")));
+        request.setRawHeader("X-Admin-Key", kAdminKey);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        std::unique_ptr<QNetworkReply> reply(network.post(request, QByteArray("{}")));
+        co_await qCoro(reply.get()).waitForFinished();
+        if (reply->error() != QNetworkReply::NoError)
+            throw AppError(QStringLiteral("reset failed: ") + reply->errorString());
+    }
+};
+
+// The terminal's side, composed as at start-up in a temporary folder.
+struct Terminal
+{
+    QTemporaryDir dir;
+    RecordStore store{dir.path() + QStringLiteral("/boxes")};
+    SettingsStore settingsStore{dir.path() + QStringLiteral("/settings.ini")};
+    NoSecrets secrets;
+    AuthTokenHolder holder;
+    std::unique_ptr<SettingsService> settings;
+    std::unique_ptr<ApiClient> api;
+    std::unique_ptr<StorageService> storage;
+    std::unique_ptr<LocalDataPurge> purge;
+    std::unique_ptr<BusinessService> business;
+    std::unique_ptr<AuthService> auth;
+    FakeConnectivityCheck connectivity;
+    std::unique_ptr<NetworkChecker> network;
+    std::unique_ptr<LocalProductService> localProducts;
+    std::unique_ptr<LocalSalesService> localSales;
+    std::unique_ptr<LocalCashRegisterService> registers;
+    std::unique_ptr<LocalAccountService> localAccounts;
+    std::unique_ptr<AccountService> accounts;
+    std::unique_ptr<ReferenceDataService> reference;
+    std::unique_ptr<ExpenseService> expenses;
+    SalesInFlight inFlight;
+    std::unique_ptr<SyncService> sync;
+
+    explicit Terminal(const QString &baseUrl)
+    {
+        StoreSetup(store).init();
+        settings = std::make_unique<SettingsService>(settingsStore);
+        settings->setInstallation(baseUrl, QStringLiteral("3"), QStringLiteral("Xq7RbN2mK9vLp4TzW8cHs1JdF6gYe3AuQ0iOnMt5"));
+        api = std::make_unique<ApiClient>(baseUrl, holder.provider());
+        storage = std::make_unique<StorageService>(settingsStore, secrets);
+        purge = std::make_unique<LocalDataPurge>(store);
+        business = std::make_unique<BusinessService>(*api, *storage, *purge);
+        auth = std::make_unique<AuthService>(*api, *storage, *settings, *business, *purge);
+        holder.set(auth.get());
+        network = std::make_unique<NetworkChecker>(connectivity);
+        localProducts = std::make_unique<LocalProductService>(store);
+        localSales = std::make_unique<LocalSalesService>(store, *localProducts);
+        registers = std::make_unique<LocalCashRegisterService>(store);
+        registers->init();
+        localAccounts = std::make_unique<LocalAccountService>(store);
+        accounts = std::make_unique<AccountService>(*api, *localAccounts);
+        reference = std::make_unique<ReferenceDataService>(*api, store, *network);
+        expenses = std::make_unique<ExpenseService>(
+            ExpenseServiceDeps{.api = *api, .store = store, .business = *business, .settings = *settings, .network = *network});
+        sync = std::make_unique<SyncService>(SyncServiceDeps{.api = *api,
+                                                             .localSales = *localSales,
+                                                             .localProducts = *localProducts,
+                                                             .registers = *registers,
+                                                             .network = *network,
+                                                             .business = *business,
+                                                             .settings = *settings,
+                                                             .accounts = *accounts,
+                                                             .reference = *reference,
+                                                             .expenses = *expenses,
+                                                             .salesInFlight = inFlight,
+                                                             .finalizeDelay = std::chrono::milliseconds(0)});
+    }
+    ~Terminal() { holder.set(nullptr); }
+};
+
+// The requests of one pass, made with a bare QNetworkAccessManager: the sales as prepared
+// bytes, every answer read whole, decoded when `decode` is set, and dropped.
+QCoro::Task<void> plainRequests(QNetworkAccessManager &network, QString baseUrl, QByteArray token, QList<QByteArray> bodies,
+                                bool decode)
+{
+    auto consume = [decode](QNetworkReply *reply) {
+        const QByteArray bytes = reply->readAll();
+        if (decode) {
+            const Json decoded = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+            Q_UNUSED(decoded);
+        }
+    };
+    auto request = [&](const QString &pathAndQuery) {
+        QNetworkRequest r(QUrl(baseUrl + pathAndQuery));
+        r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        r.setRawHeader("Accept", "application/json");
+        r.setRawHeader("Authorization", "Bearer " + token);
+        return r;
+    };
+    for (const QByteArray &body : bodies) {
+        std::unique_ptr<QNetworkReply> reply(network.post(request(QStringLiteral("/connector/api/sell-sync")), body));
+        co_await qCoro(reply.get()).waitForFinished();
+        consume(reply.get());
+    }
+    for (const QString &path : {QStringLiteral("/connector/api/product?per_page=-1"), QStringLiteral("/connector/api/payment-accounts")}) {
+        std::unique_ptr<QNetworkReply> reply(network.get(request(path)));
+        co_await qCoro(reply.get()).waitForFinished();
+        consume(reply.get());
+    }
+    std::vector<std::unique_ptr<QNetworkReply>> lists;
+    for (const QString &path : {QStringLiteral("/connector/api/selling-price-group"), QStringLiteral("/connector/api/types-of-service"),
+                                QStringLiteral("/connector/api/user?service_staff=1"), QStringLiteral("/connector/api/user?commission_agent=1")})
+        lists.emplace_back(network.get(request(path)));
+    for (auto &reply : lists) {
+        co_await qCoro(reply.get()).waitForFinished();
+        consume(reply.get());
+    }
+}
+
+QCoro::Task<int> run()
+{
+    setLogToStderr(false);
+    Simulator sim;
+    if (!sim.start()) {
+        std::fprintf(stderr, "bench_sync: the simulator did not start\n");
+        co_return 1;
+    }
+    Terminal terminal(sim.baseUrl);
+    co_await terminal.auth->login(QStringLiteral("admin"), QStringLiteral("admin123"));
+
+    // The sales: one line each, of single products that have stock, as the checkout makes them.
+    co_await terminal.sync->syncNow();
+    QList<Product> sellable;
+    for (const Product &p : terminal.localProducts->getProducts()) {
+        if (p.type == QLatin1String("single") && p.variationId && p.currentStock >= 5 && p.isSellable())
+            sellable.append(p);
+    }
+    if (sellable.size() < kSales) {
+        std::fprintf(stderr, "bench_sync: only %lld sellable products\n", static_cast<long long>(sellable.size()));
+        co_return 1;
+    }
+    QList<Sale> sales;
+    for (int i = 0; i < kSales; ++i) {
+        const Product &p = sellable[i];
+        Sale sale;
+        sale.localId = newUuidV4();
+        sale.transactionDate = QDateTime::currentDateTime();
+        SaleItem line;
+        line.productId = p.id;
+        line.variationId = p.variationId;
+        line.quantity = 1;
+        line.unitPrice = 100;
+        line.lineTotal = 100;
+        line.productName = p.name;
+        sale.products = {line};
+        sale.finalTotal = 100;
+        sale.contactId = 1;
+        sale.payments = {SalePayment{QStringLiteral("cash"), 100, std::nullopt, std::nullopt, std::nullopt}};
+        sales.append(sale);
+    }
+    QList<QByteArray> bodies;
+    for (const Sale &sale : sales)
+        bodies.append(QByteArray::fromStdString(SaleUpload::requestBody(sale, SaleUpload::Path::Background, 1).dump()));
+
+    QNetworkAccessManager plainNetwork;
+    QList<double> passMs;
+    QList<double> plainMs;
+    QList<double> bytesMs;
+    double plainPeak = 0;
+    double passPeak = 0;
+    int syncedInLastPass = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        // Baselines: a fresh server, the same requests.
+        QElapsedTimer timer;
+        for (const bool decode : {true, false}) {
+            co_await sim.reset();
+            co_await terminal.auth->login(QStringLiteral("admin"), QStringLiteral("admin123"));
+            const QByteArray token = terminal.auth->token()->accessToken.toUtf8();
+            resetPeakRss();
+            timer.start();
+            co_await plainRequests(plainNetwork, sim.baseUrl, token, bodies, decode);
+            (decode ? plainMs : bytesMs).append(double(timer.nsecsElapsed()) / 1e6);
+            if (decode)
+                plainPeak = std::max(plainPeak, peakRssMb());
+        }
+
+        // The pass: a fresh server, the 500 sales unsynced in sales_box.
+        co_await sim.reset();
+        co_await terminal.auth->login(QStringLiteral("admin"), QStringLiteral("admin123"));
+        Box &box = terminal.store.box(BoxNames::sales);
+        box.clear();
+        std::vector<std::pair<BoxKey, Value>> entries;
+        for (const Sale &sale : sales)
+            entries.emplace_back(BoxKey(sale.localId), Value::record(sale));
+        box.putAll(std::move(entries));
+        resetPeakRss();
+        timer.restart();
+        co_await terminal.sync->syncNow();
+        passMs.append(double(timer.nsecsElapsed()) / 1e6);
+        passPeak = std::max(passPeak, peakRssMb());
+        syncedInLastPass = kSales - int(terminal.localSales->getUnsyncedSales().size());
+        if (!terminal.sync->lastSyncMessage() || !terminal.sync->lastSyncMessage()->startsWith(QLatin1String("Sync completed: 500 sales"))) {
+            std::fprintf(stderr, "bench_sync: unexpected outcome: %s\n", qPrintable(terminal.sync->lastSyncMessage().value_or(QString())));
+            co_return 1;
+        }
+    }
+
+    const double pass = median(passMs);
+    const double plain = median(plainMs);
+    const double bytesOnly = median(bytesMs);
+    result("sync_products_stored", double(terminal.localProducts->getProducts().size()), "count");
+    result("sync_sales_uploaded", double(syncedInLastPass), "count");
+    result("sync_plain_requests_ms", plain, "ms");
+    result("sync_plain_requests_undecoded_ms", bytesOnly, "ms");
+    result("sync_pass_ms", pass, "ms");
+    result("sync_pass_to_plain_ratio", pass / plain, "ratio");
+    result("sync_pass_to_undecoded_ratio", pass / bytesOnly, "ratio");
+    // Peak resident size of the whole process while each ran (VmHWM, reset before each run).
+    result("sync_plain_peak_rss", plainPeak, "MB");
+    result("sync_pass_peak_rss", passPeak, "MB");
+    sim.process.closeWriteChannel(); // the simulator exits when its input closes
+    sim.process.waitForFinished(10000);
+    co_return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    int code = 1;
+    // Kept in a variable: a coroutine lambda must outlive its frame.
+    auto main = [&]() -> QCoro::Task<void> {
+        try {
+            code = co_await run();
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "bench_sync: %s\n", qPrintable(errorText(e)));
+            code = 1;
+        }
+        QCoreApplication::exit(code);
+    };
+    QTimer::singleShot(0, &app, [&] { main(); });
+    app.exec();
+    return code;
+}

@@ -1,0 +1,197 @@
+#include "support/jsoncompare.h"
+#include "support/logcapture.h"
+#include "support/scriptedserver.h"
+#include "support/syncfixture.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using Json = nlohmann::ordered_json;
+
+// How both upload paths read the server's answer to a sale, and what each sends: exact answer
+// shapes from a scripted server.
+class TestSaleAnswers : public QObject
+{
+    Q_OBJECT
+
+    enum class Path { Background, AfterSale };
+
+    struct Run
+    {
+        std::unique_ptr<QTemporaryDir> dir = std::make_unique<QTemporaryDir>();
+        std::unique_ptr<ScriptedServer> server = std::make_unique<ScriptedServer>();
+        std::unique_ptr<test::SyncFixture> fx;
+        Sale sale;
+    };
+
+    static Sale twoLineSale(const QString &localId)
+    {
+        Sale sale;
+        sale.localId = localId;
+        sale.transactionDate = QDateTime(QDate(2024, 5, 1), QTime(14, 3, 9, 120));
+        for (qint64 i = 1; i <= 2; ++i) {
+            SaleItem line;
+            line.productId = i;
+            line.variationId = 10 + i;
+            line.quantity = i;
+            line.unitPrice = 50;
+            line.lineTotal = 50.0 * double(i);
+            sale.products.append(line);
+        }
+        sale.finalTotal = 150;
+        sale.contactId = 7;
+        sale.status = QStringLiteral("final");
+        sale.paymentStatus = QStringLiteral("due");
+        return sale;
+    }
+
+    // One upload of a stored two-line sale by `path`, the server answering `reply` (where
+    // {ID} stands for the sale's local id).
+    std::unique_ptr<Run> upload(Path path, int status, const QByteArray &body, const QByteArray &contentType = "application/json")
+    {
+        auto run = std::make_unique<Run>();
+        if (!run->server->listen())
+            return nullptr;
+        run->fx = std::make_unique<test::SyncFixture>(run->dir->path(), run->server->baseUrl());
+        run->sale = twoLineSale(newUuidV4());
+        QByteArray answer = body;
+        answer.replace("{ID}", run->sale.localId.toUtf8());
+        run->server->on("POST", QStringLiteral("/connector/api/sell-sync"), [=](const ScriptedServer::Request &) {
+            return ScriptedServer::Reply{status, answer, contentType};
+        });
+        run->fx->localSales->saveSale(run->sale);
+        if (path == Path::Background)
+            test::await(run->fx->sync->syncNow());
+        else
+            test::await(run->fx->sales->syncUnsyncedSales());
+        return run;
+    }
+
+private slots:
+    void initTestCase() { setLogToStderr(false); }
+
+    void answers_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<qint64>("backgroundId"); // -1: stays unsynced
+        QTest::addColumn<qint64>("afterSaleId");
+        QTest::addColumn<QString>("backgroundLog"); // a rejection line, or empty for none
+        QTest::addColumn<QList<qint64>>("lineIds");  // server line ids of the two lines, 0 for none
+
+        const QByteArray json = "application/json";
+        QTest::newRow("data array searched for this sale")
+            << 200
+            << QByteArray(R"({"success":true,"data":[{"offline_id":"another","id":5},)"
+                          R"({"offline_id":"{ID}","id":9,"sell_lines":[{"id":101,"variation_id":11},{"id":"102","variation_id":12}]}]})")
+            << json << qint64(9) << qint64(9) << QString() << QList<qint64>{101, 102};
+        QTest::newRow("success 1 with a text transaction_id")
+            << 201 << QByteArray(R"({"success":1,"data":{"transaction_id":"77"}})") << json << qint64(77) << qint64(77)
+            << QString() << QList<qint64>{0, 0};
+        QTest::newRow("status success, real id falls through to the text id")
+            << 200 << QByteArray(R"({"status":"success","data":{"id":12.0,"transaction_id":"15"}})") << json << qint64(15)
+            << qint64(15) << QString() << QList<qint64>{0, 0};
+        QTest::newRow("bare array without this sale: its first element")
+            << 200 << QByteArray(R"([{"offline_id":"another","id":3,"sell_lines":[{"id":31,"variation_id":12}]},{"id":4}])") << json
+            << qint64(3) << qint64(3) << QString() << QList<qint64>{0, 31};
+        QTest::newRow("JSON text inside a JSON string")
+            << 200 << QByteArray("\"{\\\"success\\\":true,\\\"data\\\":{\\\"id\\\":12}}\"") << json << qint64(12) << qint64(12) << QString()
+            << QList<qint64>{0, 0};
+        QTest::newRow("success false with msg")
+            << 200 << QByteArray(R"({"success":false,"msg":"Out of stock"})") << json << qint64(-1) << qint64(-1)
+            << QStringLiteral("Message: Out of stock") << QList<qint64>{0, 0};
+        QTest::newRow("success false with message")
+            << 200 << QByteArray(R"({"success":false,"message":"Denied"})") << json << qint64(-1) << qint64(-1)
+            << QStringLiteral("Message: Denied") << QList<qint64>{0, 0};
+        QTest::newRow("success without any id")
+            << 200 << QByteArray(R"({"status":"success","data":[]})") << json << qint64(-1) << qint64(0) << QString()
+            << QList<qint64>{0, 0};
+        QTest::newRow("plain text")
+            << 200 << QByteArray("OK") << QByteArray("text/plain") << qint64(-1) << qint64(-1) << QStringLiteral("Message: null")
+            << QList<qint64>{0, 0};
+        QTest::newRow("status 202 is no answer")
+            << 202 << QByteArray(R"({"success":true,"data":{"id":8}})") << json << qint64(-1) << qint64(-1)
+            << QStringLiteral("Message: null") << QList<qint64>{0, 0};
+    }
+
+    void answers()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, contentType);
+        QFETCH(qint64, backgroundId);
+        QFETCH(qint64, afterSaleId);
+        QFETCH(QString, backgroundLog);
+        QFETCH(QList<qint64>, lineIds);
+
+        for (Path path : {Path::Background, Path::AfterSale}) {
+            LogCapture log;
+            const auto run = upload(path, status, body, contentType);
+            QVERIFY(run);
+            QCOMPARE(run->server->count("POST", QStringLiteral("/connector/api/sell-sync")), 1);
+            const Sale stored = *run->fx->localSales->getSale(run->sale.localId);
+            const qint64 expectedId = path == Path::Background ? backgroundId : afterSaleId;
+            QCOMPARE(stored.isSynced, expectedId >= 0);
+            QCOMPARE(stored.serverId, expectedId >= 0 ? std::optional<qint64>(expectedId) : std::nullopt);
+            if (expectedId > 0) {
+                for (int i = 0; i < 2; ++i)
+                    QCOMPARE(stored.products[i].transactionSellLineId.value_or(0), lineIds[i]);
+            }
+            if (path == Path::Background) {
+                const QString rejected = QStringLiteral("SyncService: Server rejected sale %1. ").arg(run->sale.localId);
+                QCOMPARE(log.count(rejected), backgroundLog.isEmpty() ? 0 : 1);
+                if (!backgroundLog.isEmpty())
+                    QVERIFY(log.contains(rejected + backgroundLog));
+                if (expectedId > 0)
+                    QVERIFY(log.contains(QStringLiteral("SyncService: Successfully synced sale %1 -> Server ID %2")
+                                             .arg(run->sale.localId).arg(expectedId)));
+            } else {
+                QVERIFY(!log.contains(QStringLiteral("rejected")));
+            }
+        }
+    }
+
+    // Sell lines of the wrong type are a failure: logged by the background path, silent in
+    // the after-sale path, and the sale stays unsynced in both.
+    void malformedSellLines()
+    {
+        for (Path path : {Path::Background, Path::AfterSale}) {
+            LogCapture log;
+            const auto run = upload(path, 200, R"({"success":true,"data":{"id":5,"sell_lines":"none"}})");
+            QVERIFY(run);
+            QVERIFY(!run->fx->localSales->getSale(run->sale.localId)->isSynced);
+            QCOMPARE(log.count(QStringLiteral("SyncService: FAILURE for sale %1: ").arg(run->sale.localId)),
+                     path == Path::Background ? 1 : 0);
+        }
+    }
+
+    // What each path sends: the background path replaces status, payment status and date;
+    // both add the location last and a cash payment of the total when the sale has none.
+    void requestBodies()
+    {
+        for (Path path : {Path::Background, Path::AfterSale}) {
+            const auto run = upload(path, 200, R"({"success":true,"data":{"id":1}})");
+            QVERIFY(run);
+            Json body;
+            for (const ScriptedServer::Request &r : run->server->requests())
+                if (r.path == QLatin1String("/connector/api/sell-sync"))
+                    body = r.json();
+            QCOMPARE(body["sells"].size(), 1u);
+            const Json &sent = body["sells"][0];
+            const bool background = path == Path::Background;
+            QCOMPARE_JSON(sent["status"], "final");
+            QCOMPARE_JSON(sent["payment_status"], background ? "paid" : "due");
+            QCOMPARE_JSON(sent["transaction_date"], background ? "2024-05-01 14:03:09" : "2024-05-01T14:03:09.120");
+            QCOMPARE_JSON(sent["offline_id"], run->sale.localId.toStdString());
+            QCOMPARE_JSON(sent["contact_id"], 7);
+            QCOMPARE_JSON(sent["payments"], Json::array({Json{{"amount", 150.0}, {"method", "cash"}, {"note", "POS Sale"},
+                                                              {"paid_on", "2024-05-01 14:03:09"}}}));
+            QCOMPARE(QString::fromStdString((--sent.end()).key()), QStringLiteral("location_id"));
+            QCOMPARE_JSON(sent["location_id"], 1);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSaleAnswers)
+#include "tst_saleanswers.moc"

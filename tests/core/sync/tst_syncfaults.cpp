@@ -1,0 +1,123 @@
+#include "store/adapters.h"
+#include "store/storesetup.h"
+#include "support/jsoncompare.h"
+#include "support/logcapture.h"
+#include "support/syncfixture.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Json = nlohmann::ordered_json;
+
+// A pass meeting a server that fails in every way the simulator can: the pass always ends,
+// isSyncing is cleared, nothing stored on the terminal is lost, and the next pass uploads what
+// the faulty one could not.
+class TestSyncFaults : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<BackOfficeSim> m_sim;
+
+    static ApiClient::Options shortTimeouts()
+    {
+        ApiClient::Options options;
+        options.connectTimeout = std::chrono::milliseconds(2000);
+        options.transferTimeout = std::chrono::milliseconds(700);
+        return options;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        setLogToStderr(false);
+        m_sim = std::make_unique<BackOfficeSim>();
+        QVERIFY2(m_sim->isRunning(), qPrintable(m_sim->errorString()));
+    }
+
+    void faultyServer_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("path");
+
+        for (const QString &path : {QStringLiteral("/connector/api/sell-sync"), QStringLiteral("/connector/api/cash-register"),
+                                   QStringLiteral("/connector/api/expense"), QStringLiteral("/connector/api/product"),
+                                   QStringLiteral("/connector/api/*")}) {
+            for (const QString &kind : {QStringLiteral("500"), QStringLiteral("malformed"), QStringLiteral("drop"),
+                                       QStringLiteral("hang"), QStringLiteral("lost answer")}) {
+                QTest::addRow("%s %s", qPrintable(kind), qPrintable(path)) << kind << path;
+            }
+        }
+    }
+
+    void faultyServer()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, path);
+        using Fault = BackOfficeSim::Fault;
+
+        m_sim->reset();
+        QTemporaryDir dir;
+        test::SyncFixture fx(dir.path(), m_sim->baseUrl().toString(), shortTimeouts());
+        fx.loginAs(BackOfficeSim::admin());
+        fx.downloadCatalogue();
+        const int catalogueSize = fx.localProducts->getProducts().size();
+        const QList<Product> products = fx.sellable(3);
+        QStringList sales;
+        for (const Product &p : products)
+            sales.append(fx.storeSale({test::SyncFixture::lineOf(p, 1)}).localId);
+        fx.registers->openRegister(100);
+        fx.registers->closeRegister(std::nullopt, 150, 150);
+        fx.connectivity.setReachable(false); // stored now, uploaded by the pass
+        test::await(fx.expenses->createExpense(ExpenseDraft{.locationId = 1, .paymentMethod = QStringLiteral("cash"), .amount = 40}));
+        fx.connectivity.setReachable(true);
+
+        Fault fault = kind == QLatin1String("500")         ? Fault::status(path, 500)
+                      : kind == QLatin1String("malformed") ? Fault::malformed(path)
+                      : kind == QLatin1String("drop")      ? Fault::drop(path)
+                      : kind == QLatin1String("hang")      ? Fault::hang(path)
+                                                           : Fault::drop(path).afterProcessing();
+        m_sim->injectFault(fault);
+
+        QElapsedTimer timer;
+        timer.start();
+        test::await(fx.sync->syncNow());
+        QVERIFY(!fx.sync->isSyncing());
+        QVERIFY2(timer.elapsed() < 30000, "the pass ended in time");
+        const QString message = fx.sync->lastSyncMessage().value_or(QString());
+        QVERIFY2(message.startsWith(QLatin1String("Sync ")) && message != QLatin1String("Syncing..."), qPrintable(message));
+
+        // Nothing stored was lost: every sale, the shift and the expense are still here, and the
+        // catalogue is the one held before when its download failed.
+        QCOMPARE(fx.localSales->getAllSales().size(), 3);
+        QCOMPARE(fx.login.store.box(BoxNames::cashRegisters).length(), 1);
+        QCOMPARE(fx.login.store.box(BoxNames::expenses).length(), 1);
+        QCOMPARE(fx.localProducts->getProducts().size(), catalogueSize);
+
+        // The next pass, on a healthy server, uploads the rest; nothing reaches the server twice
+        // as a record.
+        m_sim->clearFaults();
+        test::await(fx.sync->syncNow());
+        QVERIFY(fx.waitIdle());
+        QVERIFY(fx.localSales->getUnsyncedSales().isEmpty());
+        QVERIFY(fx.registers->getUnsyncedRegisters().isEmpty());
+        QCOMPARE(fx.expenses->unsyncedCount(), 0);
+        const Json state = m_sim->state();
+        QCOMPARE(state["sales"].size(), 3u);
+        QCOMPARE(state["expenses"].size(), 1u);
+        for (const QString &id : sales) {
+            const Sale stored = *fx.localSales->getSale(id);
+            bool found = false;
+            for (const Json &s : state["sales"])
+                found = found || (s["offline_id"] == id.toStdString() && s["id"] == *stored.serverId);
+            QVERIFY2(found, "the local sale carries the id the server recorded");
+        }
+        // A shift whose answer was lost is sent again and recorded again: the server has no
+        // key to tell it apart (see the report); anything else arrives once.
+        if (!(kind == QLatin1String("lost answer") && (path.endsWith(QLatin1String("cash-register")) || path.endsWith(u'*'))))
+            QCOMPARE(state["registers"].size(), 1u);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSyncFaults)
+#include "tst_syncfaults.moc"
