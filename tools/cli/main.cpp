@@ -2,6 +2,7 @@
 #include "clicommand.h"
 #include "clicontext.h"
 
+#include "app/appidentity.h"
 #include "common/apperror.h"
 
 #include <QCoreApplication>
@@ -23,8 +24,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     // The terminal's names: they choose the settings file and folders the tool works on.
-    QCoreApplication::setApplicationName(QStringLiteral("brimtel-pos"));
-    QCoreApplication::setOrganizationName(QStringLiteral("Brimtel"));
+    AppIdentity::apply();
 
     QStringList args = app.arguments().mid(1);
     CliContext context;

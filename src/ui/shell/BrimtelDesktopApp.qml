@@ -57,6 +57,12 @@ ApplicationWindow {
     function replaceAll(screen, properties) {
         return stack.replace(null, screen, properties || {})
     }
+    // Back to a fresh home view alone: the dashboard or the login screen, as the login state
+    // says. Used after the initial sync and by the logout actions, so going back is impossible.
+    function goHome() {
+        holdHome = false
+        return stack.replace(null, homeComponent)
+    }
     function pop() {
         return stack.depth > 1 ? stack.pop() : null
     }

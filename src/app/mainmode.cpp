@@ -1,0 +1,47 @@
+#include "mainmode.h"
+
+#include "common/apperror.h"
+#include "common/log.h"
+#include "servicegraph.h"
+#include "shell/appservices.h"
+#include "shell/imagecache.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QQmlApplicationEngine>
+#include <QStandardPaths>
+#include <QTimer>
+#include <cstdio>
+
+int runMainMode(QApplication &app)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+
+    // Declared before the engine: the window holds the services until it goes.
+    ServiceGraph graph({.documentsFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                        .settingsFile = QString()});
+    ImageCacheFactory images(ImageCacheFactory::defaultFolder());
+    QQmlApplicationEngine engine;
+    engine.setNetworkAccessManagerFactory(&images);
+    engine.addImportPath(QStringLiteral("qrc:/"));
+
+    auto start = [&]() -> QCoro::Task<void> {
+        try {
+            co_await graph.build();
+        } catch (...) {
+            std::fprintf(stderr, "%s\n", qPrintable(currentErrorText()));
+            QCoreApplication::exit(1);
+            co_return;
+        }
+        engine.setInitialProperties({{QStringLiteral("services"), QVariant::fromValue(&graph.services())}});
+        engine.load(QUrl(QStringLiteral("qrc:/Brimtel/Main.qml")));
+        if (engine.rootObjects().isEmpty()) {
+            QCoreApplication::exit(1);
+            co_return;
+        }
+        blog(QStringLiteral("Startup: main window shown"));
+    };
+    // Started from inside the loop, so that a failure at the very first step still ends it.
+    QTimer::singleShot(0, &app, [&] { start(); });
+    return app.exec();
+}

@@ -1,0 +1,137 @@
+#include "loginviewmodel.h"
+
+#include "auth/authservice.h"
+#include "common/apperror.h"
+#include "settings/storageservice.h"
+#include "shell/appservices.h"
+
+#include <QPointer>
+
+LoginViewModel::LoginViewModel(QObject *parent) : ScreenViewModel(parent) {}
+
+void LoginViewModel::attach(AppServices &) {}
+
+void LoginViewModel::setUsername(const QString &username)
+{
+    if (m_username == username)
+        return;
+    m_username = username;
+    emit usernameChanged();
+}
+
+void LoginViewModel::setPassword(const QString &password)
+{
+    if (m_password == password)
+        return;
+    m_password = password;
+    emit passwordChanged();
+}
+
+void LoginViewModel::setRememberMe(bool rememberMe)
+{
+    if (m_rememberMe == rememberMe)
+        return;
+    m_rememberMe = rememberMe;
+    emit rememberMeChanged();
+}
+
+void LoginViewModel::setLoading(bool loading)
+{
+    if (m_isLoading == loading)
+        return;
+    m_isLoading = loading;
+    emit isLoadingChanged();
+}
+
+void LoginViewModel::setErrorMessage(const QString &message)
+{
+    if (m_errorMessage == message)
+        return;
+    m_errorMessage = message;
+    emit errorMessageChanged();
+}
+
+void LoginViewModel::setHoldsHome(bool holds)
+{
+    if (m_holdsHome == holds)
+        return;
+    m_holdsHome = holds;
+    emit holdsHomeChanged();
+}
+
+void LoginViewModel::opened()
+{
+    logShown(QStringLiteral("Login"));
+    _loadSavedCredentials();
+}
+
+void LoginViewModel::login()
+{
+    _login();
+}
+
+QCoro::Task<void> LoginViewModel::_loadSavedCredentials()
+{
+    StorageService *storage = services() ? services()->storage() : nullptr;
+    if (!storage || !storage->getRememberMeEnabled())
+        co_return;
+    QPointer<LoginViewModel> self(this);
+    std::optional<QString> username;
+    try {
+        username = storage->getRememberedUsername();
+    } catch (const std::exception &) {
+        // A stored name of the wrong type is as good as none.
+    }
+    const std::optional<QString> password = co_await storage->getRememberedPassword();
+    if (!self)
+        co_return;
+    setRememberMe(true);
+    if (username)
+        setUsername(*username);
+    if (password)
+        setPassword(*password);
+}
+
+bool LoginViewModel::checkFields()
+{
+    // Only emptiness is checked: a password of spaces is a password.
+    m_usernameError = m_username.isEmpty() ? QStringLiteral("Please enter username") : QString();
+    m_passwordError = m_password.isEmpty() ? QStringLiteral("Please enter password") : QString();
+    emit fieldErrorsChanged();
+    return m_usernameError.isEmpty() && m_passwordError.isEmpty();
+}
+
+QCoro::Task<void> LoginViewModel::_login()
+{
+    if (m_isLoading || !checkFields())
+        co_return;
+    AuthService *auth = services() ? services()->auth() : nullptr;
+    StorageService *storage = services() ? services()->storage() : nullptr;
+    if (!auth || !storage)
+        co_return;
+
+    QPointer<LoginViewModel> self(this);
+    setHoldsHome(true);
+    setLoading(true);
+    setErrorMessage(QString());
+    // Remembered as sent: what is typed while the login runs is not what logged in.
+    const QString username = m_username.trimmed();
+    const QString password = m_password;
+    try {
+        co_await auth->login(username, password);
+        if (!self)
+            co_return;
+        co_await storage->saveRememberMe(m_rememberMe, username, password);
+        if (!self)
+            co_return;
+        emit loggedIn();
+    } catch (...) {
+        const QString text = withoutExceptionPrefix(currentErrorText());
+        if (!self)
+            co_return;
+        setErrorMessage(text);
+        setHoldsHome(false);
+    }
+    if (self)
+        setLoading(false);
+}

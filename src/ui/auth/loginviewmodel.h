@@ -1,0 +1,76 @@
+#pragma once
+
+#include "shell/screenviewmodel.h"
+
+#include <QCoro/QCoroTask>
+
+// The login screen: the form, the remember-me choice and the login itself. The screen stays
+// until a successful login has stored the remember-me choice; then loggedIn() asks for the
+// initial sync screen.
+class LoginViewModel : public ScreenViewModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY usernameChanged)
+    Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged)
+    Q_PROPERTY(bool rememberMe READ rememberMe WRITE setRememberMe NOTIFY rememberMeChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
+    Q_PROPERTY(QString usernameError READ usernameError NOTIFY fieldErrorsChanged)
+    Q_PROPERTY(QString passwordError READ passwordError NOTIFY fieldErrorsChanged)
+    // True from the moment a login starts until it has failed: the home view must not swap
+    // this screen for the dashboard while the login finishes its own steps.
+    Q_PROPERTY(bool holdsHome READ holdsHome NOTIFY holdsHomeChanged)
+
+public:
+    explicit LoginViewModel(QObject *parent = nullptr);
+
+    QString username() const { return m_username; }
+    void setUsername(const QString &username);
+    QString password() const { return m_password; }
+    void setPassword(const QString &password);
+    bool rememberMe() const { return m_rememberMe; }
+    void setRememberMe(bool rememberMe);
+    bool isLoading() const { return m_isLoading; }
+    QString errorMessage() const { return m_errorMessage; }
+    QString usernameError() const { return m_usernameError; }
+    QString passwordError() const { return m_passwordError; }
+    bool holdsHome() const { return m_holdsHome; }
+
+    // The screen was shown: fills the form from the remembered login, if any.
+    Q_INVOKABLE void opened();
+    // The button: checks the fields, then logs in.
+    Q_INVOKABLE void login();
+
+    QCoro::Task<void> _loadSavedCredentials();
+    QCoro::Task<void> _login();
+
+signals:
+    void usernameChanged();
+    void passwordChanged();
+    void rememberMeChanged();
+    void isLoadingChanged();
+    void errorMessageChanged();
+    void fieldErrorsChanged();
+    void holdsHomeChanged();
+    // Logged in and remember-me stored: replace this screen with the initial sync screen.
+    void loggedIn();
+
+protected:
+    void attach(AppServices &services) override;
+
+private:
+    bool checkFields();
+    void setLoading(bool loading);
+    void setErrorMessage(const QString &message);
+    void setHoldsHome(bool holds);
+
+    QString m_username;
+    QString m_password;
+    bool m_rememberMe = false;
+    bool m_isLoading = false;
+    QString m_errorMessage;
+    QString m_usernameError;
+    QString m_passwordError;
+    bool m_holdsHome = false;
+};

@@ -1,0 +1,234 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Brimtel
+
+// The home screen of a logged-in terminal: the greeting, the figures at a glance, the sync and
+// connection cards and the ways to the other screens. Every figure is the view-model's.
+Page {
+    id: root
+    objectName: "dashboardScreen"
+    property AppServices services: null
+    readonly property alias viewModel: vm
+    readonly property alias resetDialog: resetDialog
+
+    // Logged out: the root replaces every screen with the login screen.
+    signal loggedOut()
+    signal openInventory()
+    signal openSettings()
+
+    background: Rectangle { color: AppTheme.background }
+
+    DashboardViewModel {
+        id: vm
+        services: root.services
+        onLoggedOut: root.loggedOut()
+    }
+
+    Component.onCompleted: vm.opened()
+
+    header: AppBar {
+        title: "Brimtel POS"
+        IconButton {
+            objectName: "logoutButton"
+            iconName: "logout"
+            toolTip: "Logout"
+            onClicked: vm.logout()
+            Keys.onReturnPressed: vm.logout()
+            Keys.onEnterPressed: vm.logout()
+        }
+    }
+
+    ConfirmDialog {
+        id: resetDialog
+        objectName: "resetDialog"
+        title: "Reset Sales Cache?"
+        text: "This will delete all unsynced sales currently stored on this device. Use this only if you want to clear data from other accounts."
+        cancelText: "Cancel"
+        confirmText: "Reset Now"
+        destructive: true
+        onConfirmed: vm.resetCache()
+    }
+
+    ScrollView {
+        id: scroller
+        anchors.fill: parent
+        contentWidth: availableWidth
+        clip: true
+
+        ColumnLayout {
+            id: content
+            x: 32
+            width: scroller.availableWidth - 64
+            spacing: 0
+
+            // Greeting
+            AppText {
+                objectName: "greeting"
+                Layout.topMargin: 20
+                text: vm.greeting
+                font.pixelSize: AppTheme.subtitleSize
+                color: AppTheme.hint
+            }
+            AppText {
+                objectName: "businessName"
+                Layout.fillWidth: true
+                Layout.topMargin: 4
+                text: vm.businessName
+                font.pixelSize: AppTheme.displaySize
+                font.weight: Font.Bold
+                elide: Text.ElideRight
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+
+            // Status row
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.topMargin: 16
+                spacing: 20
+
+                StatusCard {
+                    objectName: "totalSalesCard"
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    Layout.fillHeight: true
+                    label: "Total Sales"
+                    iconName: "wallet"
+                    accent: AppTheme.secondary
+                    value: vm.totalSalesText
+                    caption: "Cumulative Revenue"
+                }
+                StatusCard {
+                    objectName: "salesTodayCard"
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    Layout.fillHeight: true
+                    label: "Sales Today"
+                    iconName: "receipt"
+                    accent: AppTheme.info
+                    value: vm.salesTodayText
+                    caption: vm.todayText
+                }
+                StatusCard {
+                    objectName: "inventoryCard"
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    Layout.fillHeight: true
+                    label: "Inventory"
+                    iconName: "inventory"
+                    accent: AppTheme.primary
+                    value: vm.productCountText
+                    caption: "Products in Catalog"
+                }
+            }
+
+            // Synchronisation and connection
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.topMargin: 20
+                spacing: 20
+
+                StatusCard {
+                    id: syncCard
+                    objectName: "syncCard"
+                    readonly property bool healthy: vm.pendingSales === 0
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    Layout.alignment: Qt.AlignTop
+                    label: "SYNCHRONIZATION"
+                    accent: healthy ? AppTheme.success : AppTheme.warning
+                    iconName: healthy ? "cloud-done" : "cloud-upload"
+                    busy: vm.isSyncing
+                    value: vm.isSyncing ? "Syncing..." : String(vm.pendingSales)
+                    caption: vm.isSyncing ? "Processing local data" : "Pending Sales"
+
+                    FilledButton {
+                        objectName: "syncNowButton"
+                        Layout.fillWidth: true
+                        text: vm.isSyncing ? "Syncing..." : "Sync Now"
+                        iconName: vm.isSyncing ? "" : "sync"
+                        enabled: !vm.isSyncing
+                        onClicked: vm.syncNow()
+                        Keys.onReturnPressed: vm.syncNow()
+                        Keys.onEnterPressed: vm.syncNow()
+                    }
+                    Rectangle {
+                        Layout.fillWidth: true
+                        Layout.topMargin: 4
+                        implicitHeight: 1
+                        color: AppTheme.divider
+                    }
+                    TextButton {
+                        objectName: "resetCacheButton"
+                        Layout.fillWidth: true
+                        text: "Reset Cache"
+                        danger: true
+                        onClicked: resetDialog.open()
+                        Keys.onReturnPressed: resetDialog.open()
+                        Keys.onEnterPressed: resetDialog.open()
+                    }
+                }
+
+                StatusCard {
+                    objectName: "connectionCard"
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    Layout.alignment: Qt.AlignTop
+                    label: "Connection"
+                    accent: vm.isOnline ? AppTheme.success : AppTheme.error
+                    iconName: vm.isOnline ? "cloud-done" : "cloud-off"
+                    value: vm.isOnline ? "Online" : "Offline"
+                    caption: vm.isOnline ? "Terminal Connected" : "Working Offline"
+                }
+
+                Item {
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                }
+            }
+
+            SectionHeading {
+                Layout.topMargin: 16
+                text: "Quick Actions"
+                font.pixelSize: AppTheme.titleSize
+            }
+
+            Flow {
+                objectName: "quickActions"
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                Layout.bottomMargin: 24
+                spacing: 16
+
+                QuickActionButton {
+                    objectName: "inventoryAction"
+                    text: "Inventory"
+                    iconName: "inventory"
+                    accent: AppTheme.primary
+                    onClicked: root.openInventory()
+                    Keys.onReturnPressed: root.openInventory()
+                    Keys.onEnterPressed: root.openInventory()
+                }
+                QuickActionButton {
+                    objectName: "settingsAction"
+                    text: "Settings"
+                    iconName: "settings"
+                    accent: AppTheme.hint
+                    onClicked: root.openSettings()
+                    Keys.onReturnPressed: root.openSettings()
+                    Keys.onEnterPressed: root.openSettings()
+                }
+                QuickActionButton {
+                    objectName: "customerDisplayAction"
+                    text: "Customer Display"
+                    iconName: "monitor"
+                    accent: AppTheme.secondary
+                    onClicked: vm.openCustomerDisplay()
+                    Keys.onReturnPressed: vm.openCustomerDisplay()
+                    Keys.onEnterPressed: vm.openCustomerDisplay()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "common/clock.h"
+#include "shell/screenviewmodel.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QTimer>
+
+class SalesFigures;
+
+// The dashboard: the greeting, the figures of the terminal at a glance, the sync and
+// connection cards, and the actions that lead elsewhere. It holds no state of its own; every
+// text is worked out from the services when asked, and a change signal follows each source.
+class DashboardViewModel : public ScreenViewModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString greeting READ greeting NOTIFY clockChanged)
+    Q_PROPERTY(QString todayText READ todayText NOTIFY clockChanged)
+    Q_PROPERTY(QString businessName READ businessName NOTIFY businessChanged)
+    Q_PROPERTY(QString totalSalesText READ totalSalesText NOTIFY figuresChanged)
+    Q_PROPERTY(QString salesTodayText READ salesTodayText NOTIFY figuresChanged)
+    Q_PROPERTY(QString productCountText READ productCountText NOTIFY figuresChanged)
+    Q_PROPERTY(int pendingSales READ pendingSales NOTIFY figuresChanged)
+    Q_PROPERTY(bool isSyncing READ isSyncing NOTIFY syncChanged)
+    Q_PROPERTY(bool isOnline READ isOnline NOTIFY connectionChanged)
+    Q_PROPERTY(bool hasOpenRegister READ hasOpenRegister NOTIFY registerChanged)
+
+public:
+    explicit DashboardViewModel(QObject *parent = nullptr);
+
+    // Tests fix the time; the greeting and "today" follow it.
+    void setClock(Clock clock);
+
+    QString greeting() const;
+    QString todayText() const;
+    QString businessName() const;
+    QString totalSalesText() const;
+    QString salesTodayText() const;
+    QString productCountText() const;
+    int pendingSales() const;
+    bool isSyncing() const;
+    bool isOnline() const;
+    bool hasOpenRegister() const;
+
+    // "₦12,450.00": the symbol, then the amount grouped in thousands, two decimals.
+    static QString formatMoney(double amount, const QString &symbol);
+    static QString greetingFor(int hour);
+
+    Q_INVOKABLE void opened();
+    Q_INVOKABLE void syncNow();
+    Q_INVOKABLE void resetCache();
+    Q_INVOKABLE void logout();
+    Q_INVOKABLE void openCustomerDisplay();
+
+    QCoro::Task<void> _syncNow();
+
+signals:
+    void clockChanged();
+    void businessChanged();
+    void figuresChanged();
+    void syncChanged();
+    void connectionChanged();
+    void registerChanged();
+    void loggedOut();
+
+protected:
+    void attach(AppServices &services) override;
+
+private:
+    QString currencySymbol() const;
+
+    Clock m_clock = systemClock();
+    QPointer<SalesFigures> m_figures;
+    // The greeting and the date move on with the time of day while the screen stays open.
+    QTimer m_minuteTimer;
+    bool m_syncRequested = false;
+};

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "products/product.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <vector>
+
+// The inventory grid's rows: the stored products that match the search, with the texts a card
+// shows. Prices are worked out only for the cards that are drawn, once per load.
+class InventoryModel : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
+
+public:
+    enum Role {
+        NameRole = Qt::UserRole + 1,
+        SkuRole,
+        SkuTextRole,
+        ImageUrlRole,
+        PriceTextRole,
+        StockTextRole,
+        LowStockRole,
+    };
+
+    // Stock under this shows a red badge.
+    static constexpr double kLowStock = 10;
+
+    explicit InventoryModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // Replaces the products (in the local service's order). When the same rows stay listed the
+    // grid keeps its place and only the cards' texts are refreshed.
+    void setProducts(const QList<Product> &products);
+    // Shows the products whose name or SKU contains the text, ignoring case.
+    void setFilter(const QString &text);
+    void setCurrencySymbol(const QString &symbol);
+    // Relative picture addresses are found on this server.
+    void setImageBase(const QUrl &base) { m_imageBase = base; }
+
+    int totalCount() const { return int(m_rows.size()); }
+    const Product &productAt(int row) const;
+
+    static QString stockText(double stock);
+
+signals:
+    void countChanged();
+
+private:
+    struct Row
+    {
+        Product product;
+        QString nameLower;
+        QString skuLower;
+        mutable std::optional<double> price; // worked out when first drawn
+    };
+
+    std::vector<int> matching() const;
+    QUrl imageUrl(const Product &product) const;
+
+    std::vector<Row> m_rows;
+    std::vector<int> m_visible; // indexes into m_rows
+    QString m_filter;
+    QString m_currency = QStringLiteral("₦");
+    QUrl m_imageBase;
+};

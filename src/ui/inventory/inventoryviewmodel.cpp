@@ -1,0 +1,118 @@
+#include "inventoryviewmodel.h"
+
+#include "business/businessservice.h"
+#include "common/apperror.h"
+#include "net/apiclient.h"
+#include "products/localproductservice.h"
+#include "shell/appservices.h"
+#include "shell/syncpass.h"
+#include "store/box.h"
+#include "store/recordstore.h"
+#include "store/storesetup.h"
+#include "sync/syncservice.h"
+
+InventoryViewModel::InventoryViewModel(QObject *parent) : ScreenViewModel(parent)
+{
+    m_reloadTimer.setSingleShot(true);
+    m_reloadTimer.setInterval(0);
+    connect(&m_reloadTimer, &QTimer::timeout, this, &InventoryViewModel::reload);
+    connect(&m_model, &InventoryModel::countChanged, this, &InventoryViewModel::countsChanged);
+    connect(&m_model, &QAbstractItemModel::modelReset, this, &InventoryViewModel::countsChanged);
+}
+
+void InventoryViewModel::attach(AppServices &services)
+{
+    if (services.api())
+        m_model.setImageBase(QUrl(services.api()->baseUrl()));
+    if (RecordStore *store = services.store(); store && store->isBoxOpen(BoxNames::products)) {
+        m_productsBox = &store->box(BoxNames::products);
+        connect(m_productsBox, &Box::changed, &m_reloadTimer, qOverload<>(&QTimer::start));
+    }
+    if (BusinessService *business = services.business())
+        connect(business, &BusinessService::changed, this, &InventoryViewModel::readCurrency);
+    readCurrency();
+    reload();
+}
+
+void InventoryViewModel::opened()
+{
+    logShown(QStringLiteral("Inventory"));
+}
+
+void InventoryViewModel::reload()
+{
+    LocalProductService *local = services() ? services()->localProducts() : nullptr;
+    if (!local)
+        return;
+    try {
+        m_model.setProducts(local->getProducts());
+    } catch (...) {
+        notify(withoutExceptionPrefix(currentErrorText()), NoticeCenter::Red);
+    }
+    emit countsChanged();
+}
+
+void InventoryViewModel::readCurrency()
+{
+    BusinessService *business = services() ? services()->business() : nullptr;
+    const std::optional<BusinessDetails> details = business ? business->details() : std::nullopt;
+    m_model.setCurrencySymbol(details ? details->currencySymbol : QStringLiteral("₦"));
+}
+
+void InventoryViewModel::setSearchText(const QString &text)
+{
+    if (m_searchText == text)
+        return;
+    m_searchText = text;
+    m_model.setFilter(text);
+    emit searchTextChanged();
+    emit countsChanged();
+}
+
+QString InventoryViewModel::emptyText() const
+{
+    return m_searchText.isEmpty() ? QStringLiteral("No products in inventory") : QStringLiteral("No products found");
+}
+
+void InventoryViewModel::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    emit busyChanged();
+}
+
+void InventoryViewModel::refresh()
+{
+    _refreshInventory();
+}
+
+QCoro::Task<void> InventoryViewModel::_refreshInventory()
+{
+    SyncService *sync = services() ? services()->sync() : nullptr;
+    if (!sync || m_busy)
+        co_return;
+    QPointer<InventoryViewModel> self(this);
+    QPointer<NoticeCenter> notices = services()->notices();
+    setBusy(true);
+    QString text = QStringLiteral("Inventory synced successfully");
+    NoticeCenter::Kind kind = NoticeCenter::Dark;
+    try {
+        const SyncPassOutcome outcome = co_await runSyncPass(*sync, services()->network());
+        // A pass that could not run, or ended in an error, is not reported as a success.
+        if (outcome.offline) {
+            text = offlineSyncText();
+            kind = NoticeCenter::Red;
+        } else if (outcome.lastMessage && outcome.lastMessage->startsWith(QStringLiteral("Sync failed: "))) {
+            text = *outcome.lastMessage;
+            kind = NoticeCenter::Red;
+        }
+    } catch (...) {
+        text = QStringLiteral("Sync failed: ") + withoutExceptionPrefix(currentErrorText());
+        kind = NoticeCenter::Red;
+    }
+    if (notices)
+        notices->show(text, kind);
+    if (self)
+        setBusy(false);
+}

@@ -1,0 +1,194 @@
+#include "settingsviewmodel.h"
+
+#include "auth/authservice.h"
+#include "business/businessservice.h"
+#include "common/apperror.h"
+#include "settings/settingsservice.h"
+#include "shell/appservices.h"
+
+#include <QPointer>
+#include <algorithm>
+#include <cmath>
+
+SettingsViewModel::SettingsViewModel(QObject *parent) : ScreenViewModel(parent) {}
+
+void SettingsViewModel::attach(AppServices &services)
+{
+    if (SettingsService *settings = services.settings()) {
+        // Read once: later changes of the stored values do not overwrite what is being edited.
+        m_businessName = settings->businessName();
+        m_businessAddress = settings->businessAddress();
+        m_businessPhone = settings->businessPhone();
+        try {
+            m_syncInterval = int(settings->syncIntervalSeconds());
+        } catch (const std::exception &) {
+            m_syncInterval = int(SettingsService::kDefaultSyncInterval);
+        }
+        try {
+            m_selectedLocationId = settings->terminalLocationId();
+        } catch (const std::exception &) {
+            m_selectedLocationId.reset();
+        }
+        // The switch alone follows the setting live.
+        connect(settings, &SettingsService::changed, this, &SettingsViewModel::useThermalPrinterChanged);
+    }
+    if (BusinessService *business = services.business()) {
+        connect(business, &BusinessService::changed, this, &SettingsViewModel::readLocations);
+        readLocations();
+    }
+    emit formChanged();
+    emit useThermalPrinterChanged();
+    emit selectedLocationIndexChanged();
+}
+
+void SettingsViewModel::opened()
+{
+    logShown(QStringLiteral("Settings"));
+}
+
+void SettingsViewModel::readLocations()
+{
+    QVariantList list;
+    for (const BusinessLocation &location : services()->business()->locations())
+        list.append(QVariantMap{{QStringLiteral("id"), location.id}, {QStringLiteral("name"), location.name}});
+    m_locations = list;
+    emit locationsChanged();
+    emit selectedLocationIndexChanged();
+}
+
+void SettingsViewModel::setBusinessName(const QString &name)
+{
+    if (m_businessName == name)
+        return;
+    m_businessName = name;
+    emit formChanged();
+}
+
+void SettingsViewModel::setBusinessAddress(const QString &address)
+{
+    if (m_businessAddress == address)
+        return;
+    m_businessAddress = address;
+    emit formChanged();
+}
+
+void SettingsViewModel::setBusinessPhone(const QString &phone)
+{
+    if (m_businessPhone == phone)
+        return;
+    m_businessPhone = phone;
+    emit formChanged();
+}
+
+void SettingsViewModel::setSyncInterval(int seconds)
+{
+    if (m_syncInterval == seconds)
+        return;
+    m_syncInterval = seconds;
+    emit formChanged();
+}
+
+void SettingsViewModel::moveSyncInterval(double sliderValue)
+{
+    const double steps = std::round((sliderValue - kMinInterval) / kIntervalStep);
+    setSyncInterval(std::clamp(kMinInterval + int(steps) * kIntervalStep, kMinInterval, kMaxInterval));
+}
+
+QString SettingsViewModel::syncIntervalText() const
+{
+    return QStringLiteral("Sync Interval: %1s").arg(m_syncInterval);
+}
+
+QVariant SettingsViewModel::selectedLocationIdValue() const
+{
+    return m_selectedLocationId ? QVariant::fromValue(*m_selectedLocationId) : QVariant();
+}
+
+int SettingsViewModel::selectedLocationIndex() const
+{
+    if (!m_selectedLocationId)
+        return -1;
+    for (int i = 0; i < m_locations.size(); ++i)
+        if (m_locations.at(i).toMap().value(QStringLiteral("id")).toLongLong() == *m_selectedLocationId)
+            return i;
+    return -1;
+}
+
+void SettingsViewModel::chooseLocationAt(int index)
+{
+    if (index < 0 || index >= m_locations.size())
+        return;
+    m_selectedLocationId = m_locations.at(index).toMap().value(QStringLiteral("id")).toLongLong();
+    emit formChanged();
+    emit selectedLocationIndexChanged();
+}
+
+bool SettingsViewModel::useThermalPrinter() const
+{
+    SettingsService *settings = services() ? services()->settings() : nullptr;
+    if (!settings)
+        return true;
+    try {
+        return settings->useThermalPrinter();
+    } catch (const std::exception &) {
+        return true;
+    }
+}
+
+void SettingsViewModel::setUseThermalPrinter(bool useThermal)
+{
+    SettingsService *settings = services() ? services()->settings() : nullptr;
+    if (!settings)
+        return;
+    try {
+        settings->setUseThermalPrinter(useThermal);
+    } catch (...) {
+        notify(withoutExceptionPrefix(currentErrorText()), NoticeCenter::Red);
+        // The switch goes back to what is stored.
+        emit useThermalPrinterChanged();
+    }
+}
+
+void SettingsViewModel::save()
+{
+    _saveSettings();
+}
+
+void SettingsViewModel::_saveSettings()
+{
+    SettingsService *settings = services() ? services()->settings() : nullptr;
+    if (!settings)
+        return;
+    m_businessNameError = m_businessName.isEmpty() ? QStringLiteral("Please enter business name") : QString();
+    emit formChanged();
+    if (!m_businessNameError.isEmpty())
+        return;
+
+    try {
+        // In this order; a failing write ends the save and what was written stays written.
+        settings->setBusinessName(m_businessName);
+        settings->setBusinessAddress(m_businessAddress);
+        settings->setBusinessPhone(m_businessPhone);
+        settings->setSyncInterval(m_syncInterval);
+        if (m_selectedLocationId)
+            settings->setTerminalLocationId(*m_selectedLocationId);
+        notify(QStringLiteral("Settings saved successfully"));
+    } catch (...) {
+        // Not in the quiet: the cashier must not believe the settings were kept.
+        notify(withoutExceptionPrefix(currentErrorText()), NoticeCenter::Red);
+    }
+}
+
+void SettingsViewModel::logout()
+{
+    _logout();
+}
+
+void SettingsViewModel::_logout()
+{
+    AuthService *auth = services() ? services()->auth() : nullptr;
+    if (!auth)
+        return;
+    auth->logout();
+    emit loggedOut();
+}

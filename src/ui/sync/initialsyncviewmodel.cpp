@@ -1,0 +1,100 @@
+#include "initialsyncviewmodel.h"
+
+#include "common/apperror.h"
+#include "shell/appservices.h"
+#include "sync/syncservice.h"
+
+#include <QCoro/QCoroTimer>
+#include <QPointer>
+#include <QTimer>
+
+InitialSyncViewModel::InitialSyncViewModel(QObject *parent) : ScreenViewModel(parent) {}
+
+void InitialSyncViewModel::attach(AppServices &) {}
+
+void InitialSyncViewModel::opened()
+{
+    logShown(QStringLiteral("Initial Sync"));
+    _startInitialSync(false);
+}
+
+void InitialSyncViewModel::tryAgain()
+{
+    _startInitialSync(true);
+}
+
+void InitialSyncViewModel::setMessage(const QString &message)
+{
+    if (m_message == message)
+        return;
+    m_message = message;
+    emit messageChanged();
+}
+
+void InitialSyncViewModel::setProgress(double progress)
+{
+    if (qFuzzyCompare(m_progress, progress))
+        return;
+    m_progress = progress;
+    emit progressChanged();
+}
+
+void InitialSyncViewModel::setErrorMessage(const QString &message)
+{
+    if (m_errorMessage == message)
+        return;
+    m_errorMessage = message;
+    emit errorMessageChanged();
+}
+
+void InitialSyncViewModel::subscribe()
+{
+    // One pair of subscriptions serves every try: each would write the same values. They end
+    // with this object, so a closed screen is never updated.
+    if (m_subscribed)
+        return;
+    SyncService *sync = services()->sync();
+    connect(sync, &SyncService::progressMessage, this, &InitialSyncViewModel::setMessage);
+    connect(sync, &SyncService::progressValue, this, &InitialSyncViewModel::setProgress);
+    m_subscribed = true;
+}
+
+QCoro::Task<void> InitialSyncViewModel::_startInitialSync(bool retry)
+{
+    SyncService *sync = services() ? services()->sync() : nullptr;
+    if (!sync || m_running)
+        co_return;
+    m_running = true;
+    if (retry)
+        setErrorMessage(QString());
+    subscribe();
+
+    QPointer<InitialSyncViewModel> self(this);
+    QString failure;
+    bool failed = false;
+    try {
+        co_await sync->initialSync();
+    } catch (...) {
+        failed = true;
+        failure = withoutExceptionPrefix(currentErrorText());
+    }
+    if (!self)
+        co_return;
+    if (failed) {
+        m_running = false;
+        setErrorMessage(failure);
+        co_return;
+    }
+    {
+        // Precise: a coarse timer may end the pause a few per cent early.
+        QTimer pause;
+        pause.setTimerType(Qt::PreciseTimer);
+        pause.setSingleShot(true);
+        pause.start(kFinishDelay);
+        co_await pause;
+    }
+    if (!self)
+        co_return;
+    m_running = false;
+    emit finished();
+}

@@ -1,0 +1,132 @@
+#include "auth/authservice.h"
+#include "business/businessservice.h"
+#include "net/apiclient.h"
+#include "settings/settingsstore.h"
+#include "shell/appservices.h"
+#include "store/recordstore.h"
+#include "store/storesetup.h"
+#include "support/backofficesim.h"
+#include "support/coro.h"
+#include "support/terminalfixture.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using test::TerminalFixture;
+
+// Start-up in main mode: the service graph built in order with its awaited steps, the token
+// holder, the restore of a stored login with the server down, and the failure rule for a
+// store that cannot be opened.
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<BackOfficeSim> m_sim;
+
+    std::unique_ptr<TerminalFixture> terminal()
+    {
+        return std::make_unique<TerminalFixture>(TerminalFixture::Options{
+            .baseUrl = m_sim->baseUrl().toString(),
+            .clientId = BackOfficeSim::clientId(),
+            .clientSecret = BackOfficeSim::clientSecret(),
+        });
+    }
+
+private slots:
+    void init()
+    {
+        m_sim = std::make_unique<BackOfficeSim>();
+        QVERIFY(m_sim->isRunning());
+    }
+    void cleanup() { m_sim.reset(); }
+
+    void everyServiceIsBuiltAndWired()
+    {
+        auto t = terminal();
+        QVERIFY(t->start());
+        AppServices &s = t->services();
+        const QList<const void *> offered{
+            s.storage(), s.api(), s.auth(), s.localProducts(), s.products(), s.localCustomers(), s.customers(),
+            s.localSales(), s.sales(), s.taxes(), s.registers(), s.receipts(), s.sync(), s.secondaryDisplay(),
+            s.settings(), s.business(), s.cart(), s.accounts(), s.expenses(), s.reference(),
+        };
+        QCOMPARE(offered.size(), 20);
+        for (const void *service : offered)
+            QVERIFY(service);
+        QVERIFY(s.store() && s.network() && s.notices());
+        QVERIFY(!s.auth()->isAuthenticated());
+
+        // The client reaches the login through the token holder: after a login, requests carry
+        // the token (the server refuses them otherwise).
+        test::await(s.auth()->login(BackOfficeSim::admin().username, BackOfficeSim::admin().password));
+        const ApiResponse answer = test::await(s.api()->get(QStringLiteral("/connector/api/tax")));
+        QCOMPARE(answer.status, 200);
+    }
+
+    void withoutAStoredLoginStartUpDoesNotWaitForTheServer()
+    {
+        // A server that never answers: nothing before the first screen may wait on it.
+        m_sim->injectFault(BackOfficeSim::Fault::hang(QStringLiteral("/*")));
+        auto t = terminal();
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(t->start());
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(!t->services().auth()->isAuthenticated());
+    }
+
+    void aStoredLoginWithTheServerDown_data()
+    {
+        QTest::addColumn<bool>("detailsStored");
+        QTest::addColumn<bool>("authenticated");
+        QTest::newRow("business details from an earlier run") << true << true;
+        QTest::newRow("no business details") << false << false;
+    }
+    void aStoredLoginWithTheServerDown()
+    {
+        QFETCH(bool, detailsStored);
+        auto t = terminal();
+        QVERIFY(t->start());
+        test::await(t->services().auth()->login(BackOfficeSim::cashier().username, BackOfficeSim::cashier().password));
+        t->stop(); // the program ends
+        if (!detailsStored)
+            SettingsStore(t->settingsFile()).remove(QStringLiteral("business_details_data"));
+        m_sim->stop();
+
+        QVERIFY(t->start());
+        QTEST(t->services().auth()->isAuthenticated(), "authenticated");
+        QCOMPARE(t->services().business()->details().has_value(), detailsStored);
+    }
+
+    void aStoreThatCannotBeOpenedEndsStartUp()
+    {
+        QTemporaryDir home;
+        const QString documents = home.filePath(QStringLiteral("Documents"));
+        QVERIFY(QDir().mkpath(documents));
+        // Another process holds the boxes.
+        RecordStore holder(documents);
+        StoreSetup(holder).init();
+
+        QProcess terminal;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        terminal.setProcessEnvironment(env);
+        terminal.start(QStringLiteral(BRIMTEL_BIN_DIR "/brimtel-pos"), {});
+        QVERIFY(terminal.waitForStarted());
+        QVERIFY2(terminal.waitForFinished(30000), "the terminal kept running");
+        QCOMPARE(terminal.exitStatus(), QProcess::NormalExit);
+        QVERIFY(terminal.exitCode() != 0);
+        const QString errors = QString::fromUtf8(terminal.readAllStandardError());
+        QVERIFY2(errors.contains(QStringLiteral("lock"), Qt::CaseInsensitive), qPrintable(errors));
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"

@@ -1,0 +1,253 @@
+#include "settings/settingsviewmodel.h"
+#include "business/businessservice.h"
+#include "notices/noticecenter.h"
+#include "shell/appservices.h"
+#include "support/coro.h"
+#include "support/fakebackoffice.h"
+#include "support/loginfixture.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using test::LoginFixture;
+
+// The settings screen's rules: the form read once, the save order and its check, the branch
+// choice, the slider's values, the printer switch written at once, and logout.
+class TestSettingsViewModel : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<FakeBackOffice> m_office;
+    std::unique_ptr<LoginFixture> m_t;
+    std::unique_ptr<NoticeCenter> m_notices;
+    std::unique_ptr<AppServices> m_services;
+
+    std::unique_ptr<SettingsViewModel> makeViewModel()
+    {
+        auto vm = std::make_unique<SettingsViewModel>();
+        vm->setServices(m_services.get());
+        return vm;
+    }
+    // Locations as a previous run stored them; the business service restores them.
+    void storeLocations(const char *json)
+    {
+        m_t->storage->saveLocationsData(QString::fromUtf8(json));
+        m_t->business->init();
+    }
+    static QStringList names(const QVariantList &locations)
+    {
+        QStringList out;
+        for (const QVariant &l : locations)
+            out.append(l.toMap().value(QStringLiteral("name")).toString());
+        return out;
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_office = std::make_unique<FakeBackOffice>();
+        m_office->addDefaultAccounts();
+        QVERIFY(m_office->listen());
+        m_t = std::make_unique<LoginFixture>(m_dir->path(), m_office->baseUrl());
+        m_t->settings->setInstallation(m_office->baseUrl(), FakeBackOffice::clientId(), FakeBackOffice::clientSecret());
+        m_notices = std::make_unique<NoticeCenter>();
+        ServiceRefs refs;
+        refs.storage = m_t->storage.get();
+        refs.auth = m_t->auth.get();
+        refs.settings = m_t->settings.get();
+        refs.business = m_t->business.get();
+        refs.store = &m_t->store;
+        refs.notices = m_notices.get();
+        m_services = std::make_unique<AppServices>(refs);
+    }
+    void cleanup()
+    {
+        m_services.reset();
+        m_notices.reset();
+        m_t.reset();
+        m_office.reset();
+        m_dir.reset();
+    }
+
+    void aFreshTerminalShowsTheDefaults()
+    {
+        auto vm = makeViewModel();
+        QCOMPARE(vm->businessName(), QStringLiteral("BRIMTEL"));
+        QCOMPARE(vm->businessAddress(), QString());
+        QCOMPARE(vm->businessPhone(), QString());
+        QCOMPARE(vm->syncIntervalText(), QStringLiteral("Sync Interval: 60s"));
+        QVERIFY(vm->useThermalPrinter());
+        QVERIFY(!vm->hasLocations());
+        QVERIFY(!vm->selectedLocationIdValue().isValid());
+    }
+
+    void saveWritesInOrderThenSaysSo()
+    {
+        storeLocations(R"([{"id":1,"name":"Main Store"},{"id":2,"name":"Lekki Branch"}])");
+        auto vm = makeViewModel();
+        vm->setBusinessName(QStringLiteral("Ada's Shop"));
+        vm->setBusinessAddress(QString());
+        vm->setBusinessPhone(QStringLiteral("0803 000 0000"));
+        vm->moveSyncInterval(120);
+        vm->chooseLocationAt(1);
+
+        // Each setter notifies; what is stored at each notice shows the order of the writes.
+        QStringList seen;
+        connect(m_t->settings.get(), &SettingsService::changed, this, [&] {
+            SettingsService &s = *m_t->settings;
+            seen.append(QStringLiteral("%1|%2|%3|%4|%5")
+                            .arg(s.businessName(), s.businessAddress(), s.businessPhone())
+                            .arg(s.syncIntervalSeconds())
+                            .arg(s.terminalLocationId() ? QString::number(*s.terminalLocationId()) : QStringLiteral("-")));
+        });
+        vm->save();
+        QCOMPARE(seen, (QStringList{
+                           QStringLiteral("Ada's Shop|||60|-"),
+                           QStringLiteral("Ada's Shop|||60|-"),
+                           QStringLiteral("Ada's Shop||0803 000 0000|60|-"),
+                           QStringLiteral("Ada's Shop||0803 000 0000|120|-"),
+                           QStringLiteral("Ada's Shop||0803 000 0000|120|2"),
+                       }));
+        QCOMPARE(m_notices->text(), QStringLiteral("Settings saved successfully"));
+        QCOMPARE(m_notices->kind(), NoticeCenter::Dark);
+    }
+
+    void anEmptyNameStopsTheSave()
+    {
+        auto vm = makeViewModel();
+        QSignalSpy changed(m_t->settings.get(), &SettingsService::changed);
+        vm->setBusinessName(QString());
+        vm->setBusinessPhone(QStringLiteral("123"));
+        QCOMPARE(vm->businessNameError(), QString()); // not while typing
+        vm->save();
+        QCOMPARE(vm->businessNameError(), QStringLiteral("Please enter business name"));
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(!m_notices->isVisible());
+        QCOMPARE(m_t->settings->businessPhone(), QString());
+    }
+
+    void theFormIsReadOnceAndDiscardedUnsaved()
+    {
+        m_t->settings->setBusinessName(QStringLiteral("Stored"));
+        {
+            auto vm = makeViewModel();
+            QCOMPARE(vm->businessName(), QStringLiteral("Stored"));
+            // A change of the stored value while editing does not overwrite the field.
+            m_t->settings->setBusinessName(QStringLiteral("Elsewhere"));
+            QCOMPARE(vm->businessName(), QStringLiteral("Stored"));
+            vm->setBusinessName(QStringLiteral("Typed"));
+            vm->moveSyncInterval(300);
+        }
+        QCOMPARE(m_t->settings->businessName(), QStringLiteral("Elsewhere"));
+        QCOMPARE(m_t->settings->syncIntervalSeconds(), 60);
+    }
+
+    void locationChoice_data()
+    {
+        QTest::addColumn<QByteArray>("locations");
+        QTest::addColumn<int>("stored");   // -1: none stored
+        QTest::addColumn<int>("index");    // shown by the drop-down
+        QTest::addColumn<int>("choose");   // -1: nothing chosen
+        QTest::addColumn<int>("saved");    // -1: key absent after saving
+        const QByteArray two = R"([{"id":1,"name":"Main Store"},{"id":2,"name":"Lekki Branch"}])";
+        QTest::newRow("no locations") << QByteArray() << -1 << -1 << -1 << -1;
+        QTest::newRow("no locations, one stored") << QByteArray() << 7 << -1 << -1 << 7;
+        QTest::newRow("stored and listed") << two << 2 << 1 << -1 << 2;
+        QTest::newRow("stored, not listed") << two << 9 << -1 << -1 << 9;
+        QTest::newRow("chosen") << two << 9 << -1 << 0 << 1;
+        QTest::newRow("none stored, none chosen") << two << -1 << -1 << -1 << -1;
+    }
+    void locationChoice()
+    {
+        QFETCH(QByteArray, locations);
+        QFETCH(int, stored);
+        QFETCH(int, choose);
+        if (!locations.isEmpty())
+            storeLocations(locations.constData());
+        if (stored >= 0)
+            m_t->settings->setTerminalLocationId(stored);
+        auto vm = makeViewModel();
+        QCOMPARE(vm->hasLocations(), !locations.isEmpty());
+        if (!locations.isEmpty())
+            QCOMPARE(names(vm->locations()), (QStringList{QStringLiteral("Main Store"), QStringLiteral("Lekki Branch")}));
+        QTEST(vm->selectedLocationIndex(), "index");
+        if (choose >= 0)
+            vm->chooseLocationAt(choose);
+        vm->save();
+        const std::optional<qint64> saved = m_t->settings->terminalLocationId();
+        QTEST(saved ? int(*saved) : -1, "saved");
+    }
+
+    void theBranchListFollowsTheBusiness()
+    {
+        m_t->settings->setTerminalLocationId(12); // the cashier's business's second branch
+        auto vm = makeViewModel();
+        QVERIFY(!vm->hasLocations());
+        QCOMPARE(vm->selectedLocationIndex(), -1);
+        // A login downloads the business's locations; the open screen shows them.
+        test::await(m_t->auth->login(QStringLiteral("cashier"), QStringLiteral("cashier-pw")));
+        QVERIFY(vm->hasLocations());
+        QCOMPARE(vm->locations().size(), m_t->business->locations().size());
+        QCOMPARE(vm->selectedLocationIndex(), 1);
+    }
+
+    void theSliderGivesTensFrom30To300_data()
+    {
+        QTest::addColumn<double>("position");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("low end") << 30.0 << 30;
+        QTest::newRow("below the range") << 12.0 << 30;
+        QTest::newRow("between, lower") << 44.0 << 40;
+        QTest::newRow("between, upper") << 46.0 << 50;
+        QTest::newRow("high end") << 300.0 << 300;
+        QTest::newRow("above the range") << 320.0 << 300;
+    }
+    void theSliderGivesTensFrom30To300()
+    {
+        QFETCH(double, position);
+        auto vm = makeViewModel();
+        vm->moveSyncInterval(position);
+        QTEST(vm->syncInterval(), "seconds");
+        QCOMPARE(vm->syncIntervalText(), QStringLiteral("Sync Interval: %1s").arg(vm->syncInterval()));
+    }
+
+    void anIntervalOffTheStepsShowsUntilMoved()
+    {
+        m_t->settings->setSyncInterval(45);
+        auto vm = makeViewModel();
+        QCOMPARE(vm->syncIntervalText(), QStringLiteral("Sync Interval: 45s"));
+        vm->save();
+        QCOMPARE(m_t->settings->syncIntervalSeconds(), 45);
+        vm->moveSyncInterval(45);
+        QCOMPARE(vm->syncIntervalText(), QStringLiteral("Sync Interval: 50s"));
+    }
+
+    void thePrinterSwitchWritesAtOnceAndFollowsTheSetting()
+    {
+        auto vm = makeViewModel();
+        QSignalSpy follows(vm.get(), &SettingsViewModel::useThermalPrinterChanged);
+        vm->setUseThermalPrinter(false);
+        QVERIFY(!m_t->settings->useThermalPrinter());
+        QVERIFY(!vm->useThermalPrinter());
+        m_t->settings->setUseThermalPrinter(true); // changed elsewhere (the selling screen)
+        QVERIFY(vm->useThermalPrinter());
+        QVERIFY(follows.count() >= 2);
+    }
+
+    void logoutEndsTheLogin()
+    {
+        test::await(m_t->auth->login(QStringLiteral("cashier"), QStringLiteral("cashier-pw")));
+        auto vm = makeViewModel();
+        QSignalSpy loggedOut(vm.get(), &SettingsViewModel::loggedOut);
+        vm->logout();
+        QCOMPARE(loggedOut.count(), 1);
+        QVERIFY(!m_t->auth->isAuthenticated());
+        QVERIFY(!m_t->storage->getTokenData());
+    }
+};
+
+QTEST_MAIN(TestSettingsViewModel)
+#include "tst_settingsviewmodel.moc"
