@@ -16,7 +16,7 @@ PACKAGES=(
   fonts-noto-core fonts-liberation2 fonts-inter poppler-utils
   xvfb xauth libgl1-mesa-dri dbus gnome-keyring
   cups cups-client printer-driver-cups-pdf
-  imagemagick xdotool x11-utils openssl
+  imagemagick xdotool x11-utils openssl procps
 )
 
 missing=()

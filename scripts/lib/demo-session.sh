@@ -32,8 +32,8 @@ demo_start_simulator() {
 
 demo_stop_simulator() {
     if [ -n "${DEMO_SIM_PID:-}" ] && kill -0 "$DEMO_SIM_PID" 2>/dev/null; then
-        kill "$DEMO_SIM_PID" 2>/dev/null
-        wait "$DEMO_SIM_PID" 2>/dev/null
+        kill "$DEMO_SIM_PID" 2>/dev/null || true
+        wait "$DEMO_SIM_PID" 2>/dev/null || true
     fi
     DEMO_SIM_PID=""
 }
