@@ -136,7 +136,8 @@ std::vector<std::pair<BoxKey, Value>> makeSales()
         cash.method = QStringLiteral("cash");
         cash.amount = s.finalTotal;
         s.payments.push_back(cash);
-        entries.emplace_back(BoxKey(s.localId), Value::record(std::move(s)));
+        BoxKey key(s.localId); // before the move below
+        entries.emplace_back(std::move(key), Value::record(std::move(s)));
     }
     return entries;
 }

@@ -35,11 +35,13 @@ bool showsItemNamed(const QQuickItem *item, const QString &name)
 void logDashboardDrawn(QQuickWindow *window)
 {
     auto connection = std::make_shared<QMetaObject::Connection>();
-    // Queued to this thread: with the threaded render loop the signal comes from the render thread.
+    // Queued to this thread: with the threaded render loop the signal comes from the render
+    // thread, so several swaps may be queued before the first is handled.
     *connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [window, connection] {
-        if (!showsItemNamed(window->contentItem(), QStringLiteral("dashboardScreen")))
+        if (!*connection || !showsItemNamed(window->contentItem(), QStringLiteral("dashboardScreen")))
             return;
         QObject::disconnect(*connection);
+        *connection = {};
         blog(QStringLiteral("Screen: Dashboard drawn"));
     }, Qt::QueuedConnection);
 }
