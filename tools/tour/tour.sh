@@ -119,6 +119,34 @@ shot() {
     say "screenshot $out/$1.png"
 }
 
+# Share of pixels that differ (beyond a small fuzz) between two screenshots, from 0 to 1.
+difference() {
+    local differing total
+    differing=$(compare -metric AE -fuzz 8% "$1" "$2" null: 2>&1 | cut -d' ' -f1)
+    total=$(identify -format '%[fx:w*h]' "$1")
+    [[ $differing =~ ^[0-9.e+]+$ ]] || fail "could not compare $1 with $2: $differing"
+    awk -v d="$differing" -v t="$total" 'BEGIN { printf "%.4f", d / t }'
+}
+
+# Waits (at most $2 seconds) until the window looks like the screenshot $out/$1.png again, give
+# or take a focus ring or a spinner; then saves it as $out/$3.png. The screens log when they are
+# built, not when they come back, so this is how a return to a screen is checked.
+wait_like() {
+    local reference="$out/$1.png" limit=$2 start=$SECONDS share=1
+    while [ $((SECONDS - start)) -lt "$limit" ]; do
+        sleep 0.5
+        import -window "$window" "$work/current.png" || fail "could not take a screenshot"
+        share=$(difference "$reference" "$work/current.png")
+        if awk -v s="$share" 'BEGIN { exit !(s <= 0.10) }'; then
+            mv "$work/current.png" "$out/$3.png"
+            say "screenshot $out/$3.png"
+            return 0
+        fi
+    done
+    mv "$work/current.png" "$out/$3.png"
+    return 1
+}
+
 keys() { xdotool key --delay 80 "$@" || fail "xdotool could not press $*"; }
 type_text() { xdotool type --delay 60 -- "$1" || fail "xdotool could not type"; }
 tabs() { local i; for ((i = 0; i < $1; i++)); do keys Tab; done; }
@@ -191,23 +219,18 @@ sleep 0.6
 type_text "rice"
 shot 04-inventory-search 1.2
 keys shift+Tab shift+Tab space # from the search field to the back arrow
+wait_like 03-dashboard 15 05-dashboard-after-inventory \
+    || fail "the back arrow of the inventory did not return to the dashboard (see 05-dashboard-after-inventory.png)"
 
 # --- Settings, from the dashboard again (the keyboard order starts afresh there).
-sleep 0.8
 tabs "$TABS_TO_SETTINGS"
 keys Return
 wait_line "Screen: Settings" 1 15 \
     || fail "the Settings quick action did not open the settings (was the dashboard back after the inventory?)"
-shot 05-settings 1.0
+shot 06-settings 1.0
 keys Tab space # the back arrow is first in the keyboard order
-shot 06-dashboard-again 1.0
-
-# Back on the dashboard: the same screen as before, give or take a focus ring and a spinner.
-differing=$(compare -metric AE -fuzz 8% "$out/03-dashboard.png" "$out/06-dashboard-again.png" null: 2>&1 | cut -d' ' -f1)
-total=$(identify -format '%[fx:w*h]' "$out/03-dashboard.png")
-[[ $differing =~ ^[0-9.e+]+$ ]] || fail "could not compare the dashboard screenshots: $differing"
-awk -v d="$differing" -v t="$total" 'BEGIN { exit !(d <= t * 0.10) }' \
-    || fail "after leaving the settings the window does not show the dashboard (see 06-dashboard-again.png)"
+wait_like 03-dashboard 15 07-dashboard-after-settings \
+    || fail "the back arrow of the settings did not return to the dashboard (see 07-dashboard-after-settings.png)"
 [ "$(lines_of "Screen: Login")" -eq 1 ] || fail "the login screen came back during the tour"
 
 # --- What the terminal stored: the cashier logged in and the catalogue downloaded.
