@@ -42,7 +42,16 @@ const QString binDir = QStringLiteral(BRIMTEL_BIN_DIR);
 }
 
 // The terminal's whole world in one folder, as the demo profile: never the user's own.
-QProcessEnvironment profileEnvironment(const QString &root)
+// The window system the terminal draws on: the offscreen platform (software renderer), or a
+// real X server (Xvfb, OpenGL through Mesa) as on a desktop.
+struct Platform
+{
+    QString name;    // in the RESULT names
+    QString qpa;     // QT_QPA_PLATFORM
+    QString display; // DISPLAY for xcb
+};
+
+QProcessEnvironment profileEnvironment(const QString &root, const Platform *platform = nullptr)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
@@ -50,10 +59,12 @@ QProcessEnvironment profileEnvironment(const QString &root)
     env.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/cache"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform ? platform->qpa : QStringLiteral("offscreen"));
     env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    if (platform && !platform->display.isEmpty())
+        env.insert(QStringLiteral("DISPLAY"), platform->display);
     return env;
 }
 
@@ -161,13 +172,13 @@ double peakRssMegabytes(qint64 pid)
 }
 
 // Starts the terminal on a fresh copy of the template profile and waits for the dashboard.
-RunResult runTerminal(const QString &templateRoot, const QString &runRoot)
+RunResult runTerminal(const QString &templateRoot, const QString &runRoot, const Platform &platform)
 {
     QDir(runRoot).removeRecursively();
     runTool(QStringLiteral("cp"), {QStringLiteral("-a"), templateRoot, runRoot}, QProcessEnvironment::systemEnvironment());
 
     QProcess pos;
-    pos.setProcessEnvironment(profileEnvironment(runRoot));
+    pos.setProcessEnvironment(profileEnvironment(runRoot, &platform));
     pos.setProcessChannelMode(QProcess::MergedChannels);
     QElapsedTimer clock;
     clock.start();
@@ -259,26 +270,46 @@ int main(int argc, char *argv[])
     std::printf("# profile with %d products and %d sales written in %.1f s\n", productCount, saleCount, double(fill.elapsed()) / 1000.0);
     std::fflush(stdout);
 
-    std::vector<double> emptyMs, fullMs, emptyMb, fullMb;
-    for (int i = 0; i < runsPerProfile; ++i) {
-        const RunResult e = runTerminal(emptyRoot, work.filePath(QStringLiteral("run")));
-        const RunResult f = runTerminal(fullRoot, work.filePath(QStringLiteral("run")));
-        std::printf("# run %d: empty %.0f ms %.0f MB, full %.0f ms %.0f MB\n", i + 1, e.milliseconds, e.peakMegabytes, f.milliseconds, f.peakMegabytes);
+    // A private X server on a display number it picks itself (written to its standard output).
+    QProcess xvfb;
+    xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                         QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    if (!xvfb.waitForStarted(10000) || !xvfb.waitForReadyRead(15000))
+        die(QStringLiteral("Xvfb did not start (bash scripts/install-deps.sh installs it)"));
+    const QString display = QLatin1Char(':') + QString::fromUtf8(xvfb.readLine().trimmed());
+
+    const std::vector<Platform> platforms{{QStringLiteral("xvfb"), QStringLiteral("xcb"), display},
+                                          {QStringLiteral("offscreen"), QStringLiteral("offscreen"), QString()}};
+    for (const Platform &platform : platforms) {
+        std::vector<double> emptyMs, fullMs, emptyMb, fullMb;
+        // One start of each first, not counted: the disk cache and shader caches warm up.
+        runTerminal(emptyRoot, work.filePath(QStringLiteral("run")), platform);
+        runTerminal(fullRoot, work.filePath(QStringLiteral("run")), platform);
+        for (int i = 0; i < runsPerProfile; ++i) {
+            const RunResult e = runTerminal(emptyRoot, work.filePath(QStringLiteral("run")), platform);
+            const RunResult f = runTerminal(fullRoot, work.filePath(QStringLiteral("run")), platform);
+            std::printf("# %s run %d: empty %.0f ms %.0f MB, full %.0f ms %.0f MB\n", qPrintable(platform.name), i + 1,
+                        e.milliseconds, e.peakMegabytes, f.milliseconds, f.peakMegabytes);
+            std::fflush(stdout);
+            emptyMs.push_back(e.milliseconds);
+            fullMs.push_back(f.milliseconds);
+            emptyMb.push_back(e.peakMegabytes);
+            fullMb.push_back(f.peakMegabytes);
+        }
+        const QByteArray nameBytes = platform.name.toUtf8();
+        const char *name = nameBytes.constData();
+        const double empty = median(emptyMs);
+        const double full = median(fullMs);
+        std::printf("RESULT startup_%s_empty_to_dashboard %.0f ms\n", name, empty);
+        std::printf("RESULT startup_%s_full_to_dashboard %.0f ms\n", name, full);
+        std::printf("RESULT startup_%s_full_vs_empty_ratio %.2f x\n", name, full / empty);
+        std::printf("RESULT startup_%s_empty_peak_rss %.0f MB\n", name, median(emptyMb));
+        std::printf("RESULT startup_%s_full_peak_rss %.0f MB\n", name, median(fullMb));
         std::fflush(stdout);
-        emptyMs.push_back(e.milliseconds);
-        fullMs.push_back(f.milliseconds);
-        emptyMb.push_back(e.peakMegabytes);
-        fullMb.push_back(f.peakMegabytes);
     }
+    xvfb.terminate();
+    xvfb.waitForFinished(5000);
     sim.closeWriteChannel();
     sim.waitForFinished(5000);
-
-    const double empty = median(emptyMs);
-    const double full = median(fullMs);
-    std::printf("RESULT startup_empty_to_dashboard %.0f ms\n", empty);
-    std::printf("RESULT startup_full_to_dashboard %.0f ms\n", full);
-    std::printf("RESULT startup_full_vs_empty_ratio %.2f x\n", full / empty);
-    std::printf("RESULT startup_empty_peak_rss %.0f MB\n", median(emptyMb));
-    std::printf("RESULT startup_full_peak_rss %.0f MB\n", median(fullMb));
     return 0;
 }
