@@ -1,5 +1,7 @@
 #include "store/box.h"
 
+#include "store/textcache.h"
+
 #include "common/log.h"
 #include "store/bytes.h"
 #include "store/crc32.h"
@@ -157,6 +159,7 @@ void Box::applyFrames(const char *data, qint64 size)
 {
     qint64 pos = 0;
     qint64 highest = -1;
+    TextCache texts;
     while (size - pos >= 4) {
         const quint32 length = qFromLittleEndian<quint32>(data + pos);
         if (length < 8 || qint64(length) - 4 > size - pos - 4)
@@ -168,6 +171,7 @@ void Box::applyFrames(const char *data, qint64 size)
 
         // The checksum holds, so anything undecodable below is a real error, not a torn write.
         ByteReader r(frame + 4, qsizetype(length) - 8, m_registry, m_options.genericRecords);
+        r.shareTexts(&texts);
         std::optional<BoxKey> key = boxframe::readKey(r);
         const bool deletion = r.remaining() == 0;
         std::optional<Value> value;

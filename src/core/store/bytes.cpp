@@ -1,4 +1,5 @@
 #include "store/bytes.h"
+#include "store/textcache.h"
 
 #include "common/apperror.h"
 #include "store/recordadapter.h"
@@ -130,6 +131,7 @@ ByteReader ByteReader::at(const char *at, const char *end, int depth) const
 {
     ByteReader r(at, end - at, m_registry, m_generic);
     r.m_depth = depth;
+    r.m_texts = m_texts;
     return r;
 }
 
@@ -137,7 +139,7 @@ QString ByteReader::text()
 {
     const quint32 n = u32();
     need(qsizetype(n));
-    QString s = QString::fromUtf8(m_p, qsizetype(n));
+    QString s = m_texts ? m_texts->text(m_p, qsizetype(n)) : QString::fromUtf8(m_p, qsizetype(n));
     m_p += n;
     return s;
 }

@@ -9,6 +9,7 @@
 #include <typeindex>
 
 class RecordRegistry;
+class TextCache;
 
 // Tags of the tagged value encoding.
 namespace BoxTag {
@@ -107,6 +108,8 @@ public:
     void skipValue();
 
     const RecordRegistry *registry() const { return m_registry; }
+    // Texts read from here on (and by nested readers) are shared through `cache`.
+    void shareTexts(TextCache *cache) { m_texts = cache; }
 
 private:
     void need(qsizetype n)
@@ -128,4 +131,5 @@ private:
     const RecordRegistry *m_registry;
     bool m_generic;
     int m_depth = 0;
+    TextCache *m_texts = nullptr;
 };
