@@ -147,6 +147,18 @@ wait_like() {
     return 1
 }
 
+# Calls the simulator's admin API (loopback only, with the key this tour gave it): $1 method,
+# $2 path, $3 JSON body. Plain bash, so the tour needs no HTTP client.
+admin_call() {
+    local method=$1 path=$2 body=${3:-} port=${DEMO_API_URL##*:} reply="" fd
+    exec {fd}<>"/dev/tcp/127.0.0.1/$port" || return 1
+    printf '%s %s HTTP/1.1\r\nHost: 127.0.0.1:%s\r\nX-Admin-Key: %s\r\nContent-Type: application/json\r\nContent-Length: %d\r\nConnection: close\r\n\r\n%s' \
+        "$method" "$path" "$port" "$BRIMTEL_SIM_ADMIN_KEY" "${#body}" "$body" >&"$fd"
+    read -r -t 10 reply <&"$fd"
+    exec {fd}>&-
+    [[ $reply == "HTTP/1.1 2"* ]]
+}
+
 keys() { xdotool key --delay 80 "$@" || fail "xdotool could not press $*"; }
 type_text() { xdotool type --delay 60 -- "$1" || fail "xdotool could not type"; }
 tabs() { local i; for ((i = 0; i < $1; i++)); do keys Tab; done; }
@@ -173,6 +185,9 @@ say "X server on $DISPLAY"
 # --- The simulator and a fresh profile provisioned against it.
 rm -rf "$work/profile"
 demo_use_profile "$work/profile"
+# A key for the simulator's admin API, through the environment rather than the command line.
+BRIMTEL_SIM_ADMIN_KEY=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+export BRIMTEL_SIM_ADMIN_KEY
 demo_start_simulator "$bin/brimtel-backoffice-sim" "$work/simulator.log" \
     || fail "the simulator did not start: $(tail -n 3 "$work/simulator.log")"
 say "simulator at $DEMO_API_URL"
@@ -199,12 +214,17 @@ shot 01-login 1.2
 type_text "$CASHIER"
 keys Tab
 type_text "$CASHIER_PASSWORD"
+# The catalogue answers late while the first synchronisation runs, so its screen stays long
+# enough to be seen (on loopback it would be gone before its badge has faded in).
+admin_call POST /__admin/faults '{"kind": "delay", "path": "/connector/api/product", "delay_ms": 2500}' \
+    || fail "the simulator refused the slow catalogue for the first synchronisation"
 keys Tab space Tab Return # remember me, then the login button
 wait_line "Screen: Initial Sync" 1 30 \
     || fail "logging in as $CASHIER did not open the initial sync screen within 30 s"
-shot 02-initial-sync 0.3
+shot 02-initial-sync 1.4
 
 wait_line "Screen: Dashboard" 1 90 || fail "the initial sync did not end on the dashboard within 90 s"
+admin_call DELETE /__admin/faults || fail "the simulator did not remove the slow catalogue"
 wait_line "Screen: Dashboard drawn" 1 15 || fail "the dashboard was not drawn within 15 s"
 shot 03-dashboard 1.0
 if grep -q "Secure storage unavailable" "$log"; then
