@@ -10,16 +10,19 @@ cd "$(dirname "$0")/.."
 root=$PWD
 bash scripts/install-deps.sh
 bash scripts/build.sh
-bin="$root/${BUILD_DIR:-build}/bin"
-
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    echo "demo: no display, running the headless tour"
-    exec bash tools/tour/tour.sh --bin "$bin" --out "$root/build/demo-tour/screenshots" \
-        --work "$root/build/demo-tour"
-fi
+build_dir="$root/${BUILD_DIR:-build}"
+bin="$build_dir/bin"
 
 source scripts/lib/demo-session.sh
-profile="$root/build/demo-profile"
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "demo: no display, running the headless tour as the demo cashier"
+    demo_print_users
+    exec bash tools/tour/tour.sh --bin "$bin" --out "$build_dir/demo-tour/screenshots" \
+        --work "$build_dir/demo-tour"
+fi
+
+profile="$build_dir/demo-profile"
 stop() {
     local pos_pid
     pos_pid=$(cat "$profile/pos.pid" 2>/dev/null || true)
