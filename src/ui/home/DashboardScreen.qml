@@ -56,6 +56,24 @@ Page {
         contentWidth: availableWidth
         clip: true
 
+        // Keyboard users Tab down to the quick actions: bring the focused control into view.
+        readonly property Item focusedItem: root.Window.activeFocusItem
+        onFocusedItemChanged: {
+            let item = focusedItem
+            for (let p = item; p; p = p.parent) {
+                if (p === content) {
+                    const flick = scroller.contentItem
+                    const top = item.mapToItem(content, 0, 0).y
+                    const bottom = top + item.height
+                    if (bottom > flick.contentY + flick.height)
+                        flick.contentY = Math.min(bottom + 24 - flick.height, Math.max(0, flick.contentHeight - flick.height))
+                    else if (top < flick.contentY)
+                        flick.contentY = Math.max(0, top - 24)
+                    return
+                }
+            }
+        }
+
         ColumnLayout {
             id: content
             x: 32

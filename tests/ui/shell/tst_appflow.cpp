@@ -217,6 +217,13 @@ private slots:
         QVERIFY(shown(QStringLiteral("customerDisplayAction")));
         QCOMPARE(m_qml->item(QStringLiteral("quickActions"))->childItems().size(), 3);
         snap(QStringLiteral("dashboard"));
+
+        // A quick action reached from the keyboard is scrolled fully into view.
+        QQuickItem *last = m_qml->item(QStringLiteral("customerDisplayAction"));
+        last->forceActiveFocus(Qt::TabFocusReason);
+        QQuickItem *page = m_qml->item(QStringLiteral("dashboardScreen"));
+        QTRY_VERIFY(last->mapToItem(page, QPointF(0, last->height())).y() <= page->height());
+        snap(QStringLiteral("dashboard-actions"));
     }
 
     void dashboardCardsTakeTheirStateColours()
