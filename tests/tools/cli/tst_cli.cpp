@@ -1,3 +1,4 @@
+#include "support/clirunner.h"
 #include "support/fakebackoffice.h"
 
 #include <QProcess>
@@ -11,34 +12,13 @@ class TestCli : public QObject
 {
     Q_OBJECT
 
-    struct Result
-    {
-        int exitCode = -1;
-        QString out;
-        QString err;
-    };
-
     std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<FakeBackOffice> m_office;
 
+    using Result = test::CliResult;
     Result cli(const QStringList &args, const QByteArray &stdinText = {})
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), m_home->path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->path() + QStringLiteral("/.config"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), m_home->path() + QStringLiteral("/.local/share"));
-        env.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), m_home->path() + QStringLiteral("/Documents"));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(BRIMTEL_BIN_DIR "/brimtel-cli"), args);
-        if (!p.waitForStarted())
-            return {};
-        p.write(stdinText);
-        p.closeWriteChannel();
-        // The back office answers from this process's event loop while the tool waits.
-        if (!QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 30000))
-            return {};
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        return test::runCli(m_home->path(), args, stdinText, 30000);
     }
     QString settingsFile() const { return m_home->path() + QStringLiteral("/.config/Brimtel/brimtel-pos/settings.ini"); }
     Json status()

@@ -3,6 +3,7 @@
 #include "store/adapters.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"
+#include "support/clirunner.h"
 #include "support/backofficesim.h"
 
 #include <QDirIterator>
@@ -19,33 +20,13 @@ class TestCliSync : public QObject
 {
     Q_OBJECT
 
-    struct Result
-    {
-        int exitCode = -1;
-        QString out;
-        QString err;
-    };
-
     std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<BackOfficeSim> m_sim;
 
+    using Result = test::CliResult;
     Result cli(const QStringList &args, const QByteArray &stdinText = {})
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), m_home->path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->path() + QStringLiteral("/.config"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), m_home->path() + QStringLiteral("/.local/share"));
-        env.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), m_home->path() + QStringLiteral("/Documents"));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(BRIMTEL_BIN_DIR "/brimtel-cli"), args);
-        if (!p.waitForStarted())
-            return {};
-        p.write(stdinText);
-        p.closeWriteChannel();
-        if (!p.waitForFinished(60000))
-            return {};
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        return test::runCli(m_home->path(), args, stdinText);
     }
 
     Json status()
