@@ -25,7 +25,13 @@ Page {
         onLoggedOut: root.loggedOut()
     }
 
-    Component.onCompleted: vm.opened()
+    Component.onCompleted: {
+        vm.opened()
+        vm.logWhenDrawn(Window.window)
+    }
+    // The first frame that shows the screen is logged for the start-up measurement and the tour.
+    readonly property QtObject shownIn: Window.window
+    onShownInChanged: vm.logWhenDrawn(shownIn)
 
     header: AppBar {
         title: "Brimtel POS"

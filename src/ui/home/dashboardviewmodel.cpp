@@ -69,6 +69,21 @@ void DashboardViewModel::opened()
     logShown(QStringLiteral("Dashboard"));
 }
 
+void DashboardViewModel::logWhenDrawn(QQuickWindow *window)
+{
+    if (!window || m_firstFrame || m_drawnLogged)
+        return;
+    // Queued: the threaded render loop signals from its own thread, so several swaps may be
+    // waiting by the time the first is handled.
+    m_firstFrame = connect(window, &QQuickWindow::frameSwapped, this, [this] {
+        if (m_drawnLogged)
+            return;
+        m_drawnLogged = true;
+        disconnect(m_firstFrame);
+        logShown(QStringLiteral("Dashboard drawn"));
+    }, Qt::QueuedConnection);
+}
+
 QString DashboardViewModel::greetingFor(int hour)
 {
     if (hour < 12)

@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
+#include <QQuickWindow>
 #include <QTimer>
 
 class SalesFigures;
@@ -49,6 +50,8 @@ public:
     static QString greetingFor(int hour);
 
     Q_INVOKABLE void opened();
+    // Logs "Screen: Dashboard drawn" once, after the first frame of `window` that follows.
+    Q_INVOKABLE void logWhenDrawn(QQuickWindow *window);
     Q_INVOKABLE void syncNow();
     Q_INVOKABLE void resetCache();
     Q_INVOKABLE void logout();
@@ -76,4 +79,6 @@ private:
     // The greeting and the date move on with the time of day while the screen stays open.
     QTimer m_minuteTimer;
     bool m_syncRequested = false;
+    QMetaObject::Connection m_firstFrame;
+    bool m_drawnLogged = false;
 };
