@@ -247,10 +247,11 @@ public:
 
     const Stats &stats() const { return m_stats; }
 
-    // One round: start the child, kill it after `killAfterMs` (with `midWrite`, at the first
-    // moment after that when a write has landed and its call not returned), verify. Returns an
-    // error text, empty when the boxes hold exactly what they must.
-    QString round(quint32 seed, int killAfterMs, bool midWrite = false)
+    // One round: start the child, kill it once `killAfterMs` have passed and it has confirmed
+    // `minCalls` calls (with `midWrite`, at the first moment after that when a write has landed
+    // and its call not returned), verify. Returns an error text, empty when the boxes hold
+    // exactly what they must.
+    QString round(quint32 seed, int killAfterMs, bool midWrite = false, int minCalls = 0)
     {
         ++m_stats.rounds;
         int out[2];
@@ -289,10 +290,12 @@ public:
         clock.start();
         char buf[65536];
         bool eof = false;
-        auto writeInFlight = [&output] { return output.endsWith("\nW\n"); };
+        auto ready = [&] {
+            return output.count("\nE") >= minCalls && (!midWrite || output.endsWith("\nW\n"));
+        };
         while (!eof) {
             const qint64 left = killAfterMs - clock.elapsed();
-            if (left <= 0 && (!midWrite || writeInFlight() || clock.elapsed() > killAfterMs + 10000))
+            if (left <= 0 && (ready() || clock.elapsed() > killAfterMs + 20000))
                 break;
             pollfd p{out[0], POLLIN, 0};
             if (::poll(&p, 1, int(std::max<qint64>(left, 1))) > 0) {
