@@ -5,6 +5,7 @@
 
 #include "common/apperror.h"
 #include "common/log.h"
+#include "net/jsonfields.h"
 #include "store/adapters.h"
 #include "store/box.h"
 #include "store/bytes.h"
@@ -165,6 +166,12 @@ int put(const QString &file, const QString &keyText, const QString &valueText)
         valueJson = boxjson::Json::parse(valueText.toStdString());
     } catch (const std::exception &e) {
         throw Failure{kFailed, QStringLiteral("Malformed JSON: %1").arg(QString::fromUtf8(e.what()))};
+    }
+    try {
+        // Read recursively below; no storable value nests this deep anyway.
+        JsonRead::checkDepth(valueJson, "value");
+    } catch (const AppError &e) {
+        throw Failure{kFailed, e.message()};
     }
     BoxKey key(0u);
     Value value;

@@ -143,6 +143,8 @@ private slots:
         QTest::newRow("missing required field") << QStringList{"put", "FILE", "1", sale} << "Sale record: required field 1 is missing.";
         QTest::newRow("field of another type") << QStringList{"put", "FILE", "1", j("{'$type':20,'fields':{'0':'5','1':'a','2':{'$int':1}}}")}
                                                << "ExpenseCategory record: field 0 is not a whole number.";
+        QTest::newRow("value nested too deep") << QStringList{"put", "FILE", "1", QString(60000, u'[') + QString(60000, u']')}
+                                               << "The value nests arrays and objects more than 64 levels deep";
         QTest::newRow("bad field number") << QStringList{"put", "FILE", "1", j("{'$type':20,'fields':{'x':null}}")} << "Field numbers are decimal";
         QTest::newRow("record of another box") << QStringList{"put", "SALES", "1", j("{'$type':20,'fields':{'0':{'$int':5},'1':'a','2':{'$int':1}}}")}
                                                << "Box sales_box holds records of type 2, not 20.";
