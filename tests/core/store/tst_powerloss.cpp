@@ -432,7 +432,8 @@ private slots:
     }
 
     // What opening does to a box is itself safe against a power cut right after: the repair is
-    // not undone (no second repair, no second file set aside) and what was set aside stays.
+    // not undone (no second repair, no second file set aside), what was set aside stays, and a
+    // write after it survives too.
     void openingRepairsSurviveAPowerCut_data()
     {
         QTest::addColumn<QString>("file"); // fixture: the file there before the opening
@@ -466,24 +467,29 @@ private slots:
         const std::optional<quint8> type = typed ? std::optional<quint8>(RecordTypeId<ExpenseCategory>::value) : std::nullopt;
         const Value written = typed ? Value::record(ExpenseCategory{9, QStringLiteral("Rent"), 1, {}}) : Value(QStringLiteral("yes"));
         LogCapture log;
-        {
-            auto box = Box::open(kDir, QStringLiteral("box"), &m_registry, type, options);
-            QVERIFY(repairLine.isEmpty() || log.contains(repairLine));
-            box->put(QStringLiteral("acknowledged"), written);
-        }
+        std::mt19937 rng(7);
+        Box::open(kDir, QStringLiteral("box"), &m_registry, type, options);
+        QVERIFY(repairLine.isEmpty() || log.contains(repairLine));
         const QStringList aside = files.entries(kDir).filter(Box::salvageExtension());
         QCOMPARE(aside.size(), setAside);
 
-        // The power goes: whatever was not synced is lost.
-        std::mt19937 rng(7);
+        // The power goes right after the opening: whatever was not synced is lost.
         files.restorePower(rng, Loss::Unsynced);
         log.clear();
         auto box = Box::open(kDir, QStringLiteral("box"), &m_registry, type, options);
-        QCOMPARE(tokenOf(*box->getValue(QStringLiteral("acknowledged"))), tokenOf(written));
         QCOMPARE(log.lines(), QStringList());
         QCOMPARE(files.entries(kDir).filter(Box::salvageExtension()), aside);
         for (const QString &name : aside)
             QVERIFY(!files.contents(kDir + u'/' + name).isEmpty());
+
+        // And after a write.
+        box->put(QStringLiteral("acknowledged"), written);
+        box.reset();
+        files.restorePower(rng, Loss::Unsynced);
+        box = Box::open(kDir, QStringLiteral("box"), &m_registry, type, options);
+        const Value *read = box->getValue(QStringLiteral("acknowledged"));
+        QVERIFY(read);
+        QCOMPARE(tokenOf(*read), tokenOf(written));
     }
 };
 
