@@ -1,6 +1,7 @@
-// Fuzz target: a server answer of arbitrary bytes, read by every JSON reader of the terminal as
-// the services read them: the whole answer, the list inside a list answer and each element,
-// the streaming product list reader, and the conversions that copy or print JSON.
+// Fuzz target: a server answer of arbitrary bytes, decoded as answers are (JsonRead::decodeAnswer)
+// and read by every JSON reader of the terminal as the services read them: the whole answer,
+// the list inside a list answer and each element, the streaming product list reader, and the
+// conversions that copy or print JSON.
 //
 // Readers may refuse an answer with an exception (the services catch those); a crash, a
 // sanitizer report, or one of the checks below failing is a fault.
@@ -82,21 +83,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)quiet;
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
 
-    // The answer as the client decodes it, and as the library alone would.
+    // The answer as the client decodes it: the library's own reading, or the bytes as text.
     const Json answer = JsonRead::decodeAnswer(bytes);
-    Json unlimited;
-    bool parsed = true;
-    try {
-        unlimited = Json::parse(bytes.constBegin(), bytes.constEnd());
-    } catch (const Json::exception &) {
-        parsed = false;
-    }
-    check(answer.is_string() || (parsed && answer == unlimited), "a decoded answer is the library's own reading");
-    if (parsed && !answer.is_string())
+    if (!answer.is_string()) {
+        check(answer == Json::parse(bytes.constBegin(), bytes.constEnd()), "a decoded answer is the library's own reading");
         JsonRead::checkDepth(answer, "answer"); // throws only beyond the limit, which was refused
+    }
     readAnswer(answer);
-    if (parsed)
-        readAnswer(unlimited);
 
     tolerate([&] { ProductListReader::read(bytes); });
     tolerate([&] { check(JsonRead::parseBytes(bytes) == answer, "what parseBytes accepts is decoded alike as an answer"); });
