@@ -111,7 +111,7 @@ inline QByteArray keyText(const BoxKey &k)
 inline void TellingFiles::landed()
 {
     say("W");
-    ::usleep(300);
+    ::usleep(1000);
 }
 
 inline Sale saleFor(const QString &key, qint64 token)

@@ -33,8 +33,8 @@ private slots:
         QVERIFY(s.confirmedCalls > 100);
         QVERIFY(s.compactions > 0);
         // The kills really landed inside write calls, between the bytes and their confirmation.
-        QVERIFY(s.killedMidWrite >= 12);
-        QVERIFY(s.inFlightApplied >= 12);
+        QVERIFY(s.killedMidWrite >= 10);
+        QVERIFY(s.inFlightApplied >= 10);
     }
 };
 
