@@ -3,6 +3,7 @@
 #include "boxjson.h"
 #include "salvage.h"
 
+#include "app/appidentity.h"
 #include "common/apperror.h"
 #include "common/log.h"
 #include "net/jsonfields.h"
@@ -14,6 +15,8 @@
 #include "store/recordstore.h"
 #include "store/storesetup.h"
 
+#include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,7 +34,8 @@ constexpr int kUndecodable = 2; // the file cannot be decoded
 constexpr int kFailed = 3;      // bad input, missing or locked file, failed write
 
 const char *const kUsage =
-    "usage: brimtel-boxtool dump FILE\n"
+    "usage: brimtel-boxtool [--help | --version]\n"
+    "       brimtel-boxtool dump FILE\n"
     "       brimtel-boxtool put FILE KEY_JSON VALUE_JSON\n"
     "       brimtel-boxtool verify FILE\n"
     "       brimtel-boxtool compact FILE\n"
@@ -265,9 +269,28 @@ int salvageFile(const QString &file)
 
 int main(int argc, char **argv)
 {
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args.append(QString::fromLocal8Bit(argv[i]));
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("brimtel-boxtool"));
+    QCoreApplication::setApplicationVersion(AppIdentity::version());
+    QCommandLineParser parser;
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    // After the command everything is its arguments, even text that starts with "-" (a JSON
+    // number such as -1).
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    if (!parser.parse(app.arguments())) {
+        std::fprintf(stderr, "brimtel-boxtool: %s\n", parser.errorText().toUtf8().constData());
+        std::fputs(kUsage, stderr);
+        return kFailed;
+    }
+    if (parser.isSet(version))
+        parser.showVersion();
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+        std::fputs(kUsage, stdout);
+        std::fputs("Options: --help shows this text, --version the program's version.\n", stdout);
+        return kOk;
+    }
+    const QStringList args = parser.positionalArguments();
     // The store's own notes ("Recovering corrupted box.") go to stderr as they do in the program.
 
     const QString command = args.value(0);

@@ -1,4 +1,3 @@
-#include "cliargs.h"
 #include "clicommand.h"
 #include "clicontext.h"
 
@@ -25,12 +24,10 @@ QString checkServerUrl(const QString &text)
     return QStringLiteral("--api-url must use https (http is accepted for this machine only)");
 }
 
-QCoro::Task<int> runSetup(CliContext &context, QStringList args)
+QCoro::Task<int> runSetup(CliContext &context, CliOptions options)
 {
-    const CliArgs options(args, {QStringLiteral("api-url"), QStringLiteral("client-id")});
-    if (!options.ok() || !options.has(QStringLiteral("api-url")) || !options.has(QStringLiteral("client-id"))) {
-        context.err() << "setup: " << (options.ok() ? QStringLiteral("--api-url and --client-id are required") : options.error())
-                      << Qt::endl;
+    if (!options.has(QStringLiteral("api-url")) || !options.has(QStringLiteral("client-id"))) {
+        context.err() << "setup: --api-url and --client-id are required" << Qt::endl;
         co_return 2;
     }
     QString url = options.value(QStringLiteral("api-url")).trimmed();
@@ -60,6 +57,11 @@ QCoro::Task<int> runSetup(CliContext &context, QStringList args)
 
 CliCommand setupCommand()
 {
-    return {QStringLiteral("setup"), QStringLiteral("setup --api-url URL --client-id ID  (client secret on stdin)"),
-            QStringLiteral("store the server address and OAuth client of this installation"), runSetup};
+    return {QStringLiteral("setup"),
+            QStringLiteral("setup --api-url URL --client-id ID  (client secret on stdin)"),
+            QStringLiteral("store the server address and OAuth client of this installation"),
+            {{QStringLiteral("api-url"), QStringLiteral("The back-office server, https://... (http only for this machine)."),
+              QStringLiteral("URL")},
+             {QStringLiteral("client-id"), QStringLiteral("The OAuth client id of this installation."), QStringLiteral("ID")}},
+            runSetup};
 }
