@@ -57,7 +57,7 @@ QCoro::Task<void> ServiceGraph::build()
     // The client asks for tokens through a holder that stays empty until AuthService exists.
     m_tokenHolder = std::make_unique<AuthTokenHolder>();
     // Read once: a changed address takes effect at the next start.
-    m_api = std::make_unique<ApiClient>(m_settings->apiBaseUrl(), m_tokenHolder->provider());
+    m_api = std::make_unique<ApiClient>(m_settings->apiBaseUrl(), m_tokenHolder->provider(), m_options.api);
 
     SecretStore *secrets = m_options.secrets;
     if (!secrets) {
@@ -66,11 +66,14 @@ QCoro::Task<void> ServiceGraph::build()
     }
     m_storage = std::make_unique<StorageService>(*m_settingsStore, *secrets);
 
-    m_purge = std::make_unique<LocalDataPurge>(*m_store);
+    // Shared by both upload paths and the purge, which waits for the uploads under way.
+    m_salesInFlight = std::make_unique<SalesInFlight>();
+    m_purge = std::make_unique<LocalDataPurge>(*m_store, m_salesInFlight.get());
     m_business = std::make_unique<BusinessService>(*m_api, *m_storage, *m_purge);
     m_business->init();
 
-    m_auth = std::make_unique<AuthService>(*m_api, *m_storage, *m_settings, *m_business, *m_purge);
+    m_auth = std::make_unique<AuthService>(*m_api, *m_storage, *m_settings, *m_business, *m_purge, systemClock(),
+                                           m_options.startupWait);
     m_tokenHolder->set(m_auth.get());
     co_await m_auth->init();
 
@@ -91,7 +94,6 @@ QCoro::Task<void> ServiceGraph::build()
 
     m_localSales = std::make_unique<LocalSalesService>(*m_store, *m_localProducts);
 
-    m_salesInFlight = std::make_unique<SalesInFlight>();
     m_sales = std::make_unique<SalesService>(SalesServiceDeps{
         .localSales = *m_localSales,
         .localProducts = *m_localProducts,
@@ -175,5 +177,6 @@ QCoro::Task<void> ServiceGraph::build()
     refs.store = m_store.get();
     refs.network = m_network.get();
     refs.notices = m_notices.get();
+    refs.purge = m_purge.get();
     m_services = std::make_unique<AppServices>(refs);
 }

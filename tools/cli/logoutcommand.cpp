@@ -3,6 +3,7 @@
 #include "clicontext.h"
 
 #include "auth/authservice.h"
+#include "auth/localdatapurge.h"
 
 QCoro::Task<int> runLogout(CliContext &context, QStringList args)
 {
@@ -12,6 +13,7 @@ QCoro::Task<int> runLogout(CliContext &context, QStringList args)
         co_return 2;
     }
     context.auth().logout();
+    co_await context.purge().settled();
     context.out() << "Logged out." << Qt::endl;
     co_return 0;
 }
