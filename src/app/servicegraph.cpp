@@ -6,6 +6,7 @@
 #include "business/businessservice.h"
 #include "customers/customerservice.h"
 #include "customers/localcustomerservice.h"
+#include "customers/temporarycustomers.h"
 #include "display/processwindowfacility.h"
 #include "display/secondarydisplayservice.h"
 #include "expenses/expenseservice.h"
@@ -90,7 +91,9 @@ QCoro::Task<void> ServiceGraph::build()
     m_products = std::make_unique<ProductService>(*m_api, *m_localProducts, *m_network);
 
     m_localCustomers = std::make_unique<LocalCustomerService>(m_store->box(BoxNames::customers));
-    m_customers = std::make_unique<CustomerService>(*m_api, *m_localCustomers, *m_network);
+    m_temporaryCustomers = std::make_unique<TemporaryCustomers>(*m_store, *m_localCustomers, *m_api);
+    m_customers = std::make_unique<CustomerService>(*m_api, *m_localCustomers, *m_network, CustomerService::systemRandom(),
+                                                    m_temporaryCustomers.get());
 
     m_localSales = std::make_unique<LocalSalesService>(*m_store, *m_localProducts);
 
@@ -102,6 +105,7 @@ QCoro::Task<void> ServiceGraph::build()
         .settings = m_settings.get(),
         .network = m_network.get(),
         .inFlight = m_salesInFlight.get(),
+        .temporaryCustomers = m_temporaryCustomers.get(),
     });
 
     m_print = std::make_unique<DialogPrintService>();
@@ -138,6 +142,7 @@ QCoro::Task<void> ServiceGraph::build()
         .reference = *m_reference,
         .expenses = *m_expenses,
         .salesInFlight = *m_salesInFlight,
+        .temporaryCustomers = m_temporaryCustomers.get(),
     });
     m_sync->startSyncLoop();
 

@@ -39,6 +39,7 @@ class SettingsStore;
 class StorageService;
 class SyncService;
 class TaxService;
+class TemporaryCustomers;
 
 // Every long-lived object of the terminal, built once in start-up order and kept until the
 // process ends. Members are declared in build order, so they are destroyed the other way
@@ -97,6 +98,7 @@ private:
     std::unique_ptr<LocalProductService> m_localProducts;
     std::unique_ptr<ProductService> m_products;
     std::unique_ptr<LocalCustomerService> m_localCustomers;
+    std::unique_ptr<TemporaryCustomers> m_temporaryCustomers;
     std::unique_ptr<CustomerService> m_customers;
     std::unique_ptr<LocalSalesService> m_localSales;
     std::unique_ptr<SalesService> m_sales;

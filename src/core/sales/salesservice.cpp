@@ -83,8 +83,9 @@ QCoro::Task<void> SalesService::syncUnsyncedSales()
                 const std::optional<Sale> sale = m_deps.localSales.getSale(listed.localId);
                 if (!sale || sale->isSynced)
                     continue;
+                const Sale toSend = co_await SaleUpload::withServerCustomer(*sale, m_deps.temporaryCustomers);
                 const ApiResponse response = co_await m_deps.api->post(
-                    SaleUpload::kPath, SaleUpload::requestBody(*sale, SaleUpload::Path::AfterSale, location));
+                    SaleUpload::kPath, SaleUpload::requestBody(toSend, SaleUpload::Path::AfterSale, location));
                 if (response.status != 200 && response.status != 201)
                     continue;
                 const SaleUpload::Outcome outcome = SaleUpload::readAnswer(response.body, sale->localId);

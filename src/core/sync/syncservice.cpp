@@ -204,8 +204,9 @@ QCoro::Task<std::optional<SyncMark>> SyncService::_pushSaleToServer(Sale sale)
 {
     try {
         const qint64 location = uploadLocationId(&m_deps.settings, &m_deps.business);
+        const Sale toSend = co_await SaleUpload::withServerCustomer(sale, m_deps.temporaryCustomers);
         const ApiResponse response = co_await m_deps.api.post(
-            SaleUpload::kPath, SaleUpload::requestBody(sale, SaleUpload::Path::Background, location));
+            SaleUpload::kPath, SaleUpload::requestBody(toSend, SaleUpload::Path::Background, location));
         SaleUpload::Outcome outcome;
         if (response.status == 200 || response.status == 201)
             outcome = SaleUpload::readAnswer(response.body, sale.localId);
