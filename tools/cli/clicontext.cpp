@@ -135,7 +135,9 @@ BusinessService &CliContext::business()
 AuthService &CliContext::auth()
 {
     if (!m_auth) {
-        m_auth = std::make_unique<AuthService>(api(), storage(), settings(), business(), purge());
+        // A command waits for the whole stored-login check: it ends before its answer otherwise.
+        m_auth = std::make_unique<AuthService>(api(), storage(), settings(), business(), purge(), systemClock(),
+                                               std::chrono::milliseconds(-1));
         m_holder->set(m_auth.get());
     }
     return *m_auth;

@@ -27,7 +27,8 @@ class AuthService : public QObject
     Q_OBJECT
     Q_PROPERTY(bool isAuthenticated READ isAuthenticated NOTIFY changed)
 public:
-    // How long start-up waits for the stored-login check before going on from stored data.
+    // How long start-up waits for the stored-login check before going on from stored data
+    // (negative: for the whole check).
     static constexpr std::chrono::milliseconds kStartupWait{5000};
 
     AuthService(ApiClient &api, StorageService &storage, SettingsService &settings, BusinessService &business,
