@@ -2,10 +2,12 @@
 #include "clicontext.h"
 
 #include "auth/authservice.h"
+#include "auth/localdatapurge.h"
 
 QCoro::Task<int> runLogout(CliContext &context, CliOptions)
 {
     context.auth().logout();
+    co_await context.purge().settled();
     context.out() << "Logged out." << Qt::endl;
     co_return 0;
 }

@@ -1,6 +1,7 @@
 #include "clicommand.h"
 #include "clicontext.h"
 
+#include "net/serveraddress.h"
 #include "settings/settingsservice.h"
 #include "settings/settingsstore.h"
 
@@ -17,9 +18,7 @@ QString checkServerUrl(const QString &text)
     if (url.hasQuery() || url.hasFragment())
         return QStringLiteral("--api-url must not carry a query or fragment");
     const QString scheme = url.scheme().toLower();
-    const QString host = url.host().toLower();
-    const bool loopback = host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost") || host == QLatin1String("::1");
-    if (scheme == QLatin1String("https") || (scheme == QLatin1String("http") && loopback))
+    if (scheme == QLatin1String("https") || (scheme == QLatin1String("http") && ServerAddress::isLoopbackHost(url.host())))
         return {};
     return QStringLiteral("--api-url must use https (http is accepted for this machine only)");
 }

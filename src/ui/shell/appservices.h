@@ -25,6 +25,7 @@
 #include <memory>
 
 class LocalCustomerService;
+class LocalDataPurge;
 class NoticeCenter;
 class ReceiptService;
 class RecordStore;
@@ -59,10 +60,12 @@ struct ServiceRefs
     ReferenceDataService *reference = nullptr;
 
     // What the screens read besides the services: the boxes (dashboard figures, the cache
-    // reset), the sync engine's connectivity view, and where notices go.
+    // reset), the sync engine's connectivity view, where notices go, and the purge of local
+    // data (the cache reset also discards the sales set aside).
     RecordStore *store = nullptr;
     NetworkChecker *network = nullptr;
     NoticeCenter *notices = nullptr;
+    LocalDataPurge *purge = nullptr;
 };
 
 class AppServices : public QObject
@@ -118,6 +121,7 @@ public:
     RecordStore *store() const { return m_refs.store; }
     NetworkChecker *network() const { return m_refs.network; }
     NoticeCenter *notices() const { return m_refs.notices; }
+    LocalDataPurge *purge() const { return m_refs.purge; }
 
     // The dashboard's figures over sales_box and products_box, built on first use and kept for
     // the life of the process so that opening the dashboard again costs nothing. Needs store.

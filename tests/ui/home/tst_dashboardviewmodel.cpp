@@ -90,6 +90,7 @@ private slots:
         refs.registers = m_registers.get();
         refs.store = &m_t->store;
         refs.notices = m_notices.get();
+        refs.purge = m_t->purge.get();
         m_services = std::make_unique<AppServices>(refs);
     }
     void cleanup()
@@ -231,6 +232,22 @@ private slots:
         QCOMPARE(m_t->box(BoxNames::customers).length(), 0);
         QCOMPARE(m_notices->text(), QStringLiteral("Cache reset successfully"));
         QCOMPARE(m_notices->durationMs(), 4000);
+    }
+
+    // The question promises every unsynced sale on this device: those set aside at a logout,
+    // for this business or another, go too. Which business owns sales_box stays known.
+    void resetCacheAlsoDiscardsTheSalesSetAside()
+    {
+        holdBusiness(QStringLiteral("Lekki Mart"), QStringLiteral("₦"));
+        m_sales->saveSale(sale(QStringLiteral("s1"), 300, now(), false));
+        m_t->auth->logout(); // sets s1 aside for business 1
+        QCOMPARE(m_t->purge->heldSalesCount(), 1);
+        m_t->box(LocalDataPurge::heldSalesBoxName()).putRecord(QStringLiteral("2:s2"), sale(QStringLiteral("s2"), 50, now(), false));
+
+        makeViewModel()->resetCache();
+        QCOMPARE(m_t->purge->heldSalesCount(), 0);
+        QCOMPARE(m_t->purge->salesBusinessId(), std::optional<qint64>(1));
+        QVERIFY(m_t->box(BoxNames::sales).isEmpty());
     }
 
     void theRegisterFollowsItsService()
