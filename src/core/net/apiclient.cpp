@@ -1,6 +1,7 @@
 #include "net/apiclient.h"
 
 #include "net/httperror.h"
+#include "net/jsonfields.h"
 #include "net/serveraddress.h"
 
 #include <QCoro/QCoroNetworkReply>
@@ -30,15 +31,6 @@ QString encodeQuery(const ApiClient::Query &query)
     for (const auto &[key, value] : query)
         parts.append(QString::fromLatin1(QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value)));
     return parts.join(u'&');
-}
-
-Json decodeBody(const QByteArray &bytes)
-{
-    try {
-        return Json::parse(bytes.constBegin(), bytes.constEnd());
-    } catch (const Json::exception &) {
-        return Json(bytes.toStdString()); // not JSON: kept as text
-    }
 }
 
 bool sameOrigin(const QUrl &a, const QUrl &b)
@@ -196,7 +188,7 @@ QCoro::Task<ApiResponse> ApiClient::send(QByteArray method, QString path, Query 
     const bool success = status >= 200 && status <= 299;
     if (success && reader)
         co_return ApiResponse{status, reader(raw->readAll())};
-    Json decoded = decodeBody(raw->readAll());
+    Json decoded = JsonRead::decodeAnswer(raw->readAll());
     if (!success) {
         const QString reason = raw->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
         throw HttpError(status, std::move(decoded),
