@@ -2,8 +2,8 @@
 
 #include "business/businessservice.h"
 #include "common/apperror.h"
+#include "common/formatting.h"
 #include "common/log.h"
-#include "common/numbers.h"
 #include "expenses/expenseservice.h"
 #include "net/answerlist.h"
 #include "net/apiclient.h"
@@ -295,7 +295,7 @@ void SyncService::_updateProgress(const QString &message, double value)
 {
     emit progressMessage(message);
     emit progressValue(value);
-    blog(QStringLiteral("SyncProgress: %1 (%2)").arg(message, formatReal(value)));
+    blog(QStringLiteral("SyncProgress: %1 (%2)").arg(message, Format::real(value)));
 }
 
 QCoro::Task<void> SyncService::initialSync()
