@@ -17,6 +17,7 @@ PACKAGES=(
   xvfb xauth libgl1-mesa-dri dbus gnome-keyring
   cups cups-client printer-driver-cups-pdf
   imagemagick xdotool x11-utils openssl procps
+  at-spi2-core python3-pyatspi
 )
 
 missing=()
