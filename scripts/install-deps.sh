@@ -19,6 +19,7 @@ PACKAGES=(
   cups cups-client printer-driver-cups-pdf
   imagemagick xdotool x11-utils openssl procps
   desktop-file-utils appstream dpkg-dev
+  at-spi2-core python3-pyatspi
 )
 
 missing=()

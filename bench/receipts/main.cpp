@@ -2,9 +2,9 @@
 // QPdfWriter, in the same run. Prints RESULT lines; the goals are under 20 ms (thermal) and
 // 40 ms (A4) for 20 lines, and a 200-line receipt at most 10x the 20-line one.
 
+#include "common/formatting.h"
 #include "common/log.h"
 #include "receipts/a4invoicelayout.h"
-#include "receipts/receiptamounts.h"
 #include "receipts/receiptfonts.h"
 #include "receipts/thermalreceiptlayout.h"
 
@@ -79,16 +79,16 @@ std::vector<Run> runsOf(const ReceiptTemplate &t, bool thermal)
         runs.push_back({item.productName, body, false});
         runs.push_back({QString::number(item.quantity), body, false});
         if (!thermal)
-            runs.push_back({ReceiptAmounts::plain(cur, item.unitPrice), body, false});
-        runs.push_back({ReceiptAmounts::plain(cur, item.unitPrice * double(item.quantity)), body, false});
+            runs.push_back({Format::money(cur, item.unitPrice), body, false});
+        runs.push_back({Format::money(cur, item.unitPrice * double(item.quantity)), body, false});
     }
     for (const QString &label : {QStringLiteral("Subtotal"), QStringLiteral("Discount"), QStringLiteral("Tax"),
                                  QStringLiteral("Shipping")}) {
         runs.push_back({label, thermal ? 8.0 : 10.0, false});
-        runs.push_back({ReceiptAmounts::signedTotal(cur, 100), thermal ? 8.0 : 10.0, true});
+        runs.push_back({Format::moneySigned(cur, 100), thermal ? 8.0 : 10.0, true});
     }
     runs.push_back({QStringLiteral("TOTAL"), thermal ? 12.0 : 14.0, true});
-    runs.push_back({ReceiptAmounts::plain(cur, t.finalTotal()), thermal ? 14.0 : 16.0, true});
+    runs.push_back({Format::money(cur, t.finalTotal()), thermal ? 14.0 : 16.0, true});
     if (thermal) {
         runs.push_back({QStringLiteral("PAYMENT: CASH"), 8, true});
         runs.push_back({QStringLiteral("THANK YOU FOR YOUR PATRONAGE!"), 9, true, true});

@@ -2,19 +2,60 @@ import QtQuick
 import Brimtel
 
 // The main window's root, loaded as qrc:/Brimtel/Main.qml by the program with the services
-// the composition root built. The home screen follows the login state; the screens' own
-// navigation requests are carried out here.
+// the composition root built. The home screen follows the login state; every other screen and
+// shared dialog is reached by its name in the one route table below.
 BrimtelDesktopApp {
     id: app
     objectName: "brimtelDesktopApp"
 
     // Handed in by the composition root; without it the window shows a neutral screen.
     property AppServices services: null
-    readonly property bool authenticated: services !== null && services.authService !== null
-        && services.authService.isAuthenticated
+    readonly property bool authenticated: services !== null && services.isAuthenticated
 
-    notices: services !== null && services.notices !== null ? services.notices : ownNotices
+    notices: services !== null ? services.notices : ownNotices
     homeScreen: services === null ? placeholderComponent : authenticated ? dashboardComponent : loginComponent
+
+    // Route name -> what navigating there does:
+    //   screen: pushed over the current screen (back pops it);
+    //   replace: true: takes the current screen's place instead;
+    //   dialog: opened modal over the current screen, removed once closed;
+    //   home: every screen gives way to a fresh home view (dashboard or login screen).
+    // The screens get `services` and the properties the request carries.
+    readonly property var routes: ({
+        "home": { home: true },
+        "initialSync": { screen: initialSyncComponent, replace: true },
+        "inventory": { screen: inventoryComponent },
+        "settings": { screen: settingsComponent }
+    })
+
+    function navigate(name, properties) {
+        const route = routes[name]
+        if (!route) {
+            console.warn("no route", name)
+            return null
+        }
+        if (route.home)
+            return goHome()
+        const given = Object.assign({ services: app.services }, properties || {})
+        if (route.dialog) {
+            const dialog = route.dialog.createObject(app.contentItem, given)
+            dialog.closed.connect(() => dialog.destroy())
+            dialog.open()
+            return dialog
+        }
+        return route.replace ? replace(route.screen, given) : push(route.screen, given)
+    }
+
+    Component.onCompleted: {
+        if (services)
+            services.navigator.routes = Object.keys(routes)
+    }
+
+    Connections {
+        target: app.services ? app.services.navigator : null
+        function onNavigationRequested(route, properties) { app.navigate(route, properties) }
+        function onBackRequested() { app.pop() }
+    }
 
     NoticeCenter { id: ownNotices }
 
@@ -28,42 +69,28 @@ BrimtelDesktopApp {
         LoginScreen {
             services: app.services
             onHoldsHomeChanged: app.holdHome = holdsHome
-            onLoggedIn: app.replace(initialSyncComponent)
         }
     }
 
     Component {
         id: initialSyncComponent
-        InitialSyncScreen {
-            services: app.services
-            onFinished: app.goHome()
-        }
+        InitialSyncScreen {}
     }
 
     Component {
         id: dashboardComponent
         DashboardScreen {
             services: app.services
-            onLoggedOut: app.goHome()
-            onOpenInventory: app.push(inventoryComponent)
-            onOpenSettings: app.push(settingsComponent)
         }
     }
 
     Component {
         id: inventoryComponent
-        InventoryScreen {
-            services: app.services
-            onBack: app.pop()
-        }
+        InventoryScreen {}
     }
 
     Component {
         id: settingsComponent
-        SettingsScreen {
-            services: app.services
-            onBack: app.pop()
-            onLoggedOut: app.goHome()
-        }
+        SettingsScreen {}
     }
 }

@@ -1,5 +1,6 @@
-# The headless tour: the built terminal in Xvfb against the simulator, driven with the keyboard
-# through login, first sync, dashboard, inventory and settings; screenshots in build/tour.
+# The headless tour: the built terminal in Xvfb against the simulator, driven through its
+# accessibility tree (AT-SPI) through login, first sync, dashboard, inventory and settings;
+# screenshots in build/tour.
 add_test(NAME demo/tour
          COMMAND bash ${CMAKE_SOURCE_DIR}/tools/tour/tour.sh --bin ${CMAKE_BINARY_DIR}/bin
                  --out ${CMAKE_BINARY_DIR}/tour/screenshots --work ${CMAKE_BINARY_DIR}/tour/work)

@@ -2,7 +2,7 @@
 #include "clicontext.h"
 
 #include "common/apperror.h"
-#include "common/numbers.h"
+#include "common/formatting.h"
 #include "sync/syncservice.h"
 
 // The preparation after a login, as the initial sync screen runs it, with its announcements.
@@ -18,7 +18,7 @@ QCoro::Task<int> runInitialSync(CliContext &context, CliOptions)
     QString message;
     QObject::connect(&sync, &SyncService::progressMessage, &progress, [&](const QString &m) { message = m; });
     QObject::connect(&sync, &SyncService::progressValue, &progress,
-                     [&](double value) { context.out() << formatReal(value) << ' ' << message << Qt::endl; });
+                     [&](double value) { context.out() << Format::real(value) << ' ' << message << Qt::endl; });
     bool failed = false;
     try {
         co_await sync.initialSync();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/formatting.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -9,7 +11,7 @@
 struct BusinessDetails
 {
     QString name = QStringLiteral("BRIMTEL");
-    QString currencySymbol = QStringLiteral("₦");
+    QString currencySymbol = Format::defaultCurrencySymbol();
     QString currencyCode = QStringLiteral("NGN");
     QString thousandSeparator = QStringLiteral(",");
     QString decimalSeparator = QStringLiteral(".");
@@ -23,3 +25,9 @@ struct BusinessDetails
 
     bool operator==(const BusinessDetails &) const = default;
 };
+
+// The symbol amounts are written with: the business's, or the default while none is held.
+inline QString currencySymbolOf(const std::optional<BusinessDetails> &details)
+{
+    return details ? details->currencySymbol : Format::defaultCurrencySymbol();
+}

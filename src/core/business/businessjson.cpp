@@ -83,7 +83,7 @@ BusinessDetails businessDetailsFromJson(const Json &j)
     d.posSettings = toVariant(posSettings).toMap();
     d.carouselImages = carouselOf(posSettings);
     d.name = textForm(member(b, "name")).value_or(QStringLiteral("BRIMTEL"));
-    d.currencySymbol = firstText({member(c, "symbol"), member(b, "currency_symbol")}).value_or(QStringLiteral("₦"));
+    d.currencySymbol = firstText({member(c, "symbol"), member(b, "currency_symbol")}).value_or(Format::defaultCurrencySymbol());
     d.currencyCode = firstText({member(c, "code"), member(b, "currency_code")}).value_or(QStringLiteral("NGN"));
     d.thousandSeparator = firstText({member(c, "thousand_separator"), member(b, "thousand_separator")}).value_or(QStringLiteral(","));
     d.decimalSeparator = firstText({member(c, "decimal_separator"), member(b, "decimal_separator")}).value_or(QStringLiteral("."));

@@ -1,6 +1,6 @@
 #include "display/cartsnapshot.h"
 
-#include "common/numbers.h"
+#include "common/formatting.h"
 
 using nlohmann::ordered_json;
 
@@ -12,7 +12,7 @@ std::string utf8(const QString &text)
 
 std::string fixed2(double value)
 {
-    return formatFixed2(value).toStdString();
+    return Format::fixed2(value).toStdString();
 }
 }
 
@@ -25,7 +25,7 @@ ordered_json customerDisplayLaunchMap(const std::optional<BusinessDetails> &deta
     }
     ordered_json map = ordered_json::object();
     map["business_name"] = details ? utf8(details->name) : std::string("BRIMTEL");
-    map["currency"] = details ? utf8(details->currencySymbol) : std::string("₦");
+    map["currency"] = utf8(currencySymbolOf(details));
     map["carousel_images"] = std::move(images);
     return map;
 }

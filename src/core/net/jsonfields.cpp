@@ -1,6 +1,7 @@
 #include "net/jsonfields.h"
 
 #include "common/apperror.h"
+#include "common/formatting.h"
 #include "common/numbers.h"
 
 #include <QVariantList>
@@ -191,7 +192,7 @@ std::optional<QString> textForm(const Json *value)
     case Json::value_t::number_unsigned:
         return QString::number(value->get<quint64>());
     case Json::value_t::number_float:
-        return formatReal(value->get<double>());
+        return Format::real(value->get<double>());
     case Json::value_t::boolean:
         return value->get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
     default:

@@ -1,5 +1,6 @@
 #include "receipts/a4invoicelayout.h"
 
+#include "common/formatting.h"
 #include "receipts/pdf/columnblock.h"
 #include "receipts/pdf/documentwriter.h"
 #include "receipts/pdf/gapblock.h"
@@ -8,7 +9,6 @@
 #include "receipts/pdf/rowblock.h"
 #include "receipts/pdf/tableblock.h"
 #include "receipts/pdf/textblock.h"
-#include "receipts/receiptamounts.h"
 
 using namespace pdf;
 
@@ -90,8 +90,8 @@ std::unique_ptr<Block> itemTable(const ReceiptTemplate &r, const Styles &style)
     const TextStyle cell = style(12);
     for (const SaleItem &item : r.items) {
         table->addRow({item.productName, QString::number(item.quantity),
-                       ReceiptAmounts::plain(r.currencySymbol, item.unitPrice),
-                       ReceiptAmounts::plain(r.currencySymbol, item.unitPrice * double(item.quantity))},
+                       Format::money(r.currencySymbol, item.unitPrice),
+                       Format::money(r.currencySymbol, item.unitPrice * double(item.quantity))},
                       cell);
     }
     return table;
@@ -117,7 +117,7 @@ std::unique_ptr<Block> A4InvoiceLayout::_buildTotalRow(const ReceiptFonts &fonts
     const Styles style{fonts};
     auto line = row(RowBlock::Cross::Center);
     line->addFlex(text(label, style(10)));
-    line->addNatural(text(ReceiptAmounts::signedTotal(currency, amount),
+    line->addNatural(text(Format::moneySigned(currency, amount),
                           style(10, true).coloured(color).aligned(Qt::AlignRight)));
     return vinset(std::move(line), 2);
 }
@@ -138,7 +138,7 @@ std::unique_ptr<Block> A4InvoiceLayout::build(const ReceiptTemplate &r, const Re
     totals->add(solidRule(1));
     auto grand = row(RowBlock::Cross::Center);
     grand->addFlex(text(QStringLiteral("TOTAL"), style(14, true)));
-    grand->addNatural(text(ReceiptAmounts::plain(cur, r.finalTotal()),
+    grand->addNatural(text(Format::money(cur, r.finalTotal()),
                            style(16, true).coloured(kDarkBlueGrey).aligned(Qt::AlignRight)));
     totals->add(vinset(std::move(grand), 4));
 

@@ -22,7 +22,7 @@ struct ReceiptTemplate
     std::optional<Quotation> quotation;
     QList<SaleItem> items;
     QString paymentMethod = QStringLiteral("CASH");
-    QString currencySymbol = QStringLiteral("₦");
+    QString currencySymbol = Format::defaultCurrencySymbol();
     bool isQuotation = false;
 
     // Without business details the defaults "BRIMTEL" and "₦" stand and no letterhead lines print.

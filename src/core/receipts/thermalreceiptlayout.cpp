@@ -1,5 +1,6 @@
 #include "receipts/thermalreceiptlayout.h"
 
+#include "common/formatting.h"
 #include "receipts/pdf/columnblock.h"
 #include "receipts/pdf/documentwriter.h"
 #include "receipts/pdf/gapblock.h"
@@ -7,7 +8,6 @@
 #include "receipts/pdf/ruleblock.h"
 #include "receipts/pdf/rowblock.h"
 #include "receipts/pdf/textblock.h"
-#include "receipts/receiptamounts.h"
 
 using namespace pdf;
 
@@ -66,7 +66,7 @@ std::unique_ptr<Block> itemBlock(const ReceiptTemplate &r, const SaleItem &item,
     auto block = column();
     block->add(text(item.productName, style(8)));
     block->add(tenths(gap(0), text(QString::number(item.quantity), style(8, false, kRight)),
-                      text(ReceiptAmounts::plain(r.currencySymbol, item.unitPrice * double(item.quantity)),
+                      text(Format::money(r.currencySymbol, item.unitPrice * double(item.quantity)),
                            style(8, false, kRight))));
     return vinset(std::move(block), 2);
 }
@@ -93,7 +93,7 @@ std::unique_ptr<Block> ThermalReceiptLayout::_buildThermalTotalRow(const Receipt
     const Styles style{fonts};
     auto line = row(RowBlock::Cross::Center);
     line->addFlex(text(label, style(8)));
-    line->addNatural(text(ReceiptAmounts::signedTotal(currency, amount), style(8, true, kRight)));
+    line->addNatural(text(Format::moneySigned(currency, amount), style(8, true, kRight)));
     return vinset(std::move(line), 1);
 }
 
@@ -129,7 +129,7 @@ std::unique_ptr<Block> ThermalReceiptLayout::build(const ReceiptTemplate &r, con
 
     auto grand = row(RowBlock::Cross::Center);
     grand->addFlex(text(QStringLiteral("TOTAL"), style(12, true)));
-    grand->addNatural(text(ReceiptAmounts::plain(cur, r.finalTotal()), style(14, true, kRight)));
+    grand->addNatural(text(Format::money(cur, r.finalTotal()), style(14, true, kRight)));
     page->add(std::move(grand));
     page->add(solidRule(1));
     page->add(footer(r, style));

@@ -1,6 +1,7 @@
 #include "reference/taxservice.h"
 
 #include "common/apperror.h"
+#include "common/detached.h"
 #include "net/answerlist.h"
 #include "net/apiclient.h"
 #include "reference/referencejson.h"
@@ -12,7 +13,7 @@ TaxService::TaxService(ApiClient &api, QObject *parent) : TaxService(api, Option
 TaxService::TaxService(ApiClient &api, Options options, QObject *parent) : QObject(parent), m_api(api)
 {
     if (options.fetchAtConstruction)
-        fetchTaxes(); // runs on; nobody waits for it
+        startDetached(fetchTaxes(), QStringLiteral("TaxService: tax download"));
 }
 
 void TaxService::notifyDeferred()

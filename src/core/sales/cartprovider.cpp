@@ -1,7 +1,7 @@
 #include "sales/cartprovider.h"
 
 #include "business/businessdetailssource.h"
-#include "common/numbers.h"
+#include "common/formatting.h"
 #include "customers/customersource.h"
 #include "display/cartdisplay.h"
 #include "display/cartsnapshot.h"
@@ -87,8 +87,7 @@ double CartProvider::total() const
 
 QString CartProvider::currency() const
 {
-    const auto details = m_business.details();
-    return details ? details->currencySymbol : QStringLiteral("₦");
+    return currencySymbolOf(m_business.details());
 }
 
 void CartProvider::addToCart(const Product &product, const ErrorCallback &onError)
@@ -118,7 +117,7 @@ void CartProvider::addToCart(const Product &product, const ErrorCallback &onErro
         // A stock of 0 or less is not checked: the selling screen refuses such products itself.
         if (stock > 0 && double(line.quantity + 1) > stock) {
             if (onError)
-                onError(QStringLiteral("Only ") + formatReal(stock) + QStringLiteral(" items available in stock."));
+                onError(QStringLiteral("Only ") + Format::real(stock) + QStringLiteral(" items available in stock."));
             return;
         }
         const double price = _getPriceForProduct(product);

@@ -1,6 +1,7 @@
 #include "sales/salesservice.h"
 
 #include "common/apperror.h"
+#include "common/detached.h"
 #include "common/log.h"
 #include "net/apiclient.h"
 #include "net/networkchecker.h"
@@ -53,7 +54,7 @@ QCoro::Task<Sale> SalesService::createSale(SaleDraft draft)
     m_deps.localSales.saveSale(sale);
     emit changed();
     // Started, not awaited: the caller prints and clears the cart while the upload runs.
-    syncUnsyncedSales();
+    startDetached(syncUnsyncedSales(), QStringLiteral("SalesService: sales upload"));
     co_return sale;
 }
 

@@ -2,8 +2,9 @@
 
 #include "business/businessservice.h"
 #include "common/apperror.h"
+#include "common/detached.h"
+#include "common/formatting.h"
 #include "common/log.h"
-#include "common/numbers.h"
 #include "expenses/expenseservice.h"
 #include "net/answerlist.h"
 #include "net/apiclient.h"
@@ -47,17 +48,17 @@ void SyncService::startSyncLoop()
     delete m_syncTimer;
     m_syncTimer = new QTimer(this);
     m_syncTimer->setInterval(configuredInterval());
-    connect(m_syncTimer, &QTimer::timeout, this, [this] { _attemptSync(); });
+    connect(m_syncTimer, &QTimer::timeout, this, [this] { startDetached(_attemptSync(), QStringLiteral("SyncService: sync pass")); });
     m_syncTimer->start();
 
     // Restarting must not add a second subscription.
     disconnect(m_networkConnection);
     disconnect(m_settingsConnection);
-    m_networkConnection = connect(&m_deps.network, &NetworkChecker::statusChanged, this, [this] { _attemptSync(); });
+    m_networkConnection = connect(&m_deps.network, &NetworkChecker::statusChanged, this, [this] { startDetached(_attemptSync(), QStringLiteral("SyncService: sync pass")); });
     m_settingsConnection = connect(&m_deps.settings, &SettingsService::changed, this, &SyncService::rearmIfIntervalChanged);
     m_deps.network.startWatching();
 
-    _attemptSync();
+    startDetached(_attemptSync(), QStringLiteral("SyncService: sync pass"));
 }
 
 void SyncService::rearmIfIntervalChanged()
@@ -296,7 +297,7 @@ void SyncService::_updateProgress(const QString &message, double value)
 {
     emit progressMessage(message);
     emit progressValue(value);
-    blog(QStringLiteral("SyncProgress: %1 (%2)").arg(message, formatReal(value)));
+    blog(QStringLiteral("SyncProgress: %1 (%2)").arg(message, Format::real(value)));
 }
 
 QCoro::Task<void> SyncService::initialSync()

@@ -13,15 +13,11 @@ Page {
     // The root keeps this screen as home while a login on it finishes.
     readonly property bool holdsHome: vm.holdsHome
 
-    // Logged in and remember-me stored: the root shows the initial sync screen.
-    signal loggedIn()
-
     background: Rectangle { color: AppTheme.background }
 
     LoginViewModel {
         id: vm
         services: root.services
-        onLoggedIn: root.loggedIn()
     }
 
     Component.onCompleted: {
@@ -144,9 +140,6 @@ Page {
                             busy: vm.isLoading
                             KeyNavigation.tab: usernameField
                             onClicked: vm.login()
-                            // Space presses a focused button already; Enter does too here.
-                            Keys.onReturnPressed: vm.login()
-                            Keys.onEnterPressed: vm.login()
                         }
                     }
                 }

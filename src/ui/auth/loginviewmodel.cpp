@@ -2,6 +2,7 @@
 
 #include "auth/authservice.h"
 #include "common/apperror.h"
+#include "common/detached.h"
 #include "settings/storageservice.h"
 #include "shell/appservices.h"
 
@@ -62,18 +63,20 @@ void LoginViewModel::setHoldsHome(bool holds)
 void LoginViewModel::opened()
 {
     logShown(QStringLiteral("Login"));
-    _loadSavedCredentials();
+    startDetached(_loadSavedCredentials(), QStringLiteral("Login screen: remembered login"));
 }
 
 void LoginViewModel::login()
 {
-    _login();
+    startDetached(_login(), QStringLiteral("Login screen: login"));
 }
 
 QCoro::Task<void> LoginViewModel::_loadSavedCredentials()
 {
-    StorageService *storage = services() ? services()->storage() : nullptr;
-    if (!storage || !storage->getRememberMeEnabled())
+    if (!services())
+        co_return;
+    StorageService *storage = app().storage();
+    if (!storage->getRememberMeEnabled())
         co_return;
     QPointer<LoginViewModel> self(this);
     std::optional<QString> username;
@@ -103,12 +106,10 @@ bool LoginViewModel::checkFields()
 
 QCoro::Task<void> LoginViewModel::_login()
 {
-    if (m_isLoading || !checkFields())
+    if (!services() || m_isLoading || !checkFields())
         co_return;
-    AuthService *auth = services() ? services()->auth() : nullptr;
-    StorageService *storage = services() ? services()->storage() : nullptr;
-    if (!auth || !storage)
-        co_return;
+    AuthService *auth = app().auth();
+    StorageService *storage = app().storage();
 
     QPointer<LoginViewModel> self(this);
     setHoldsHome(true);
@@ -124,7 +125,7 @@ QCoro::Task<void> LoginViewModel::_login()
         co_await storage->saveRememberMe(m_rememberMe, username, password);
         if (!self)
             co_return;
-        emit loggedIn();
+        navigate(QStringLiteral("initialSync"));
     } catch (...) {
         const QString text = withoutExceptionPrefix(currentErrorText());
         if (!self)

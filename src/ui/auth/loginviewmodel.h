@@ -5,8 +5,8 @@
 #include <QCoro/QCoroTask>
 
 // The login screen: the form, the remember-me choice and the login itself. The screen stays
-// until a successful login has stored the remember-me choice; then loggedIn() asks for the
-// initial sync screen.
+// until a successful login has stored the remember-me choice; then it gives way to the initial
+// sync screen (route "initialSync").
 class LoginViewModel : public ScreenViewModel
 {
     Q_OBJECT
@@ -42,9 +42,6 @@ public:
     // The button: checks the fields, then logs in.
     Q_INVOKABLE void login();
 
-    QCoro::Task<void> _loadSavedCredentials();
-    QCoro::Task<void> _login();
-
 signals:
     void usernameChanged();
     void passwordChanged();
@@ -53,13 +50,14 @@ signals:
     void errorMessageChanged();
     void fieldErrorsChanged();
     void holdsHomeChanged();
-    // Logged in and remember-me stored: replace this screen with the initial sync screen.
-    void loggedIn();
 
 protected:
+    AppServices::Services needs() const override { return AppServices::Storage | AppServices::Auth; }
     void attach(AppServices &services) override;
 
 private:
+    QCoro::Task<void> _loadSavedCredentials();
+    QCoro::Task<void> _login();
     bool checkFields();
     void setLoading(bool loading);
     void setErrorMessage(const QString &message);

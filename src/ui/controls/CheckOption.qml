@@ -12,6 +12,11 @@ CheckBox {
     font.pixelSize: AppTheme.bodySize
 
     Accessible.name: text
+    // Enter and Return toggle it as Space does; a screen reader toggles it through its action.
+    Keys.onReturnPressed: { toggle(); toggled() }
+    Keys.onEnterPressed: { toggle(); toggled() }
+    Accessible.onPressAction: if (enabled) { toggle(); toggled() }
+    Accessible.onToggleAction: if (enabled) { toggle(); toggled() }
 
     indicator: Rectangle {
         implicitWidth: 20

@@ -25,6 +25,11 @@ AbstractButton {
     Accessible.name: text
     Accessible.checkable: true
     Accessible.checked: selected
+    // Enter and Return press a focused button as Space does, so screens add no key handlers;
+    // a screen reader presses it through its accessible action.
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+    Accessible.onPressAction: if (enabled) clicked()
 
     contentItem: Item {
         Row {

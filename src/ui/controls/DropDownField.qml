@@ -33,6 +33,8 @@ FocusScope {
 
     Accessible.role: Accessible.ComboBox
     Accessible.name: label !== "" ? label : hint
+    // A screen reader opens the list through the field's action.
+    Accessible.onPressAction: if (enabled) combo.popup.open()
 
     Column {
         id: column
@@ -59,6 +61,7 @@ FocusScope {
             font.pixelSize: 15
 
             Accessible.name: root.Accessible.name
+            Accessible.onPressAction: if (enabled) popup.open()
 
             onActivated: index => root.activated(index)
 

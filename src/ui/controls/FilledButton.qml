@@ -24,6 +24,11 @@ Button {
     hoverEnabled: true
 
     Accessible.name: text
+    // Enter and Return press a focused button as Space does, so screens add no key handlers;
+    // a screen reader presses it through its accessible action.
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+    Accessible.onPressAction: if (enabled) clicked()
 
     // Busy overrides whatever the caller bound to enabled, and gives it back afterwards.
     Binding on enabled {

@@ -25,6 +25,11 @@ AbstractButton {
 
     Accessible.role: Accessible.Button
     Accessible.name: toolTip !== "" ? toolTip : iconName
+    // Enter and Return press a focused button as Space does, so screens add no key handlers;
+    // a screen reader presses it through its accessible action.
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+    Accessible.onPressAction: if (enabled) clicked()
 
     Binding on enabled {
         when: control.busy

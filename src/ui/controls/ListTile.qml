@@ -25,6 +25,12 @@ Control {
 
     Accessible.role: clickable ? Accessible.Button : Accessible.ListItem
     Accessible.name: title
+    // A clickable row is a button for the keyboard and for screen readers too.
+    focusPolicy: clickable ? Qt.StrongFocus : Qt.NoFocus
+    Keys.onReturnPressed: if (clickable) clicked()
+    Keys.onEnterPressed: if (clickable) clicked()
+    Keys.onSpacePressed: if (clickable) clicked()
+    Accessible.onPressAction: if (clickable && enabled) clicked()
 
     background: Rectangle {
         radius: 12

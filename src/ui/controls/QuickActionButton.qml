@@ -19,6 +19,11 @@ AbstractButton {
 
     Accessible.role: Accessible.Button
     Accessible.name: text
+    // Enter and Return press a focused button as Space does, so screens add no key handlers;
+    // a screen reader presses it through its accessible action.
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+    Accessible.onPressAction: if (enabled) clicked()
 
     contentItem: Item {
         // Pinned to the top so tiles in a row keep their icons level when a label wraps.

@@ -27,6 +27,9 @@ Control {
     Accessible.name: title
     Accessible.checkable: true
     Accessible.checked: toggle.checked
+    // The row is what a screen reader finds by the title; its action toggles the switch.
+    Accessible.onPressAction: if (enabled) { toggle.toggle(); root.toggled() }
+    Accessible.onToggleAction: if (enabled) { toggle.toggle(); root.toggled() }
 
     background: Rectangle {
         radius: 12

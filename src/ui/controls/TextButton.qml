@@ -22,6 +22,11 @@ Button {
     hoverEnabled: true
 
     Accessible.name: text
+    // Enter and Return press a focused button as Space does, so screens add no key handlers;
+    // a screen reader presses it through its accessible action.
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+    Accessible.onPressAction: if (enabled) clicked()
 
     Binding on enabled {
         when: control.busy

@@ -1,7 +1,7 @@
 #include "customerdisplaymodel.h"
 
 #include "common/log.h"
-#include "common/numbers.h"
+#include "common/formatting.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,7 +12,6 @@ using nlohmann::ordered_json;
 
 namespace {
 const QString defaultBusinessName = QStringLiteral("BRIMTEL POS");
-const QString defaultCurrency = QStringLiteral("₦");
 const QString zeroAmount = QStringLiteral("0.00");
 const QString imagePath = QStringLiteral("/public/uploads/carousel_images/");
 
@@ -28,9 +27,9 @@ std::optional<QString> textOf(const ordered_json &object, const char *key, bool 
     if (it->is_string())
         return QString::fromStdString(it->get<std::string>());
     if (it->is_number_integer())
-        return amount ? formatFixed2(double(it->get<qint64>())) : QString::number(it->get<qint64>());
+        return amount ? Format::fixed2(double(it->get<qint64>())) : QString::number(it->get<qint64>());
     if (it->is_number())
-        return amount ? formatFixed2(it->get<double>()) : QString::number(it->get<double>());
+        return amount ? Format::fixed2(it->get<double>()) : QString::number(it->get<double>());
     return QString::fromStdString(it->dump());
 }
 
@@ -45,7 +44,7 @@ std::optional<QString> textOf(const QJsonObject &object, QLatin1StringView key, 
     case QJsonValue::Double: {
         const double number = value.toDouble();
         if (amount)
-            return formatFixed2(number);
+            return Format::fixed2(number);
         return number == double(qint64(number)) ? QString::number(qint64(number)) : QString::number(number);
     }
     case QJsonValue::Bool:
@@ -70,7 +69,7 @@ QString imageUrl(const QString &base, const QString &name)
 }
 
 CustomerDisplayModel::CustomerDisplayModel(QObject *parent)
-    : QObject(parent), m_businessName(defaultBusinessName), m_currency(defaultCurrency), m_lines(this)
+    : QObject(parent), m_businessName(defaultBusinessName), m_currency(Format::defaultCurrencySymbol()), m_lines(this)
 {
     m_timer.setInterval(defaultCarouselInterval);
     connect(&m_timer, &QTimer::timeout, this, &CustomerDisplayModel::advanceCarousel);
@@ -80,7 +79,7 @@ CustomerDisplayModel::CustomerDisplayModel(QObject *parent)
 void CustomerDisplayModel::setLaunchMap(const ordered_json &launchMap, const QString &imageBaseUrl)
 {
     m_businessName = textOf(launchMap, "business_name", false).value_or(defaultBusinessName);
-    m_currency = textOf(launchMap, "currency", false).value_or(defaultCurrency);
+    m_currency = textOf(launchMap, "currency", false).value_or(Format::defaultCurrencySymbol());
     m_imageUrls.clear();
     if (launchMap.is_object() && launchMap.contains("carousel_images") && launchMap["carousel_images"].is_array()) {
         for (const auto &name : launchMap["carousel_images"]) {

@@ -12,17 +12,11 @@ Page {
     readonly property alias viewModel: vm
     readonly property alias resetDialog: resetDialog
 
-    // Logged out: the root replaces every screen with the login screen.
-    signal loggedOut()
-    signal openInventory()
-    signal openSettings()
-
     background: Rectangle { color: AppTheme.background }
 
     DashboardViewModel {
         id: vm
         services: root.services
-        onLoggedOut: root.loggedOut()
     }
 
     Component.onCompleted: {
@@ -40,8 +34,6 @@ Page {
             iconName: "logout"
             toolTip: "Logout"
             onClicked: vm.logout()
-            Keys.onReturnPressed: vm.logout()
-            Keys.onEnterPressed: vm.logout()
         }
     }
 
@@ -174,8 +166,6 @@ Page {
                         iconName: vm.isSyncing ? "" : "sync"
                         enabled: !vm.isSyncing
                         onClicked: vm.syncNow()
-                        Keys.onReturnPressed: vm.syncNow()
-                        Keys.onEnterPressed: vm.syncNow()
                     }
                     Rectangle {
                         Layout.fillWidth: true
@@ -189,8 +179,6 @@ Page {
                         text: "Reset Cache"
                         danger: true
                         onClicked: resetDialog.open()
-                        Keys.onReturnPressed: resetDialog.open()
-                        Keys.onEnterPressed: resetDialog.open()
                     }
                 }
 
@@ -230,18 +218,14 @@ Page {
                     text: "Inventory"
                     iconName: "inventory"
                     accent: AppTheme.primary
-                    onClicked: root.openInventory()
-                    Keys.onReturnPressed: root.openInventory()
-                    Keys.onEnterPressed: root.openInventory()
+                    onClicked: vm.navigate("inventory")
                 }
                 QuickActionButton {
                     objectName: "settingsAction"
                     text: "Settings"
                     iconName: "settings"
                     accent: AppTheme.hint
-                    onClicked: root.openSettings()
-                    Keys.onReturnPressed: root.openSettings()
-                    Keys.onEnterPressed: root.openSettings()
+                    onClicked: vm.navigate("settings")
                 }
                 QuickActionButton {
                     objectName: "customerDisplayAction"
@@ -249,8 +233,6 @@ Page {
                     iconName: "monitor"
                     accent: AppTheme.secondary
                     onClicked: vm.openCustomerDisplay()
-                    Keys.onReturnPressed: vm.openCustomerDisplay()
-                    Keys.onEnterPressed: vm.openCustomerDisplay()
                 }
             }
         }

@@ -4,28 +4,19 @@
 #include "auth/localdatapurge.h"
 #include "business/businessservice.h"
 #include "common/apperror.h"
+#include "common/detached.h"
+#include "common/formatting.h"
 #include "net/networkchecker.h"
 #include "registers/localcashregisterservice.h"
 #include "sales/cartprovider.h"
 #include "salesfigures.h"
 #include "shell/appservices.h"
+#include "shell/navigator.h"
 #include "shell/syncpass.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"
 #include "sync/syncservice.h"
 
-#include <QLocale>
-#include <cmath>
-
-namespace {
-
-const QLocale &usEnglish()
-{
-    static const QLocale locale(QLocale::English, QLocale::UnitedStates);
-    return locale;
-}
-
-} // namespace
 
 DashboardViewModel::DashboardViewModel(QObject *parent) : ScreenViewModel(parent)
 {
@@ -45,19 +36,13 @@ void DashboardViewModel::setClock(Clock clock)
 void DashboardViewModel::attach(AppServices &services)
 {
     m_figures = services.salesFigures();
-    if (m_figures)
-        connect(m_figures, &SalesFigures::changed, this, &DashboardViewModel::figuresChanged);
-    if (SyncService *sync = services.sync())
-        connect(sync, &SyncService::changed, this, &DashboardViewModel::syncChanged);
-    if (NetworkChecker *network = services.network())
-        connect(network, &NetworkChecker::statusChanged, this, &DashboardViewModel::connectionChanged);
-    if (LocalCashRegisterService *registers = services.registers())
-        connect(registers, &LocalCashRegisterService::changed, this, &DashboardViewModel::registerChanged);
-    if (BusinessService *business = services.business()) {
-        connect(business, &BusinessService::changed, this, &DashboardViewModel::businessChanged);
-        // The currency symbol of the figures is the business's too.
-        connect(business, &BusinessService::changed, this, &DashboardViewModel::figuresChanged);
-    }
+    connect(m_figures, &SalesFigures::changed, this, &DashboardViewModel::figuresChanged);
+    connect(services.sync(), &SyncService::changed, this, &DashboardViewModel::syncChanged);
+    connect(services.network(), &NetworkChecker::statusChanged, this, &DashboardViewModel::connectionChanged);
+    connect(services.registers(), &LocalCashRegisterService::changed, this, &DashboardViewModel::registerChanged);
+    connect(services.business(), &BusinessService::changed, this, &DashboardViewModel::businessChanged);
+    // The currency symbol of the figures is the business's too.
+    connect(services.business(), &BusinessService::changed, this, &DashboardViewModel::figuresChanged);
     emit businessChanged();
     emit figuresChanged();
     emit syncChanged();
@@ -101,38 +86,25 @@ QString DashboardViewModel::greeting() const
 
 QString DashboardViewModel::todayText() const
 {
-    return usEnglish().toString(m_clock().date(), QStringLiteral("MMM dd, yyyy"));
+    return Format::date(m_clock().date(), Format::DatePattern::day);
 }
 
 QString DashboardViewModel::businessName() const
 {
-    BusinessService *business = services() ? services()->business() : nullptr;
-    const std::optional<BusinessDetails> details = business ? business->details() : std::nullopt;
+    const std::optional<BusinessDetails> details = services() ? app().business()->details() : std::nullopt;
     return details ? details->name : QStringLiteral("Business");
-}
-
-QString DashboardViewModel::currencySymbol() const
-{
-    BusinessService *business = services() ? services()->business() : nullptr;
-    const std::optional<BusinessDetails> details = business ? business->details() : std::nullopt;
-    return details ? details->currencySymbol : QStringLiteral("₦");
-}
-
-QString DashboardViewModel::formatMoney(double amount, const QString &symbol)
-{
-    const double cents = std::round(amount * 100.0);
-    const QString digits = usEnglish().toString(std::abs(cents) / 100.0, 'f', 2);
-    return (cents < 0 ? QStringLiteral("-") : QString()) + symbol + digits;
 }
 
 QString DashboardViewModel::totalSalesText() const
 {
-    return formatMoney(m_figures ? m_figures->cumulativeRevenue() : 0.0, currencySymbol());
+    return Format::moneyGrouped(services() ? app().currencySymbol() : Format::defaultCurrencySymbol(),
+                                m_figures ? m_figures->cumulativeRevenue() : 0.0);
 }
 
 QString DashboardViewModel::salesTodayText() const
 {
-    return formatMoney(m_figures ? m_figures->salesOn(m_clock().date()) : 0.0, currencySymbol());
+    return Format::moneyGrouped(services() ? app().currencySymbol() : Format::defaultCurrencySymbol(),
+                                m_figures ? m_figures->salesOn(m_clock().date()) : 0.0);
 }
 
 QString DashboardViewModel::productCountText() const
@@ -147,35 +119,32 @@ int DashboardViewModel::pendingSales() const
 
 bool DashboardViewModel::isSyncing() const
 {
-    SyncService *sync = services() ? services()->sync() : nullptr;
-    return sync && sync->isSyncing();
+    return services() && app().sync()->isSyncing();
 }
 
 bool DashboardViewModel::isOnline() const
 {
-    NetworkChecker *network = services() ? services()->network() : nullptr;
-    return !network || network->lastKnownStatus();
+    return !services() || app().network()->lastKnownStatus();
 }
 
 bool DashboardViewModel::hasOpenRegister() const
 {
-    LocalCashRegisterService *registers = services() ? services()->registers() : nullptr;
-    return registers && registers->activeRegister().has_value();
+    return services() && app().registers()->activeRegister().has_value();
 }
 
 void DashboardViewModel::syncNow()
 {
-    _syncNow();
+    startDetached(_syncNow(), QStringLiteral("Dashboard: Sync Now"));
 }
 
 QCoro::Task<void> DashboardViewModel::_syncNow()
 {
-    SyncService *sync = services() ? services()->sync() : nullptr;
-    if (!sync || m_syncRequested)
+    if (!services() || m_syncRequested)
         co_return;
     QPointer<DashboardViewModel> self(this);
-    QPointer<NoticeCenter> notices = services()->notices();
-    NetworkChecker *network = services()->network();
+    QPointer<NoticeCenter> notices = app().notices();
+    SyncService *sync = app().sync();
+    NetworkChecker *network = app().network();
     m_syncRequested = true;
     QString text;
     NoticeCenter::Kind kind = NoticeCenter::Green;
@@ -196,9 +165,9 @@ QCoro::Task<void> DashboardViewModel::_syncNow()
 
 void DashboardViewModel::resetCache()
 {
-    RecordStore *store = services() ? services()->store() : nullptr;
-    if (!store)
+    if (!services())
         return;
+    RecordStore *store = app().store();
     try {
         // The one path that discards every sale, uploaded or not, those set aside at a logout
         // included: the cashier confirmed it.
@@ -214,14 +183,24 @@ void DashboardViewModel::resetCache()
 
 void DashboardViewModel::logout()
 {
-    if (AuthService *auth = services() ? services()->auth() : nullptr) {
-        auth->logout();
-        emit loggedOut();
-    }
+    if (!services())
+        return;
+    app().auth()->logout();
+    // Every screen gives way to the login screen, so going back is impossible.
+    navigate(QStringLiteral("home"));
 }
 
 void DashboardViewModel::openCustomerDisplay()
 {
-    if (CartProvider *cart = services() ? services()->cart() : nullptr)
-        cart->launchCustomerDisplay();
+    if (services())
+        startDetached(app().cart()->launchCustomerDisplay(), QStringLiteral("Dashboard: Customer Display"));
+}
+
+void DashboardViewModel::openPointOfSale()
+{
+    const QString registerOpening = QStringLiteral("openRegister");
+    if (services() && !hasOpenRegister() && app().navigator()->hasRoute(registerOpening))
+        navigate(registerOpening);
+    else
+        navigate(QStringLiteral("pos"));
 }

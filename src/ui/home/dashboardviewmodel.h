@@ -45,8 +45,6 @@ public:
     bool isOnline() const;
     bool hasOpenRegister() const;
 
-    // "₦12,450.00": the symbol, then the amount grouped in thousands, two decimals.
-    static QString formatMoney(double amount, const QString &symbol);
     static QString greetingFor(int hour);
 
     Q_INVOKABLE void opened();
@@ -56,8 +54,9 @@ public:
     Q_INVOKABLE void resetCache();
     Q_INVOKABLE void logout();
     Q_INVOKABLE void openCustomerDisplay();
-
-    QCoro::Task<void> _syncNow();
+    // The selling screen, through the register-opening screen while no register is open
+    // (once the window has that screen).
+    Q_INVOKABLE void openPointOfSale();
 
 signals:
     void clockChanged();
@@ -66,13 +65,17 @@ signals:
     void syncChanged();
     void connectionChanged();
     void registerChanged();
-    void loggedOut();
 
 protected:
+    AppServices::Services needs() const override
+    {
+        return AppServices::Store | AppServices::Sync | AppServices::Network | AppServices::Registers
+            | AppServices::Business | AppServices::Auth | AppServices::Cart;
+    }
     void attach(AppServices &services) override;
 
 private:
-    QString currencySymbol() const;
+    QCoro::Task<void> _syncNow();
 
     Clock m_clock = systemClock();
     QPointer<SalesFigures> m_figures;

@@ -12,8 +12,6 @@ Page {
     readonly property alias viewModel: vm
     readonly property alias grid: grid
 
-    signal back()
-
     background: Rectangle { color: AppTheme.background }
 
     InventoryViewModel {
@@ -29,7 +27,7 @@ Page {
     header: AppBar {
         title: "Inventory"
         showBack: true
-        onBackClicked: root.back()
+        onBackClicked: vm.back()
 
         IconButton {
             objectName: "refreshButton"
@@ -37,8 +35,6 @@ Page {
             toolTip: "Sync Inventory"
             busy: vm.busy
             onClicked: vm.refresh()
-            Keys.onReturnPressed: vm.refresh()
-            Keys.onEnterPressed: vm.refresh()
         }
 
         bottomContent: InputField {

@@ -1,6 +1,6 @@
 #include "inventorymodel.h"
 
-#include "common/numbers.h"
+#include "common/formatting.h"
 
 #include <cmath>
 
@@ -50,7 +50,7 @@ QVariant InventoryModel::data(const QModelIndex &index, int role) const
     case PriceTextRole:
         if (!row.price)
             row.price = p.getPrice();
-        return m_currency + formatFixed2(*row.price);
+        return Format::moneyJoined(m_currency, *row.price);
     case StockTextRole:
         return stockText(p.currentStock);
     case LowStockRole:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/formatting.h"
 #include "products/product.h"
 
 #include <QAbstractListModel>
@@ -67,6 +68,6 @@ private:
     std::vector<Row> m_rows;
     std::vector<int> m_visible; // indexes into m_rows
     QString m_filter;
-    QString m_currency = QStringLiteral("₦");
+    QString m_currency = Format::defaultCurrencySymbol();
     QUrl m_imageBase;
 };

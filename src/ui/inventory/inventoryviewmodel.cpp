@@ -2,6 +2,7 @@
 
 #include "business/businessservice.h"
 #include "common/apperror.h"
+#include "common/detached.h"
 #include "net/apiclient.h"
 #include "products/localproductservice.h"
 #include "shell/appservices.h"
@@ -22,14 +23,10 @@ InventoryViewModel::InventoryViewModel(QObject *parent) : ScreenViewModel(parent
 
 void InventoryViewModel::attach(AppServices &services)
 {
-    if (services.api())
-        m_model.setImageBase(QUrl(services.api()->baseUrl()));
-    if (RecordStore *store = services.store(); store && store->isBoxOpen(BoxNames::products)) {
-        m_productsBox = &store->box(BoxNames::products);
-        connect(m_productsBox, &Box::changed, &m_reloadTimer, qOverload<>(&QTimer::start));
-    }
-    if (BusinessService *business = services.business())
-        connect(business, &BusinessService::changed, this, &InventoryViewModel::readCurrency);
+    m_model.setImageBase(QUrl(services.api()->baseUrl()));
+    m_productsBox = &services.store()->box(BoxNames::products);
+    connect(m_productsBox, &Box::changed, &m_reloadTimer, qOverload<>(&QTimer::start));
+    connect(services.business(), &BusinessService::changed, this, &InventoryViewModel::readCurrency);
     readCurrency();
     reload();
 }
@@ -41,11 +38,8 @@ void InventoryViewModel::opened()
 
 void InventoryViewModel::reload()
 {
-    LocalProductService *local = services() ? services()->localProducts() : nullptr;
-    if (!local)
-        return;
     try {
-        m_model.setProducts(local->getProducts());
+        m_model.setProducts(app().localProducts()->getProducts());
     } catch (...) {
         notify(withoutExceptionPrefix(currentErrorText()), NoticeCenter::Red);
     }
@@ -54,9 +48,7 @@ void InventoryViewModel::reload()
 
 void InventoryViewModel::readCurrency()
 {
-    BusinessService *business = services() ? services()->business() : nullptr;
-    const std::optional<BusinessDetails> details = business ? business->details() : std::nullopt;
-    m_model.setCurrencySymbol(details ? details->currencySymbol : QStringLiteral("₦"));
+    m_model.setCurrencySymbol(app().currencySymbol());
 }
 
 void InventoryViewModel::setSearchText(const QString &text)
@@ -84,21 +76,20 @@ void InventoryViewModel::setBusy(bool busy)
 
 void InventoryViewModel::refresh()
 {
-    _refreshInventory();
+    startDetached(_refreshInventory(), QStringLiteral("Inventory screen: refresh"));
 }
 
 QCoro::Task<void> InventoryViewModel::_refreshInventory()
 {
-    SyncService *sync = services() ? services()->sync() : nullptr;
-    if (!sync || m_busy)
+    if (!services() || m_busy)
         co_return;
     QPointer<InventoryViewModel> self(this);
-    QPointer<NoticeCenter> notices = services()->notices();
+    QPointer<NoticeCenter> notices = app().notices();
     setBusy(true);
     QString text = QStringLiteral("Inventory synced successfully");
     NoticeCenter::Kind kind = NoticeCenter::Dark;
     try {
-        const SyncPassOutcome outcome = co_await runSyncPass(*sync, services()->network());
+        const SyncPassOutcome outcome = co_await runSyncPass(*app().sync(), app().network());
         // A pass that could not run, or ended in an error, is not reported as a success.
         if (outcome.offline) {
             text = offlineSyncText();

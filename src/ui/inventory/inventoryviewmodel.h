@@ -38,17 +38,21 @@ public:
     // The refresh button and "Sync from server".
     Q_INVOKABLE void refresh();
 
-    QCoro::Task<void> _refreshInventory();
-
 signals:
     void searchTextChanged();
     void busyChanged();
     void countsChanged();
 
 protected:
+    AppServices::Services needs() const override
+    {
+        return AppServices::Api | AppServices::Business | AppServices::LocalProducts | AppServices::Store
+            | AppServices::Sync | AppServices::Network;
+    }
     void attach(AppServices &services) override;
 
 private:
+    QCoro::Task<void> _refreshInventory();
     void reload();
     void readCurrency();
     void setBusy(bool busy);

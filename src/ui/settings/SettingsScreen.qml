@@ -12,16 +12,11 @@ Page {
     property AppServices services: null
     readonly property alias viewModel: vm
 
-    signal back()
-    // Logged out: the root replaces every screen with the login screen.
-    signal loggedOut()
-
     background: Rectangle { color: AppTheme.background }
 
     SettingsViewModel {
         id: vm
         services: root.services
-        onLoggedOut: root.loggedOut()
     }
 
     Component.onCompleted: vm.opened()
@@ -29,15 +24,13 @@ Page {
     header: AppBar {
         title: "Settings"
         showBack: true
-        onBackClicked: root.back()
+        onBackClicked: vm.back()
 
         FilledButton {
             objectName: "saveButton"
             text: "Save"
             iconName: "save"
             onClicked: vm.save()
-            Keys.onReturnPressed: vm.save()
-            Keys.onEnterPressed: vm.save()
         }
     }
 
@@ -67,8 +60,6 @@ Page {
                         iconName: "logout"
                         danger: true
                         onClicked: vm.logout()
-                        Keys.onReturnPressed: vm.logout()
-                        Keys.onEnterPressed: vm.logout()
                     }
                 }
             }

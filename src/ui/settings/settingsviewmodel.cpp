@@ -14,28 +14,25 @@ SettingsViewModel::SettingsViewModel(QObject *parent) : ScreenViewModel(parent) 
 
 void SettingsViewModel::attach(AppServices &services)
 {
-    if (SettingsService *settings = services.settings()) {
-        // Read once: later changes of the stored values do not overwrite what is being edited.
-        m_businessName = settings->businessName();
-        m_businessAddress = settings->businessAddress();
-        m_businessPhone = settings->businessPhone();
-        try {
-            m_syncInterval = int(settings->syncIntervalSeconds());
-        } catch (const std::exception &) {
-            m_syncInterval = int(SettingsService::kDefaultSyncInterval);
-        }
-        try {
-            m_selectedLocationId = settings->terminalLocationId();
-        } catch (const std::exception &) {
-            m_selectedLocationId.reset();
-        }
-        // The switch alone follows the setting live.
-        connect(settings, &SettingsService::changed, this, &SettingsViewModel::useThermalPrinterChanged);
+    SettingsService *settings = services.settings();
+    // Read once: later changes of the stored values do not overwrite what is being edited.
+    m_businessName = settings->businessName();
+    m_businessAddress = settings->businessAddress();
+    m_businessPhone = settings->businessPhone();
+    try {
+        m_syncInterval = int(settings->syncIntervalSeconds());
+    } catch (const std::exception &) {
+        m_syncInterval = int(SettingsService::kDefaultSyncInterval);
     }
-    if (BusinessService *business = services.business()) {
-        connect(business, &BusinessService::changed, this, &SettingsViewModel::readLocations);
-        readLocations();
+    try {
+        m_selectedLocationId = settings->terminalLocationId();
+    } catch (const std::exception &) {
+        m_selectedLocationId.reset();
     }
+    // The switch alone follows the setting live.
+    connect(settings, &SettingsService::changed, this, &SettingsViewModel::useThermalPrinterChanged);
+    connect(services.business(), &BusinessService::changed, this, &SettingsViewModel::readLocations);
+    readLocations();
     emit formChanged();
     emit useThermalPrinterChanged();
     emit selectedLocationIndexChanged();
@@ -49,7 +46,7 @@ void SettingsViewModel::opened()
 void SettingsViewModel::readLocations()
 {
     QVariantList list;
-    for (const BusinessLocation &location : services()->business()->locations())
+    for (const BusinessLocation &location : app().business()->locations())
         list.append(QVariantMap{{QStringLiteral("id"), location.id}, {QStringLiteral("name"), location.name}});
     m_locations = list;
     emit locationsChanged();
@@ -125,9 +122,9 @@ void SettingsViewModel::chooseLocationAt(int index)
 
 bool SettingsViewModel::useThermalPrinter() const
 {
-    SettingsService *settings = services() ? services()->settings() : nullptr;
-    if (!settings)
+    if (!services())
         return true;
+    SettingsService *settings = app().settings();
     try {
         return settings->useThermalPrinter();
     } catch (const std::exception &) {
@@ -137,9 +134,9 @@ bool SettingsViewModel::useThermalPrinter() const
 
 void SettingsViewModel::setUseThermalPrinter(bool useThermal)
 {
-    SettingsService *settings = services() ? services()->settings() : nullptr;
-    if (!settings)
+    if (!services())
         return;
+    SettingsService *settings = app().settings();
     try {
         settings->setUseThermalPrinter(useThermal);
     } catch (...) {
@@ -156,9 +153,9 @@ void SettingsViewModel::save()
 
 void SettingsViewModel::_saveSettings()
 {
-    SettingsService *settings = services() ? services()->settings() : nullptr;
-    if (!settings)
+    if (!services())
         return;
+    SettingsService *settings = app().settings();
     m_businessNameError = m_businessName.isEmpty() ? QStringLiteral("Please enter business name") : QString();
     emit formChanged();
     if (!m_businessNameError.isEmpty())
@@ -186,9 +183,9 @@ void SettingsViewModel::logout()
 
 void SettingsViewModel::_logout()
 {
-    AuthService *auth = services() ? services()->auth() : nullptr;
-    if (!auth)
+    if (!services())
         return;
-    auth->logout();
-    emit loggedOut();
+    app().auth()->logout();
+    // Every screen gives way to the login screen, so going back is impossible.
+    navigate(QStringLiteral("home"));
 }

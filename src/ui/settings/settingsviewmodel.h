@@ -62,21 +62,22 @@ public:
     Q_INVOKABLE void save();
     Q_INVOKABLE void logout();
 
-    void _saveSettings();
-    void _logout();
-
 signals:
     void formChanged();
     void locationsChanged();
     void selectedLocationIndexChanged();
     void useThermalPrinterChanged();
-    // Logged out: every screen gives way to the login screen.
-    void loggedOut();
 
 protected:
+    AppServices::Services needs() const override
+    {
+        return AppServices::Settings | AppServices::Business | AppServices::Auth;
+    }
     void attach(AppServices &services) override;
 
 private:
+    void _saveSettings();
+    void _logout();
     void readLocations();
 
     QString m_businessName;

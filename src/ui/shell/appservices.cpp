@@ -1,11 +1,65 @@
 #include "appservices.h"
 
 #include "home/salesfigures.h"
+#include "navigator.h"
 #include "notices/noticecenter.h"
 
-AppServices::AppServices(ServiceRefs refs, QObject *parent) : QObject(parent), m_refs(refs) {}
+#include <QMetaEnum>
+
+AppServices::AppServices(ServiceRefs refs, QObject *parent)
+    : QObject(parent), m_refs(refs), m_navigator(std::make_unique<Navigator>())
+{
+    if (m_refs.auth)
+        connect(m_refs.auth, &AuthService::changed, this, &AppServices::authenticationChanged);
+}
 
 AppServices::~AppServices() = default;
+
+QStringList AppServices::missing(Services wanted) const
+{
+    const std::pair<Service, const void *> given[] = {
+        {Storage, m_refs.storage},
+        {Api, m_refs.api},
+        {Auth, m_refs.auth},
+        {LocalProducts, m_refs.localProducts},
+        {Products, m_refs.products},
+        {LocalCustomers, m_refs.localCustomers},
+        {Customers, m_refs.customers},
+        {LocalSales, m_refs.localSales},
+        {Sales, m_refs.sales},
+        {Taxes, m_refs.taxes},
+        {Registers, m_refs.registers},
+        {Receipts, m_refs.receipts},
+        {Sync, m_refs.sync},
+        {SecondaryDisplay, m_refs.secondaryDisplay},
+        {Settings, m_refs.settings},
+        {Business, m_refs.business},
+        {Cart, m_refs.cart},
+        {Accounts, m_refs.accounts},
+        {Expenses, m_refs.expenses},
+        {Reference, m_refs.reference},
+        {Store, m_refs.store},
+        {Network, m_refs.network},
+        {Notices, m_refs.notices},
+        {Purge, m_refs.purge},
+    };
+    const QMetaEnum names = QMetaEnum::fromType<Service>();
+    QStringList out;
+    for (const auto &[service, pointer] : given)
+        if (wanted.testFlag(service) && !pointer)
+            out.append(QString::fromLatin1(names.valueToKey(service)));
+    return out;
+}
+
+bool AppServices::isAuthenticated() const
+{
+    return m_refs.auth && m_refs.auth->isAuthenticated();
+}
+
+QString AppServices::currencySymbol() const
+{
+    return currencySymbolOf(m_refs.business ? m_refs.business->details() : std::nullopt);
+}
 
 SalesFigures *AppServices::salesFigures()
 {

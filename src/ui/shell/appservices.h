@@ -19,22 +19,25 @@
 #include "store/box.h" // LocalCashRegisterService needs the whole Box for its inline checks
 #include "settings/settingsservice.h"
 #include "sync/syncservice.h"
+#include "navigator.h"
+#include "notices/noticecenter.h"
 
 #include <QObject>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
 class LocalCustomerService;
 class LocalDataPurge;
-class NoticeCenter;
 class ReceiptService;
 class RecordStore;
 class SalesFigures;
 class StorageService;
 
 // The long-lived services as the composition root built them, handed to the window's root
-// and from there to every screen's view-model. Nothing here owns a service; a service that a
-// test does not need stays null, and the view-models that use it say so.
+// and from there to every screen's view-model. Nothing here owns a service. A test may leave
+// out what it does not need; a view-model given a set without a service it needs stops the
+// program with the names (ScreenViewModel::needs), it never runs on quiet defaults.
 struct ServiceRefs
 {
     // The twenty offered services, in the order they are offered.
@@ -74,28 +77,47 @@ class AppServices : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("Built by the composition root and handed to the window.")
 
-    Q_PROPERTY(ApiClient *apiClient READ api CONSTANT)
-    Q_PROPERTY(AuthService *authService READ auth CONSTANT)
-    Q_PROPERTY(LocalProductService *localProductService READ localProducts CONSTANT)
-    Q_PROPERTY(ProductService *productService READ products CONSTANT)
-    Q_PROPERTY(CustomerService *customerService READ customers CONSTANT)
-    Q_PROPERTY(LocalSalesService *localSalesService READ localSales CONSTANT)
-    Q_PROPERTY(SalesService *salesService READ sales CONSTANT)
-    Q_PROPERTY(TaxService *taxService READ taxes CONSTANT)
-    Q_PROPERTY(LocalCashRegisterService *localCashRegisterService READ registers CONSTANT)
-    Q_PROPERTY(SyncService *syncService READ sync CONSTANT)
-    Q_PROPERTY(SecondaryDisplayService *secondaryDisplayService READ secondaryDisplay CONSTANT)
-    Q_PROPERTY(SettingsService *settingsService READ settings CONSTANT)
-    Q_PROPERTY(BusinessService *businessService READ business CONSTANT)
-    Q_PROPERTY(CartProvider *cartProvider READ cart CONSTANT)
-    Q_PROPERTY(AccountService *accountService READ accounts CONSTANT)
-    Q_PROPERTY(ExpenseService *expenseService READ expenses CONSTANT)
-    Q_PROPERTY(ReferenceDataService *referenceDataService READ reference CONSTANT)
+    // The window's root needs these two; everything else reaches QML through view-models.
     Q_PROPERTY(NoticeCenter *notices READ notices CONSTANT)
+    Q_PROPERTY(Navigator *navigator READ navigator CONSTANT)
+    Q_PROPERTY(bool isAuthenticated READ isAuthenticated NOTIFY authenticationChanged)
 
 public:
+    // One flag per service a view-model can ask for (ScreenViewModel::needs).
+    enum Service : quint32 {
+        Storage = 1u << 0,
+        Api = 1u << 1,
+        Auth = 1u << 2,
+        LocalProducts = 1u << 3,
+        Products = 1u << 4,
+        LocalCustomers = 1u << 5,
+        Customers = 1u << 6,
+        LocalSales = 1u << 7,
+        Sales = 1u << 8,
+        Taxes = 1u << 9,
+        Registers = 1u << 10,
+        Receipts = 1u << 11,
+        Sync = 1u << 12,
+        SecondaryDisplay = 1u << 13,
+        Settings = 1u << 14,
+        Business = 1u << 15,
+        Cart = 1u << 16,
+        Accounts = 1u << 17,
+        Expenses = 1u << 18,
+        Reference = 1u << 19,
+        Store = 1u << 20,
+        Network = 1u << 21,
+        Notices = 1u << 22,
+        Purge = 1u << 23,
+    };
+    Q_ENUM(Service)
+    Q_DECLARE_FLAGS(Services, Service)
+
     explicit AppServices(ServiceRefs refs, QObject *parent = nullptr);
     ~AppServices() override;
+
+    // The names of the services of `wanted` that this set was built without.
+    QStringList missing(Services wanted) const;
 
     StorageService *storage() const { return m_refs.storage; }
     ApiClient *api() const { return m_refs.api; }
@@ -122,12 +144,24 @@ public:
     NetworkChecker *network() const { return m_refs.network; }
     NoticeCenter *notices() const { return m_refs.notices; }
     LocalDataPurge *purge() const { return m_refs.purge; }
+    // Where view-models ask for another screen; the window's root carries the requests out.
+    Navigator *navigator() const { return m_navigator.get(); }
+
+    bool isAuthenticated() const;
+    // The business's currency symbol, or the default while no business details are held.
+    QString currencySymbol() const;
 
     // The dashboard's figures over sales_box and products_box, built on first use and kept for
     // the life of the process so that opening the dashboard again costs nothing. Needs store.
     SalesFigures *salesFigures();
 
+signals:
+    void authenticationChanged();
+
 private:
     ServiceRefs m_refs;
+    std::unique_ptr<Navigator> m_navigator;
     std::unique_ptr<SalesFigures> m_figures;
 };
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(AppServices::Services)

@@ -1,7 +1,7 @@
 #include "screenviewmodel.h"
 
-#include "appservices.h"
 #include "common/log.h"
+#include "navigator.h"
 
 ScreenViewModel::ScreenViewModel(QObject *parent) : QObject(parent) {}
 
@@ -9,9 +9,26 @@ void ScreenViewModel::setServices(AppServices *services)
 {
     if (m_services || !services)
         return;
+    const QStringList missing = services->missing(needs() | AppServices::Notices);
+    if (!missing.isEmpty()) {
+        qFatal("%s needs %s, which the services it was given lack", metaObject()->className(),
+               qPrintable(missing.join(QStringLiteral(", "))));
+    }
     m_services = services;
     attach(*services);
     emit servicesChanged();
+}
+
+void ScreenViewModel::navigate(const QString &route, const QVariantMap &properties)
+{
+    if (m_services)
+        m_services->navigator()->navigate(route, properties);
+}
+
+void ScreenViewModel::back()
+{
+    if (m_services)
+        m_services->navigator()->back();
 }
 
 void ScreenViewModel::logShown(const QString &screenName)
@@ -21,6 +38,6 @@ void ScreenViewModel::logShown(const QString &screenName)
 
 void ScreenViewModel::notify(const QString &text, NoticeCenter::Kind kind) const
 {
-    if (m_services && m_services->notices())
+    if (m_services)
         m_services->notices()->show(text, kind);
 }

@@ -1,16 +1,22 @@
 #pragma once
 
+#include "appservices.h"
 #include "notices/noticecenter.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-class AppServices;
-
 // What every screen's view-model shares: the services it is given (once, by the screen or by a
-// test), where its notices go, and the log line that tells a screen was shown. A screen's
-// state lives in its view-model's properties; the QML only binds to them and calls in.
+// test), where its notices go, navigation by route name, and the log line that tells a screen
+// was shown. A screen's state lives in its view-model's properties; the QML only binds to them
+// and calls in.
+//
+// A view-model says which services it works with (needs()). Given a set that lacks one,
+// setServices stops the program naming the view-model and the services: a wiring fault shows
+// at the first test that opens the screen, instead of a screen quietly showing defaults. After
+// attach() every needed service may be used without a check.
 class ScreenViewModel : public QObject
 {
     Q_OBJECT
@@ -24,11 +30,20 @@ public:
     // Takes the services once; the view-model then connects to what it follows.
     void setServices(AppServices *services);
 
+    // Opens another screen or shared dialog by its route name (the window's route table).
+    Q_INVOKABLE void navigate(const QString &route, const QVariantMap &properties = {});
+    // Closes this screen.
+    Q_INVOKABLE void back();
+
 signals:
     void servicesChanged();
 
 protected:
+    // The services this view-model uses; notices are always needed.
+    virtual AppServices::Services needs() const = 0;
     virtual void attach(AppServices &services) = 0;
+    // The services, once given (attach has run). Only for code that runs after attach.
+    AppServices &app() const { return *m_services; }
     // Writes "Screen: <name>" to the diagnostic log.
     static void logShown(const QString &screenName);
     void notify(const QString &text, NoticeCenter::Kind kind = NoticeCenter::Dark) const;

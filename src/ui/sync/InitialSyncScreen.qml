@@ -11,15 +11,11 @@ Page {
     property AppServices services: null
     readonly property alias viewModel: vm
 
-    // Prepared: the root shows the dashboard.
-    signal finished()
-
     background: Rectangle { color: AppTheme.background }
 
     InitialSyncViewModel {
         id: vm
         services: root.services
-        onFinished: root.finished()
     }
 
     Component.onCompleted: vm.opened()
@@ -155,8 +151,6 @@ Page {
                 text: "Try Again"
                 iconName: "refresh"
                 onClicked: vm.tryAgain()
-                Keys.onReturnPressed: vm.tryAgain()
-                Keys.onEnterPressed: vm.tryAgain()
             }
         }
     }

@@ -1,6 +1,7 @@
 #include "initialsyncviewmodel.h"
 
 #include "common/apperror.h"
+#include "common/detached.h"
 #include "shell/appservices.h"
 #include "sync/syncservice.h"
 
@@ -15,12 +16,12 @@ void InitialSyncViewModel::attach(AppServices &) {}
 void InitialSyncViewModel::opened()
 {
     logShown(QStringLiteral("Initial Sync"));
-    _startInitialSync(false);
+    startDetached(_startInitialSync(false), QStringLiteral("Initial sync screen: preparation"));
 }
 
 void InitialSyncViewModel::tryAgain()
 {
-    _startInitialSync(true);
+    startDetached(_startInitialSync(true), QStringLiteral("Initial sync screen: preparation"));
 }
 
 void InitialSyncViewModel::setMessage(const QString &message)
@@ -53,7 +54,7 @@ void InitialSyncViewModel::subscribe()
     // with this object, so a closed screen is never updated.
     if (m_subscribed)
         return;
-    SyncService *sync = services()->sync();
+    SyncService *sync = app().sync();
     connect(sync, &SyncService::progressMessage, this, &InitialSyncViewModel::setMessage);
     connect(sync, &SyncService::progressValue, this, &InitialSyncViewModel::setProgress);
     m_subscribed = true;
@@ -61,9 +62,9 @@ void InitialSyncViewModel::subscribe()
 
 QCoro::Task<void> InitialSyncViewModel::_startInitialSync(bool retry)
 {
-    SyncService *sync = services() ? services()->sync() : nullptr;
-    if (!sync || m_running)
+    if (!services() || m_running)
         co_return;
+    SyncService *sync = app().sync();
     m_running = true;
     if (retry)
         setErrorMessage(QString());
@@ -96,5 +97,6 @@ QCoro::Task<void> InitialSyncViewModel::_startInitialSync(bool retry)
     if (!self)
         co_return;
     m_running = false;
-    emit finished();
+    // Prepared: the home view, now the dashboard, replaces every screen.
+    navigate(QStringLiteral("home"));
 }

@@ -30,19 +30,17 @@ public:
     Q_INVOKABLE void opened();
     Q_INVOKABLE void tryAgain();
 
-    QCoro::Task<void> _startInitialSync(bool retry);
-
 signals:
     void messageChanged();
     void progressChanged();
     void errorMessageChanged();
-    // Prepared: replace this screen with the dashboard.
-    void finished();
 
 protected:
+    AppServices::Services needs() const override { return AppServices::Sync; }
     void attach(AppServices &services) override;
 
 private:
+    QCoro::Task<void> _startInitialSync(bool retry);
     void setMessage(const QString &message);
     void setProgress(double progress);
     void setErrorMessage(const QString &message);

@@ -1,5 +1,4 @@
 #include "receipts/printerhelper.h"
-#include "receipts/receiptamounts.h"
 #include "receipts/receipttemplate.h"
 #include "receiptfixtures.h"
 
@@ -117,24 +116,6 @@ private slots:
         QCOMPARE(t.shortId().value_or(QString()), shortId);
         // 14:03:22.517 on 1 May 2024: the fraction of a second is cut, no zone is written.
         QCOMPARE(t.formattedDate(), QStringLiteral("2024-05-01 14:03:22"));
-    }
-
-    void amounts_data()
-    {
-        QTest::addColumn<double>("amount");
-        QTest::addColumn<QString>("plain");
-        QTest::addColumn<QString>("totalRow");
-        QTest::newRow("discount") << -50.0 << QStringLiteral("₦ -50.00") << QStringLiteral("-₦ 50.00");
-        QTest::newRow("zero") << 0.0 << QStringLiteral("₦ 0.00") << QStringLiteral("₦ 0.00");
-        QTest::newRow("negative zero") << -0.0 << QStringLiteral("₦ 0.00") << QStringLiteral("₦ 0.00");
-        QTest::newRow("rounds to zero") << -0.004 << QStringLiteral("₦ 0.00") << QStringLiteral("₦ 0.00");
-        QTest::newRow("no grouping") << 1234567.5 << QStringLiteral("₦ 1234567.50") << QStringLiteral("₦ 1234567.50");
-    }
-    void amounts()
-    {
-        QFETCH(double, amount);
-        QTEST(ReceiptAmounts::plain(QStringLiteral("₦"), amount), "plain");
-        QTEST(ReceiptAmounts::signedTotal(QStringLiteral("₦"), amount), "totalRow");
     }
 
     void fileTimeStamp()

@@ -3,6 +3,7 @@
 #include "products/product.h"
 #include "registers/cashregister.h"
 #include "sales/sale.h"
+#include "common/formatting.h"
 #include "common/numbers.h"
 #include "support/logcapture.h"
 
@@ -113,7 +114,7 @@ private slots:
     {
         QFETCH(double, value);
         QFETCH(QString, text);
-        QCOMPARE(formatReal(value), text);
+        QCOMPARE(Format::real(value), text);
     }
 };
 

@@ -1,5 +1,7 @@
 #include "auth/loginviewmodel.h"
+#include "notices/noticecenter.h"
 #include "shell/appservices.h"
+#include "shell/navigator.h"
 #include "support/coro.h"
 #include "support/fakebackoffice.h"
 #include "support/loginfixture.h"
@@ -19,6 +21,7 @@ class TestLoginViewModel : public QObject
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<FakeBackOffice> m_office;
     std::unique_ptr<LoginFixture> m_t;
+    std::unique_ptr<NoticeCenter> m_notices;
     std::unique_ptr<AppServices> m_services;
 
     std::unique_ptr<LoginViewModel> makeViewModel()
@@ -53,11 +56,14 @@ private slots:
         refs.auth = m_t->auth.get();
         refs.settings = m_t->settings.get();
         refs.business = m_t->business.get();
+        m_notices = std::make_unique<NoticeCenter>();
+        refs.notices = m_notices.get();
         m_services = std::make_unique<AppServices>(refs);
     }
     void cleanup()
     {
         m_services.reset();
+        m_notices.reset();
         m_t.reset();
         m_office.reset();
         m_dir.reset();
@@ -106,7 +112,7 @@ private slots:
         QFETCH(QString, password);
         QFETCH(bool, succeeds);
         auto vm = makeViewModel();
-        QSignalSpy loggedIn(vm.get(), &LoginViewModel::loggedIn);
+        QSignalSpy loggedIn(m_services->navigator(), &Navigator::navigationRequested);
         vm->setUsername(username);
         vm->setPassword(password);
         vm->login();
@@ -140,7 +146,7 @@ private slots:
         std::optional<QString> name;
         std::optional<QString> secret;
         bool held = false;
-        connect(vm.get(), &LoginViewModel::loggedIn, this, [&] {
+        connect(m_services->navigator(), &Navigator::navigationRequested, this, [&] {
             flag = m_t->storage->getRememberMeEnabled();
             name = m_t->storage->getRememberedUsername();
             if (m_t->secrets.entries.contains(StorageService::secretKey()))
@@ -178,7 +184,7 @@ private slots:
         vm->setUsername(QStringLiteral("cashier"));
         vm->setPassword(QStringLiteral("wrong"));
         vm->setRememberMe(false);
-        QSignalSpy loggedIn(vm.get(), &LoginViewModel::loggedIn);
+        QSignalSpy loggedIn(m_services->navigator(), &Navigator::navigationRequested);
         vm->login();
         QVERIFY(waitIdle(*vm));
 

@@ -1,33 +1,33 @@
 #include "home/dashboardviewmodel.h"
+#include "auth/authservice.h"
+#include "auth/localdatapurge.h"
 #include "business/businessjson.h"
 #include "notices/noticecenter.h"
 #include "products/localproductservice.h"
 #include "registers/localcashregisterservice.h"
 #include "sales/localsalesservice.h"
+#include "settings/storageservice.h"
 #include "shell/appservices.h"
+#include "shell/navigator.h"
 #include "store/adapters.h"
-#include "support/loginfixture.h"
+#include "store/recordstore.h"
+#include "store/storesetup.h"
 #include "support/scriptedserver.h"
+#include "support/terminalfixture.h"
 
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
-using test::LoginFixture;
+using test::TerminalFixture;
 
 // The dashboard's texts from the boxes and the services: greeting, money and date formats,
-// figures and their live updates, the register, logout and the cache reset.
+// figures and their live updates, the register, the ways to other screens, logout and the
+// cache reset. The terminal is composed as the program does, offline.
 class TestDashboardViewModel : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<LoginFixture> m_t;
-    std::unique_ptr<LocalProductService> m_products;
-    std::unique_ptr<LocalSalesService> m_sales;
-    std::unique_ptr<LocalCashRegisterService> m_registers;
-    std::unique_ptr<NoticeCenter> m_notices;
-    std::unique_ptr<AppServices> m_services;
+    std::unique_ptr<TerminalFixture> m_t;
 
     // 14:30 on 5 January 2024, local time.
     static QDateTime now() { return QDateTime(QDate(2024, 1, 5), QTime(14, 30)); }
@@ -36,9 +36,13 @@ class TestDashboardViewModel : public QObject
     {
         auto vm = std::make_unique<DashboardViewModel>();
         vm->setClock([] { return now(); });
-        vm->setServices(m_services.get());
+        vm->setServices(&services());
         return vm;
     }
+    AppServices &services() const { return m_t->services(); }
+    Box &box(const QString &name) const { return services().store()->box(name); }
+    NoticeCenter &notices() const { return *services().notices(); }
+
     static Sale sale(const QString &id, double total, const QDateTime &when, bool synced)
     {
         Sale s;
@@ -58,7 +62,7 @@ class TestDashboardViewModel : public QObject
             p.currentStock = 5;
             list.append(p);
         }
-        m_products->saveProducts(list);
+        services().localProducts()->saveProducts(list);
     }
     void holdBusiness(const QString &name, const QString &symbol)
     {
@@ -66,42 +70,25 @@ class TestDashboardViewModel : public QObject
         details.id = 1;
         details.name = name;
         details.currencySymbol = symbol;
-        m_t->storage->saveBusinessData(QString::fromStdString(toJson(details).dump()));
-        m_t->business->init();
+        services().storage()->saveBusinessData(QString::fromStdString(toJson(details).dump()));
+        services().business()->init();
     }
 
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_t = std::make_unique<LoginFixture>(m_dir->path(), QStringLiteral("http://127.0.0.1:%1").arg(ScriptedServer::closedPort()));
-        m_products = std::make_unique<LocalProductService>(m_t->store);
-        m_sales = std::make_unique<LocalSalesService>(m_t->store, *m_products);
-        m_registers = std::make_unique<LocalCashRegisterService>(m_t->store);
-        m_registers->init();
-        m_notices = std::make_unique<NoticeCenter>();
-        ServiceRefs refs;
-        refs.storage = m_t->storage.get();
-        refs.auth = m_t->auth.get();
-        refs.settings = m_t->settings.get();
-        refs.business = m_t->business.get();
-        refs.localProducts = m_products.get();
-        refs.localSales = m_sales.get();
-        refs.registers = m_registers.get();
-        refs.store = &m_t->store;
-        refs.notices = m_notices.get();
-        refs.purge = m_t->purge.get();
-        m_services = std::make_unique<AppServices>(refs);
+        m_t = std::make_unique<TerminalFixture>(TerminalFixture::Options{
+            .baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(ScriptedServer::closedPort()),
+            .clientId = QStringLiteral("3"),
+            .clientSecret = QStringLiteral("secret"),
+            .fakeConnectivity = true,
+        });
+        m_t->connectivity->setReachable(false);
+        QVERIFY(m_t->start());
     }
     void cleanup()
     {
-        m_services.reset();
-        m_notices.reset();
-        m_registers.reset();
-        m_sales.reset();
-        m_products.reset();
         m_t.reset();
-        m_dir.reset();
     }
 
     void greetingFollowsTheHour_data()
@@ -123,26 +110,6 @@ private slots:
         QTEST(vm.greeting(), "greeting");
     }
 
-    void moneyIsGroupedWithTwoDecimals_data()
-    {
-        QTest::addColumn<double>("amount");
-        QTest::addColumn<QString>("symbol");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("nothing") << 0.0 << "₦" << "₦0.00";
-        QTest::newRow("thousands") << 12450.0 << "₦" << "₦12,450.00";
-        QTest::newRow("millions, rounded") << 1234567.891 << "₦" << "₦1,234,567.89";
-        QTest::newRow("half a kobo up") << 0.005 << "₦" << "₦0.01";
-        QTest::newRow("a drift below zero") << -1e-9 << "₦" << "₦0.00";
-        QTest::newRow("negative") << -2500.5 << "₦" << "-₦2,500.50";
-        QTest::newRow("other symbol") << 99.9 << "$" << "$99.90";
-    }
-    void moneyIsGroupedWithTwoDecimals()
-    {
-        QFETCH(double, amount);
-        QFETCH(QString, symbol);
-        QTEST(DashboardViewModel::formatMoney(amount, symbol), "text");
-    }
-
     void anEmptyTerminalShowsZerosAndDefaults()
     {
         auto vm = makeViewModel();
@@ -152,17 +119,16 @@ private slots:
         QCOMPARE(vm->productCountText(), QStringLiteral("0"));
         QCOMPARE(vm->pendingSales(), 0);
         QCOMPARE(vm->todayText(), QStringLiteral("Jan 05, 2024"));
-        QVERIFY(vm->isOnline()); // before any report
         QVERIFY(!vm->hasOpenRegister());
     }
 
     void figuresComeFromTheBoxes()
     {
-        Box &box = m_t->box(BoxNames::sales);
-        box.putRecord(QStringLiteral("a"), sale(QStringLiteral("a"), 1000.25, now().addSecs(-3600), false));
-        box.putRecord(QStringLiteral("b"), sale(QStringLiteral("b"), 12000, QDateTime(QDate(2024, 1, 5), QTime(0, 0)), true));
-        box.putRecord(QStringLiteral("c"), sale(QStringLiteral("c"), 450, QDateTime(QDate(2024, 1, 4), QTime(23, 59, 59)), false));
-        box.putRecord(QStringLiteral("d"), sale(QStringLiteral("d"), 50, QDateTime(QDate(2024, 1, 6), QTime(0, 0)), true));
+        Box &sales = box(BoxNames::sales);
+        sales.putRecord(QStringLiteral("a"), sale(QStringLiteral("a"), 1000.25, now().addSecs(-3600), false));
+        sales.putRecord(QStringLiteral("b"), sale(QStringLiteral("b"), 12000, QDateTime(QDate(2024, 1, 5), QTime(0, 0)), true));
+        sales.putRecord(QStringLiteral("c"), sale(QStringLiteral("c"), 450, QDateTime(QDate(2024, 1, 4), QTime(23, 59, 59)), false));
+        sales.putRecord(QStringLiteral("d"), sale(QStringLiteral("d"), 50, QDateTime(QDate(2024, 1, 6), QTime(0, 0)), true));
         addProducts(3);
         holdBusiness(QStringLiteral("Ada's Shop"), QStringLiteral("$"));
 
@@ -179,21 +145,21 @@ private slots:
         auto vm = makeViewModel();
         QSignalSpy figures(vm.get(), &DashboardViewModel::figuresChanged);
 
-        m_sales->saveSale(sale(QStringLiteral("s1"), 300, now(), false));
+        services().localSales()->saveSale(sale(QStringLiteral("s1"), 300, now(), false));
         QVERIFY(figures.count() >= 1);
         QCOMPARE(vm->pendingSales(), 1);
         QCOMPARE(vm->salesTodayText(), QStringLiteral("₦300.00"));
 
-        m_sales->saveSale(sale(QStringLiteral("s2"), 200, now().addDays(-1), false));
+        services().localSales()->saveSale(sale(QStringLiteral("s2"), 200, now().addDays(-1), false));
         QCOMPARE(vm->pendingSales(), 2);
         QCOMPARE(vm->totalSalesText(), QStringLiteral("₦500.00"));
         QCOMPARE(vm->salesTodayText(), QStringLiteral("₦300.00"));
 
-        m_sales->markAsSynced(QStringLiteral("s1"), 77);
+        services().localSales()->markAsSynced(QStringLiteral("s1"), 77);
         QCOMPARE(vm->pendingSales(), 1);
         QCOMPARE(vm->totalSalesText(), QStringLiteral("₦500.00"));
 
-        m_sales->deleteSale(QStringLiteral("s2"));
+        services().localSales()->deleteSale(QStringLiteral("s2"));
         QCOMPARE(vm->pendingSales(), 0);
         QCOMPARE(vm->totalSalesText(), QStringLiteral("₦300.00"));
 
@@ -206,10 +172,10 @@ private slots:
     void theFiguresOutliveTheScreen()
     {
         // Built once: a dashboard opened again reads the same running totals.
-        m_sales->saveSale(sale(QStringLiteral("s1"), 10, now(), false));
+        services().localSales()->saveSale(sale(QStringLiteral("s1"), 10, now(), false));
         auto first = makeViewModel();
         first.reset();
-        m_sales->saveSale(sale(QStringLiteral("s2"), 20, now(), false));
+        services().localSales()->saveSale(sale(QStringLiteral("s2"), 20, now(), false));
         auto second = makeViewModel();
         QCOMPARE(second->totalSalesText(), QStringLiteral("₦30.00"));
         QCOMPARE(second->pendingSales(), 2);
@@ -217,21 +183,33 @@ private slots:
 
     void resetCacheEmptiesTheThreeBoxes()
     {
-        m_sales->saveSale(sale(QStringLiteral("s1"), 300, now(), false));
-        m_sales->saveSale(sale(QStringLiteral("s2"), 100, now(), true));
+        services().localSales()->saveSale(sale(QStringLiteral("s1"), 300, now(), false));
+        services().localSales()->saveSale(sale(QStringLiteral("s2"), 100, now(), true));
         addProducts(2);
         Contact ada;
         ada.id = 4;
-        m_t->box(BoxNames::customers).putRecord(QStringLiteral("4"), ada);
+        box(BoxNames::customers).putRecord(QStringLiteral("4"), ada);
 
         auto vm = makeViewModel();
         vm->resetCache();
         QCOMPARE(vm->pendingSales(), 0);
         QCOMPARE(vm->productCountText(), QStringLiteral("0"));
         QCOMPARE(vm->totalSalesText(), QStringLiteral("₦0.00"));
-        QCOMPARE(m_t->box(BoxNames::customers).length(), 0);
-        QCOMPARE(m_notices->text(), QStringLiteral("Cache reset successfully"));
-        QCOMPARE(m_notices->durationMs(), 4000);
+        QCOMPARE(box(BoxNames::customers).length(), 0);
+        QCOMPARE(notices().text(), QStringLiteral("Cache reset successfully"));
+        QCOMPARE(notices().durationMs(), 4000);
+    }
+
+    void theConnectionFollowsTheCheck()
+    {
+        auto vm = makeViewModel();
+        QVERIFY(!vm->isOnline()); // the terminal was started offline
+        QSignalSpy connection(vm.get(), &DashboardViewModel::connectionChanged);
+        m_t->connectivity->setReachable(true);
+        QVERIFY(connection.count() >= 1);
+        QVERIFY(vm->isOnline());
+        m_t->connectivity->setReachable(false);
+        QVERIFY(!vm->isOnline());
     }
 
     // The question promises every unsynced sale on this device: those set aside at a logout,
@@ -239,25 +217,26 @@ private slots:
     void resetCacheAlsoDiscardsTheSalesSetAside()
     {
         holdBusiness(QStringLiteral("Lekki Mart"), QStringLiteral("₦"));
-        m_sales->saveSale(sale(QStringLiteral("s1"), 300, now(), false));
-        m_t->auth->logout(); // sets s1 aside for business 1
-        QCOMPARE(m_t->purge->heldSalesCount(), 1);
-        m_t->box(LocalDataPurge::heldSalesBoxName()).putRecord(QStringLiteral("2:s2"), sale(QStringLiteral("s2"), 50, now(), false));
+        LocalDataPurge &purge = *services().purge();
+        services().localSales()->saveSale(sale(QStringLiteral("s1"), 300, now(), false));
+        services().auth()->logout(); // sets s1 aside for business 1
+        QTRY_COMPARE(purge.heldSalesCount(), 1);
+        box(LocalDataPurge::heldSalesBoxName()).putRecord(QStringLiteral("2:s2"), sale(QStringLiteral("s2"), 50, now(), false));
 
         makeViewModel()->resetCache();
-        QCOMPARE(m_t->purge->heldSalesCount(), 0);
-        QCOMPARE(m_t->purge->salesBusinessId(), std::optional<qint64>(1));
-        QVERIFY(m_t->box(BoxNames::sales).isEmpty());
+        QCOMPARE(purge.heldSalesCount(), 0);
+        QCOMPARE(purge.salesBusinessId(), std::optional<qint64>(1));
+        QVERIFY(box(BoxNames::sales).isEmpty());
     }
 
     void theRegisterFollowsItsService()
     {
         auto vm = makeViewModel();
         QSignalSpy changed(vm.get(), &DashboardViewModel::registerChanged);
-        m_registers->openRegister(5000);
+        services().registers()->openRegister(5000);
         QCOMPARE(changed.count(), 1);
         QVERIFY(vm->hasOpenRegister());
-        m_registers->closeRegister(std::nullopt, 5000, 5000);
+        services().registers()->closeRegister(std::nullopt, 5000, 5000);
         QVERIFY(!vm->hasOpenRegister());
     }
 
@@ -270,13 +249,37 @@ private slots:
         QCOMPARE(vm->businessName(), QStringLiteral("Lekki Mart"));
     }
 
+    void pointOfSaleOpensTheRegisterFirstWhileNoneIsOpen_data()
+    {
+        QTest::addColumn<QStringList>("routes"); // what the window knows
+        QTest::addColumn<bool>("registerOpen");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("no register-opening screen yet") << QStringList{"pos"} << false << "pos";
+        QTest::newRow("no register open") << QStringList{"pos", "openRegister"} << false << "openRegister";
+        QTest::newRow("a register open") << QStringList{"pos", "openRegister"} << true << "pos";
+    }
+    void pointOfSaleOpensTheRegisterFirstWhileNoneIsOpen()
+    {
+        QFETCH(QStringList, routes);
+        QFETCH(bool, registerOpen);
+        services().navigator()->setRoutes(routes);
+        if (registerOpen)
+            services().registers()->openRegister(5000);
+        auto vm = makeViewModel();
+        QSignalSpy requests(services().navigator(), &Navigator::navigationRequested);
+        vm->openPointOfSale();
+        QCOMPARE(requests.count(), 1);
+        QTEST(requests.first().first().toString(), "opened");
+    }
+
     void logoutEndsTheLogin()
     {
         auto vm = makeViewModel();
-        QSignalSpy loggedOut(vm.get(), &DashboardViewModel::loggedOut);
+        QSignalSpy routes(services().navigator(), &Navigator::navigationRequested);
         vm->logout();
-        QCOMPARE(loggedOut.count(), 1);
-        QVERIFY(!m_t->auth->isAuthenticated());
+        QCOMPARE(routes.count(), 1);
+        QCOMPARE(routes.first().first().toString(), QStringLiteral("home"));
+        QVERIFY(!services().auth()->isAuthenticated());
     }
 };
 

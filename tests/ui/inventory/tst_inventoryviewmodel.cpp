@@ -2,15 +2,15 @@
 #include "business/businessjson.h"
 #include "notices/noticecenter.h"
 #include "products/localproductservice.h"
+#include "settings/storageservice.h"
 #include "shell/appservices.h"
-#include "support/loginfixture.h"
 #include "support/scriptedserver.h"
+#include "support/terminalfixture.h"
 
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
-using test::LoginFixture;
+using test::TerminalFixture;
 
 // The inventory grid's rows: search by name or SKU, price and stock texts, the stock badge,
 // the empty views, and the grid following products_box.
@@ -18,16 +18,14 @@ class TestInventoryViewModel : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<LoginFixture> m_t;
-    std::unique_ptr<LocalProductService> m_products;
-    std::unique_ptr<NoticeCenter> m_notices;
-    std::unique_ptr<AppServices> m_services;
+    std::unique_ptr<TerminalFixture> m_t;
+
+    AppServices &services() const { return m_t->services(); }
 
     std::unique_ptr<InventoryViewModel> makeViewModel()
     {
         auto vm = std::make_unique<InventoryViewModel>();
-        vm->setServices(m_services.get());
+        vm->setServices(&services());
         return vm;
     }
     static Product product(qint64 id, const QString &name, const QString &sku, double stock, const char *price = "250")
@@ -42,7 +40,7 @@ class TestInventoryViewModel : public QObject
     }
     void storeCatalogue()
     {
-        m_products->saveProducts({
+        services().localProducts()->saveProducts({
             product(1, QStringLiteral("Peak Milk Tin"), QStringLiteral("pk-milk-400"), 9),
             product(2, QStringLiteral("Golden Penny Semovita"), QStringLiteral("gp-semo-1kg"), 10, "1250.5"),
             product(3, QStringLiteral("Indomie Chicken"), QStringLiteral("ind-chk-70"), 12.7),
@@ -64,25 +62,18 @@ class TestInventoryViewModel : public QObject
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_t = std::make_unique<LoginFixture>(m_dir->path(), QStringLiteral("http://127.0.0.1:%1").arg(ScriptedServer::closedPort()));
-        m_products = std::make_unique<LocalProductService>(m_t->store);
-        m_notices = std::make_unique<NoticeCenter>();
-        ServiceRefs refs;
-        refs.api = m_t->api.get();
-        refs.business = m_t->business.get();
-        refs.localProducts = m_products.get();
-        refs.store = &m_t->store;
-        refs.notices = m_notices.get();
-        m_services = std::make_unique<AppServices>(refs);
+        m_t = std::make_unique<TerminalFixture>(TerminalFixture::Options{
+            .baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(ScriptedServer::closedPort()),
+            .clientId = QStringLiteral("3"),
+            .clientSecret = QStringLiteral("secret"),
+            .fakeConnectivity = true,
+        });
+        m_t->connectivity->setReachable(false);
+        QVERIFY(m_t->start());
     }
     void cleanup()
     {
-        m_services.reset();
-        m_notices.reset();
-        m_products.reset();
         m_t.reset();
-        m_dir.reset();
     }
 
     void searchMatchesNameOrSkuInAnyCase_data()
@@ -136,14 +127,14 @@ private slots:
         relative.image = QStringLiteral("/public/uploads/img/ovaltine.png");
         Product blank = product(3, QStringLiteral("Sugar"), QString(), 3);
         blank.image = QString();
-        m_products->saveProducts({withImage, relative, blank});
+        services().localProducts()->saveProducts({withImage, relative, blank});
         auto vm = makeViewModel();
         QCOMPARE(cell(*vm, 0, InventoryModel::SkuTextRole).toString(), QStringLiteral("SKU: ml-1"));
         QCOMPARE(cell(*vm, 0, InventoryModel::StockTextRole).toString(), QStringLiteral("-2"));
         QCOMPARE(cell(*vm, 0, InventoryModel::ImageUrlRole).toUrl(), QUrl(*withImage.image));
         // A picture named without a server is looked for on the back office.
         QCOMPARE(cell(*vm, 1, InventoryModel::ImageUrlRole).toUrl(),
-                 QUrl(m_t->api->baseUrl() + QStringLiteral("/public/uploads/img/ovaltine.png")));
+                 QUrl(services().api()->baseUrl() + QStringLiteral("/public/uploads/img/ovaltine.png")));
         QVERIFY(cell(*vm, 2, InventoryModel::ImageUrlRole).toUrl().isEmpty());
         QCOMPARE(cell(*vm, 2, InventoryModel::SkuTextRole).toString(), QStringLiteral("SKU: "));
     }
@@ -155,9 +146,9 @@ private slots:
         BusinessDetails details;
         details.id = 1;
         details.currencySymbol = QStringLiteral("$");
-        m_t->storage->saveBusinessData(QString::fromStdString(toJson(details).dump()));
+        services().storage()->saveBusinessData(QString::fromStdString(toJson(details).dump()));
         QSignalSpy cells(vm->products(), &QAbstractItemModel::dataChanged);
-        m_t->business->init();
+        services().business()->init();
         QVERIFY(cells.count() >= 1);
         QCOMPARE(cell(*vm, 0, InventoryModel::PriceTextRole).toString(), QStringLiteral("$250.00"));
     }
@@ -200,14 +191,14 @@ private slots:
         // A sale lowers stock: the same cards, refreshed in place (the grid keeps its place).
         QSignalSpy resets(vm->products(), &QAbstractItemModel::modelReset);
         QSignalSpy cells(vm->products(), &QAbstractItemModel::dataChanged);
-        m_products->updateProductStock(3, 5, std::nullopt);
+        services().localProducts()->updateProductStock(3, 5, std::nullopt);
         QTRY_COMPARE(cell(*vm, 2, InventoryModel::StockTextRole).toString(), QStringLiteral("7"));
         QCOMPARE(resets.count(), 0);
         QVERIFY(cells.count() >= 1);
 
         // The search stays applied across a reload.
         vm->setSearchText(QStringLiteral("milk"));
-        m_products->saveProducts({product(9, QStringLiteral("Dano Milk"), QStringLiteral("dn-1"), 40)});
+        services().localProducts()->saveProducts({product(9, QStringLiteral("Dano Milk"), QStringLiteral("dn-1"), 40)});
         QTRY_COMPARE(names(*vm), QStringList{QStringLiteral("Dano Milk")});
     }
 };

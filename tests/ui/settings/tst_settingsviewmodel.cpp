@@ -2,6 +2,7 @@
 #include "business/businessservice.h"
 #include "notices/noticecenter.h"
 #include "shell/appservices.h"
+#include "shell/navigator.h"
 #include "support/coro.h"
 #include "support/fakebackoffice.h"
 #include "support/loginfixture.h"
@@ -241,9 +242,10 @@ private slots:
     {
         test::await(m_t->auth->login(QStringLiteral("cashier"), QStringLiteral("cashier-pw")));
         auto vm = makeViewModel();
-        QSignalSpy loggedOut(vm.get(), &SettingsViewModel::loggedOut);
+        QSignalSpy routes(m_services->navigator(), &Navigator::navigationRequested);
         vm->logout();
-        QCOMPARE(loggedOut.count(), 1);
+        QCOMPARE(routes.count(), 1);
+        QCOMPARE(routes.first().first().toString(), QStringLiteral("home"));
         QVERIFY(!m_t->auth->isAuthenticated());
         QVERIFY(!m_t->storage->getTokenData());
     }

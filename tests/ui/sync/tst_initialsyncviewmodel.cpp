@@ -1,5 +1,6 @@
 #include "sync/initialsyncviewmodel.h"
 #include "auth/authservice.h"
+#include "shell/navigator.h"
 #include "support/backofficesim.h"
 #include "support/coro.h"
 #include "support/terminalfixture.h"
@@ -63,7 +64,7 @@ private slots:
             if (!sync().isSyncing() && !sinceDone.isValid())
                 sinceDone.start();
         });
-        QSignalSpy finished(vm.get(), &InitialSyncViewModel::finished);
+        QSignalSpy finished(m_t->services().navigator(), &Navigator::navigationRequested);
         vm->opened();
         QVERIFY(finished.wait(30000));
 
@@ -87,7 +88,7 @@ private slots:
     {
         m_t->connectivity->setReachable(false);
         auto vm = makeViewModel();
-        QSignalSpy finished(vm.get(), &InitialSyncViewModel::finished);
+        QSignalSpy finished(m_t->services().navigator(), &Navigator::navigationRequested);
         vm->opened();
         QTRY_COMPARE(vm->errorMessage(), QStringLiteral("Internet connection required for initial sync."));
 
@@ -113,7 +114,7 @@ private slots:
         sync().syncNow();
         QTRY_VERIFY(sync().isSyncing());
         auto vm = makeViewModel();
-        QSignalSpy finished(vm.get(), &InitialSyncViewModel::finished);
+        QSignalSpy finished(m_t->services().navigator(), &Navigator::navigationRequested);
         vm->opened();
         QVERIFY(finished.wait(5000));
         QVERIFY(sync().isSyncing());

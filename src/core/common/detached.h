@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+// Starts work that nobody waits for (a button's action, an upload after a sale) and returns at
+// once; the coroutine runs on by itself. An error that escapes it would otherwise vanish with
+// the dropped task: it is written to the diagnostic log as "<what> failed: <error>".
+void startDetached(QCoro::Task<void> task, QString what);

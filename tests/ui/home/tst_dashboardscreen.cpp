@@ -1,0 +1,117 @@
+#include "support/appwindow.h"
+#include "auth/authservice.h"
+#include "sales/localsalesservice.h"
+#include "shell/navigator.h"
+#include "support/logcapture.h"
+
+#include <QtTest>
+
+using test::AppWindow;
+using test::QmlTestHelper;
+
+// The dashboard in the main window over the simulator: the cards and their state colours, the
+// home view following the login, logout and the cache reset.
+class TestDashboardScreen : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void dashboardCardsTakeTheirStateColours()
+    {
+        AppWindow w;
+        QVERIFY(w.start(AppWindow::LoggedIn, {.fakeConnectivity = true}));
+        QVERIFY(w.showing(QStringLiteral("dashboardScreen")));
+        QObject *syncCard = w.qml().find(QStringLiteral("syncCard"));
+        QObject *connection = w.qml().find(QStringLiteral("connectionCard"));
+        QCOMPARE(syncCard->property("accent").value<QColor>(), QColor(0x16, 0xA3, 0x4A)); // green
+        QCOMPARE(syncCard->property("iconName").toString(), QStringLiteral("cloud-done"));
+
+        // An unsynced sale turns the card amber at once; going offline turns the connection red.
+        Sale sale;
+        sale.localId = QStringLiteral("pending-1");
+        sale.finalTotal = 12450;
+        sale.transactionDate = QDateTime::currentDateTime();
+        w.fixture().connectivity->setReachable(false);
+        QVERIFY(w.fixture().syncIdle());
+        w.services().localSales()->saveSale(sale);
+        QTRY_COMPARE(w.property(QStringLiteral("syncCard"), "value").toString(), QStringLiteral("1"));
+        QCOMPARE(syncCard->property("accent").value<QColor>(), QColor(0xF5, 0x9E, 0x0B)); // amber
+        QCOMPARE(syncCard->property("iconName").toString(), QStringLiteral("cloud-upload"));
+        QCOMPARE(w.property(QStringLiteral("totalSalesCard"), "value").toString(), QStringLiteral("₦12,450.00"));
+        QCOMPARE(w.property(QStringLiteral("salesTodayCard"), "value").toString(), QStringLiteral("₦12,450.00"));
+        QCOMPARE(w.property(QStringLiteral("connectionCard"), "value").toString(), QStringLiteral("Offline"));
+        QCOMPARE(connection->property("caption").toString(), QStringLiteral("Working Offline"));
+        QCOMPARE(connection->property("accent").value<QColor>(), QColor(0xD6, 0x6A, 0x6A)); // red
+        QCOMPARE(connection->property("iconName").toString(), QStringLiteral("cloud-off"));
+
+        // Offline, "Sync Now" says so on red instead of claiming a sync.
+        QVERIFY(w.qml().click(QStringLiteral("syncNowButton")));
+        QTRY_COMPARE(w.notices().text(), QStringLiteral("Sync failed: No internet connection."));
+        QCOMPARE(w.notices().kind(), NoticeCenter::Red);
+        QVERIFY(w.snap(QStringLiteral("dashboard-offline-pending")));
+    }
+
+    void theHomeFollowsTheLoginState()
+    {
+        AppWindow w;
+        QVERIFY(w.start(AppWindow::LoggedIn));
+        QVERIFY(w.showing(QStringLiteral("dashboardScreen")));
+        // A failed automatic refresh logs out: the home becomes the login screen.
+        w.services().auth()->logout();
+        QVERIFY(w.showing(QStringLiteral("loginScreen")));
+        QCOMPARE(w.depth(), 1);
+    }
+
+    void dashboardLogoutLeavesNothingBehind()
+    {
+        AppWindow w;
+        QVERIFY(w.start(AppWindow::LoggedIn));
+        QVERIFY(w.showing(QStringLiteral("dashboardScreen")));
+        // The window knows its routes; a name it does not know changes nothing.
+        LogCapture log;
+        QVERIFY(w.services().navigator()->hasRoute(QStringLiteral("settings")));
+        w.services().navigator()->navigate(QStringLiteral("nowhere"));
+        QVERIFY(log.contains(QStringLiteral("Navigator: no route \"nowhere\"")));
+        QCOMPARE(w.depth(), 1);
+        QVERIFY(w.qml().click(QStringLiteral("settingsAction")));
+        QVERIFY(w.showing(QStringLiteral("settingsScreen")));
+        QCOMPARE(w.depth(), 2);
+        QVERIFY(w.qml().click(QStringLiteral("appBarBack")));
+        QVERIFY(w.showing(QStringLiteral("dashboardScreen")));
+        QVERIFY(w.qml().click(QStringLiteral("logoutButton")));
+        QVERIFY(w.showing(QStringLiteral("loginScreen")));
+        QCOMPARE(w.depth(), 1);
+        QVERIFY(!w.services().auth()->isAuthenticated());
+    }
+
+    void resetCacheAsksFirst()
+    {
+        AppWindow w;
+        QVERIFY(w.start(AppWindow::LoggedIn));
+        QVERIFY(w.showing(QStringLiteral("dashboardScreen")));
+        QVERIFY(w.property(QStringLiteral("inventoryCard"), "value").toString() != QLatin1String("0"));
+        auto *dialog = w.qml().find(QStringLiteral("resetDialog"));
+
+        QVERIFY(w.qml().click(QStringLiteral("resetCacheButton")));
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QCOMPARE(dialog->property("title").toString(), QStringLiteral("Reset Sales Cache?"));
+        QCOMPARE(dialog->property("text").toString(),
+                 QStringLiteral("This will delete all unsynced sales currently stored on this device. Use this only "
+                                "if you want to clear data from other accounts."));
+        QVERIFY(w.snap(QStringLiteral("dashboard-reset")));
+        QVERIFY(w.qml().click(QStringLiteral("resetDialogCancel")));
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QVERIFY(w.property(QStringLiteral("inventoryCard"), "value").toString() != QLatin1String("0"));
+
+        QVERIFY(w.qml().click(QStringLiteral("resetCacheButton")));
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QVERIFY(w.qml().click(QStringLiteral("resetDialogConfirm")));
+        QTRY_COMPARE(w.property(QStringLiteral("inventoryCard"), "value").toString(), QStringLiteral("0"));
+        QCOMPARE(w.property(QStringLiteral("syncCard"), "value").toString(), QStringLiteral("0"));
+        QCOMPARE(w.notices().text(), QStringLiteral("Cache reset successfully"));
+    }
+
+};
+
+QTEST_MAIN(TestDashboardScreen)
+#include "tst_dashboardscreen.moc"
