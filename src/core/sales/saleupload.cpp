@@ -1,6 +1,8 @@
 #include "sales/saleupload.h"
 
+#ifndef BRIMTEL_NO_COROUTINES
 #include "customers/temporarycustomers.h"
+#endif
 #include "sales/salejson.h"
 
 using namespace JsonRead;
@@ -45,12 +47,14 @@ std::optional<qint64> serverIdOf(const Json &d)
 
 } // namespace
 
+#ifndef BRIMTEL_NO_COROUTINES
 QCoro::Task<Sale> withServerCustomer(Sale sale, TemporaryCustomers *temporaryCustomers)
 {
     if (temporaryCustomers && sale.contactId && TemporaryCustomers::isTemporary(*sale.contactId))
         sale.contactId = co_await temporaryCustomers->serverIdFor(*sale.contactId);
     co_return sale;
 }
+#endif
 
 Json requestBody(const Sale &sale, Path path, qint64 locationId)
 {

@@ -3,7 +3,10 @@
 #include "net/jsonfields.h"
 #include "sales/sale.h"
 
+// The fuzzers' clang build has no coroutines; they only read answers.
+#ifndef BRIMTEL_NO_COROUTINES
 #include <QCoro/QCoroTask>
+#endif
 #include <QString>
 #include <optional>
 
@@ -25,7 +28,9 @@ inline const QString kPath = QStringLiteral("/connector/api/sell-sync");
 // replaced by the server's customer, created first when needed (TemporaryCustomers). Fails
 // when that customer cannot be created; the sale then waits for a later pass. Without
 // `temporaryCustomers` the sale is left as it is.
+#ifndef BRIMTEL_NO_COROUTINES
 QCoro::Task<Sale> withServerCustomer(Sale sale, TemporaryCustomers *temporaryCustomers);
+#endif
 
 // {"sells": [sale]}: the sale's written form with the path's replacements, the upload
 // location appended, and a cash payment of the total when the sale has none.
