@@ -99,6 +99,14 @@ std::optional<quint8> firstRecordType(const QByteArray &bytes, const RecordRegis
     return quint8(tag - BoxTag::RecordBase);
 }
 
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        std::abort();
+    f.write(bytes);
+}
+
 void openTyped(const QString &dir, const QByteArray &bytes, const RecordRegistry &registry)
 {
     const quint8 type = firstRecordType(bytes, registry).value_or(RecordTypeId<Sale>::value);
@@ -106,12 +114,7 @@ void openTyped(const QString &dir, const QByteArray &bytes, const RecordRegistry
     const QString path = dir + u'/' + name + Box::dataExtension();
     for (const QFileInfo &f : QDir(dir).entryInfoList({name + QStringLiteral(".*")}, QDir::Files))
         QFile::remove(f.filePath());
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            std::abort();
-        f.write(bytes);
-    }
+    writeFile(path, bytes);
     Box::Options readOnly;
     readOnly.readOnly = true;
     std::unique_ptr<Box> peek;
@@ -175,12 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         size = size_t(bytes.size());
     }
     openTyped(dir, bytes, h.registry);
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            std::abort();
-        f.write(bytes);
-    }
+    writeFile(path, bytes);
 
     Box::Options readOnly;
     readOnly.readOnly = true;
