@@ -14,6 +14,7 @@ import sys
 import time
 import urllib.request
 
+import audit
 from atspi_driver import Driver, TourError
 
 WINDOW_TITLE = "Brimtel Desktop POS"
@@ -58,6 +59,10 @@ class Tour:
             if answer.status // 100 != 2:
                 raise TourError("the simulator refused %s %s" % (method, path))
 
+    def check(self, screen):
+        """The accessibility audit of the screen on show."""
+        self.say("%d controls named and operable on %s" % (audit.audit(self.driver, screen), screen))
+
     # --- Steps -----------------------------------------------------------------------------
 
     def login(self):
@@ -67,6 +72,8 @@ class Tour:
         self.find_window()
         d.find("LOGIN TO ACCOUNT", timeout=30)
         self.shot("01-login", 1.0)
+        self.check("the login screen")
+        audit.tab_order(d, "Username", ["Password", "Remember Me", "LOGIN TO ACCOUNT"])
         d.type_into("Username", self.args.user)
         d.type_into("Password", self.args.password)
         d.press("Remember Me", role="check box")
@@ -82,6 +89,7 @@ class Tour:
         d.wait_line("Screen: Dashboard drawn", timeout=15)
         d.find("Inventory", timeout=15)
         self.shot("03-dashboard", 1.0)
+        self.check("the dashboard")
 
     def back_to_dashboard(self, leaving):
         """Presses the screen's back arrow and waits until the dashboard's actions show again."""
@@ -96,6 +104,7 @@ class Tour:
         d.wait_line("Screen: Inventory", timeout=15)
         d.type_into("Search products...", "rice")
         self.shot("04-inventory-search", 1.2)
+        self.check("the inventory")
         self.back_to_dashboard("Search products...")
         self.shot("05-dashboard-after-inventory")
 
@@ -105,6 +114,7 @@ class Tour:
         d.wait_line("Screen: Settings", timeout=15)
         d.find("Save", timeout=10)
         self.shot("06-settings", 1.0)
+        self.check("the settings")
         self.back_to_dashboard("Save")
         self.shot("07-dashboard-after-settings")
 
