@@ -55,20 +55,26 @@ Rectangle {
         }
 
         // Header row; the lines use the same columns: 2 : 2 : 1 and 40 pixels.
-        RowLayout {
-            id: header
-            objectName: "cartHeader"
+        // The row sits in a plain item: its column widths follow its width without feeding
+        // back into the panel's layout.
+        Item {
             Layout.fillWidth: true
             Layout.topMargin: 4
-            spacing: 6
-            readonly property real share: Math.max(0, width - 40 - 3 * spacing) / 5
-            AppText { Layout.preferredWidth: header.share * 2; text: "Product"; font.weight: Font.Bold; color: AppTheme.hint }
-            AppText { Layout.preferredWidth: header.share * 2; text: "Quantity"; horizontalAlignment: Text.AlignHCenter; font.weight: Font.Bold; color: AppTheme.hint }
-            AppText { Layout.preferredWidth: header.share; text: "Subtotal"; horizontalAlignment: Text.AlignRight; font.weight: Font.Bold; color: AppTheme.hint }
-            Item {
-                Layout.preferredWidth: 40
-                Layout.preferredHeight: 20
-                Icon { anchors.centerIn: parent; name: "close"; size: 16; color: AppTheme.hint }
+            Layout.preferredHeight: 24
+            RowLayout {
+                id: header
+                objectName: "cartHeader"
+                anchors.fill: parent
+                spacing: 6
+                readonly property real share: Math.max(0, width - 40 - 3 * spacing) / 5
+                AppText { Layout.preferredWidth: header.share * 2; text: "Product"; font.weight: Font.Bold; color: AppTheme.hint }
+                AppText { Layout.preferredWidth: header.share * 2; text: "Quantity"; horizontalAlignment: Text.AlignHCenter; font.weight: Font.Bold; color: AppTheme.hint }
+                AppText { Layout.preferredWidth: header.share; text: "Subtotal"; horizontalAlignment: Text.AlignRight; font.weight: Font.Bold; color: AppTheme.hint }
+                Item {
+                    Layout.preferredWidth: 40
+                    Layout.preferredHeight: 20
+                    Icon { anchors.centerIn: parent; name: "close"; size: 16; color: AppTheme.hint }
+                }
             }
         }
         Rectangle { Layout.fillWidth: true; Layout.preferredHeight: 1; color: AppTheme.divider }
