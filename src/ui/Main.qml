@@ -25,6 +25,10 @@ BrimtelDesktopApp {
         "home": { home: true },
         "initialSync": { screen: initialSyncComponent, replace: true },
         "inventory": { screen: inventoryComponent },
+        "pos": { screen: posComponent },
+        "calculator": { dialog: calculatorComponent },
+        "shortcuts": { dialog: shortcutsComponent },
+        "quickAddProduct": { dialog: quickAddProductComponent },
         "settings": { screen: settingsComponent }
     })
 
@@ -87,6 +91,26 @@ BrimtelDesktopApp {
     Component {
         id: inventoryComponent
         InventoryScreen {}
+    }
+
+    Component {
+        id: posComponent
+        PosScreen {}
+    }
+
+    Component {
+        id: calculatorComponent
+        CalculatorDialog {}
+    }
+
+    Component {
+        id: shortcutsComponent
+        ShortcutsDialog {}
+    }
+
+    Component {
+        id: quickAddProductComponent
+        QuickAddProductDialog {}
     }
 
     Component {

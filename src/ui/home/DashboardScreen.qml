@@ -214,6 +214,13 @@ Page {
                 spacing: 16
 
                 QuickActionButton {
+                    objectName: "posAction"
+                    text: "Point of Sale"
+                    iconName: "point-of-sale"
+                    accent: AppTheme.primary
+                    onClicked: vm.openPointOfSale()
+                }
+                QuickActionButton {
                     objectName: "inventoryAction"
                     text: "Inventory"
                     iconName: "inventory"
