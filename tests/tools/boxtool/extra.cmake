@@ -1,2 +1,2 @@
 # The tool under test must be built before its test runs.
-add_dependencies(tools_boxtool_tst_boxtool brimtel-boxtool)
+add_dependencies(tools_boxtool_tests brimtel-boxtool)
