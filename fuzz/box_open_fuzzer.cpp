@@ -8,7 +8,10 @@
 // - a read-only open and the real open (which repairs) agree on the error or on the entries;
 // - after the repair the file holds exactly the frames that were kept;
 // - compaction keeps every entry, and the compacted file reopens clean;
-// - a write after the repair lands where it must and reads back.
+// - a write after the repair lands where it must and reads back;
+// - opened typed (with the record type of its first record, as the program's boxes are),
+//   the box holds records of that type only, whatever else the file holds; the frames left
+//   out are exactly those kept beside the box, and the next opening finds none.
 
 #include "common/apperror.h"
 #include "common/log.h"
@@ -19,6 +22,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -79,6 +83,81 @@ void fixChecksums(QByteArray &bytes)
     }
 }
 
+// The record type of the first intact frame's value, when it is a registered record type.
+std::optional<quint8> firstRecordType(const QByteArray &bytes, const RecordRegistry &registry)
+{
+    if (bytes.size() < 10)
+        return std::nullopt;
+    const quint32 length = qFromLittleEndian<quint32>(bytes.constData());
+    const quint8 kind = quint8(bytes[4]);
+    const qsizetype valueAt = kind == 0 ? 9 : kind == 1 ? 6 + quint8(bytes[5]) : -1;
+    if (valueAt < 0 || qsizetype(length) > bytes.size() || valueAt >= qsizetype(length) - 4)
+        return std::nullopt;
+    const quint8 tag = quint8(bytes[valueAt]);
+    if (tag < BoxTag::RecordBase || !registry.isRegistered(tag - BoxTag::RecordBase))
+        return std::nullopt;
+    return quint8(tag - BoxTag::RecordBase);
+}
+
+void openTyped(const QString &dir, const QByteArray &bytes, const RecordRegistry &registry)
+{
+    const quint8 type = firstRecordType(bytes, registry).value_or(RecordTypeId<Sale>::value);
+    const QString name = QStringLiteral("typed");
+    const QString path = dir + u'/' + name + Box::dataExtension();
+    for (const QFileInfo &f : QDir(dir).entryInfoList({name + QStringLiteral(".*")}, QDir::Files))
+        QFile::remove(f.filePath());
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            std::abort();
+        f.write(bytes);
+    }
+    Box::Options readOnly;
+    readOnly.readOnly = true;
+    std::unique_ptr<Box> peek;
+    QString peekError;
+    try {
+        peek = Box::open(dir, name, &registry, type, readOnly);
+    } catch (const AppError &e) {
+        peekError = e.message();
+    }
+    std::unique_ptr<Box> box;
+    try {
+        box = Box::open(dir, name, &registry, type);
+    } catch (const AppError &e) {
+        check(peekError == e.message(), "typed: read-only and real opens fail alike");
+        return;
+    }
+    check(peek != nullptr, "typed: read-only open succeeds when the real one does");
+    check(snapshot(*box, registry) == snapshot(*peek, registry), "typed: read-only open reads the same entries");
+    box->forEach([&](const BoxKey &, const Value &v) {
+        const auto *rec = std::get_if<RecordValue>(&v.v);
+        check(rec && rec->typeId == type && rec->data, "a typed box holds records of its type only");
+    });
+    const Box::OpenReport &r = box->openReport();
+    check(r.otherTypeFrames == peek->openReport().otherTypeFrames, "typed: both opens leave out the same frames");
+    const QStringList aside = QDir(dir).entryList({name + QStringLiteral(".wrongtype-*")}, QDir::Files);
+    check(aside.size() == (r.otherTypeFrames > 0 ? 1 : 0), "frames left out are kept beside the box");
+    if (r.otherTypeFrames > 0) {
+        QFile f(dir + u'/' + aside.first());
+        check(f.open(QIODevice::ReadOnly), "the frames left out can be read");
+        const QByteArray kept = f.readAll();
+        qint64 frames = 0;
+        for (qsizetype pos = 0; kept.size() - pos >= 8; ++frames) {
+            const quint32 length = qFromLittleEndian<quint32>(kept.constData() + pos);
+            check(length >= 8, "frames kept beside the box are whole");
+            pos += length;
+        }
+        check(frames == r.otherTypeFrames, "every frame left out, and nothing else, is kept beside the box");
+    }
+    const auto before = snapshot(*box, registry);
+    box->close();
+    box = Box::open(dir, name, &registry, type);
+    check(box->openReport().otherTypeFrames == 0, "frames left out are gone from the data file");
+    check(snapshot(*box, registry) == before, "typed: the entries stay across openings");
+    box->close();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -86,13 +165,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static Harness h;
     const QString dir = h.dir.path();
     const QString path = dir + u'/' + kName + Box::dataExtension();
-    QFile::remove(dir + u'/' + kName + Box::compactionExtension());
+    // Files kept beside the box by earlier inputs.
+    for (const QFileInfo &f : QDir(dir).entryInfoList({kName + QStringLiteral(".*")}, QDir::Files))
+        QFile::remove(f.filePath());
     QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     if (bytes.startsWith("FIX!")) {
         bytes.remove(0, 4);
         fixChecksums(bytes);
         size = size_t(bytes.size());
     }
+    openTyped(dir, bytes, h.registry);
     {
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests, the benchmarks and the demo need.
+# Installs every Debian package the build, the tests, the benchmarks, the demo and the Debian
+# package (scripts/package-deb.sh) need.
 # Safe to run again: apt skips what is already there.
 set -euo pipefail
 
@@ -17,6 +18,7 @@ PACKAGES=(
   xvfb xauth libgl1-mesa-dri dbus gnome-keyring
   cups cups-client printer-driver-cups-pdf
   imagemagick xdotool x11-utils openssl procps
+  desktop-file-utils appstream dpkg-dev
   at-spi2-core python3-pyatspi
 )
 

@@ -25,7 +25,7 @@ int main(int argc, char **argv)
     clock.start();
     for (int round = 1; round <= rounds; ++round) {
         const int killAfterMs = 5 + int(rng() % 250);
-        const QString error = runner.round(quint32(round), killAfterMs);
+        const QString error = runner.round(quint32(round), killAfterMs, round % 2 == 0);
         if (!error.isEmpty()) {
             ++failures;
             std::fprintf(stderr, "round %d: %s\n", round, qPrintable(error));
@@ -38,6 +38,7 @@ int main(int argc, char **argv)
     std::printf("RESULT crash_rounds_verified_ratio %.4f ratio\n", s.rounds ? double(s.rounds - failures) / s.rounds : 0.0);
     std::printf("RESULT crash_confirmed_calls %d calls\n", s.confirmedCalls);
     std::printf("RESULT crash_kills_inside_a_call %d rounds\n", s.killedInCall);
+    std::printf("RESULT crash_kills_after_the_write_landed %d rounds\n", s.killedMidWrite);
     std::printf("RESULT crash_kills_inside_a_call_reached_file %d rounds\n", s.inFlightApplied);
     std::printf("RESULT crash_compactions %d compactions\n", s.compactions);
     std::printf("RESULT crash_torn_tails_repaired %d opens\n", s.repairsSeen);

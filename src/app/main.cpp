@@ -1,4 +1,6 @@
 #include "app/appidentity.h"
+#include "appicon.h"
+#include "commandline.h"
 #include "displaymode.h"
 #include "mainmode.h"
 
@@ -7,10 +9,17 @@
 
 int main(int argc, char *argv[])
 {
+    if (const std::optional<int> answered = answerInfoOptions(argc, argv))
+        return *answered;
+
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     // QApplication, not QGuiApplication: the print dialog is a widget.
     QApplication app(argc, argv);
     AppIdentity::apply();
+    // Both windows (terminal and customer display) carry the program's icon, and the desktop
+    // finds its entry by this name.
+    QGuiApplication::setDesktopFileName(AppIdentity::desktopId());
+    QApplication::setWindowIcon(appIcon());
 
     const QStringList args = app.arguments().mid(1);
     if (isDisplayMode(args))

@@ -2,6 +2,7 @@
 
 #include "common/apperror.h"
 #include "common/log.h"
+#include "diagnosticlog.h"
 #include "servicegraph.h"
 #include "shell/appservices.h"
 #include "shell/imagecache.h"
@@ -16,6 +17,8 @@
 int runMainMode(QApplication &app)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // First, so that start-up itself is in the file.
+    DiagnosticLog diagnostics(LogFile::defaultPath());
 
     // Declared before the engine: the window holds the services until it goes.
     ServiceGraph graph({.documentsFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),

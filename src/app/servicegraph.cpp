@@ -6,6 +6,7 @@
 #include "business/businessservice.h"
 #include "customers/customerservice.h"
 #include "customers/localcustomerservice.h"
+#include "customers/temporarycustomers.h"
 #include "display/processwindowfacility.h"
 #include "display/secondarydisplayservice.h"
 #include "expenses/expenseservice.h"
@@ -57,7 +58,7 @@ QCoro::Task<void> ServiceGraph::build()
     // The client asks for tokens through a holder that stays empty until AuthService exists.
     m_tokenHolder = std::make_unique<AuthTokenHolder>();
     // Read once: a changed address takes effect at the next start.
-    m_api = std::make_unique<ApiClient>(m_settings->apiBaseUrl(), m_tokenHolder->provider());
+    m_api = std::make_unique<ApiClient>(m_settings->apiBaseUrl(), m_tokenHolder->provider(), m_options.api);
 
     SecretStore *secrets = m_options.secrets;
     if (!secrets) {
@@ -66,11 +67,14 @@ QCoro::Task<void> ServiceGraph::build()
     }
     m_storage = std::make_unique<StorageService>(*m_settingsStore, *secrets);
 
-    m_purge = std::make_unique<LocalDataPurge>(*m_store);
+    // Shared by both upload paths and the purge, which waits for the uploads under way.
+    m_salesInFlight = std::make_unique<SalesInFlight>();
+    m_purge = std::make_unique<LocalDataPurge>(*m_store, m_salesInFlight.get());
     m_business = std::make_unique<BusinessService>(*m_api, *m_storage, *m_purge);
     m_business->init();
 
-    m_auth = std::make_unique<AuthService>(*m_api, *m_storage, *m_settings, *m_business, *m_purge);
+    m_auth = std::make_unique<AuthService>(*m_api, *m_storage, *m_settings, *m_business, *m_purge, systemClock(),
+                                           m_options.startupWait);
     m_tokenHolder->set(m_auth.get());
     co_await m_auth->init();
 
@@ -87,11 +91,12 @@ QCoro::Task<void> ServiceGraph::build()
     m_products = std::make_unique<ProductService>(*m_api, *m_localProducts, *m_network);
 
     m_localCustomers = std::make_unique<LocalCustomerService>(m_store->box(BoxNames::customers));
-    m_customers = std::make_unique<CustomerService>(*m_api, *m_localCustomers, *m_network);
+    m_temporaryCustomers = std::make_unique<TemporaryCustomers>(*m_store, *m_localCustomers, *m_api);
+    m_customers = std::make_unique<CustomerService>(*m_api, *m_localCustomers, *m_network, CustomerService::systemRandom(),
+                                                    m_temporaryCustomers.get());
 
     m_localSales = std::make_unique<LocalSalesService>(*m_store, *m_localProducts);
 
-    m_salesInFlight = std::make_unique<SalesInFlight>();
     m_sales = std::make_unique<SalesService>(SalesServiceDeps{
         .localSales = *m_localSales,
         .localProducts = *m_localProducts,
@@ -100,6 +105,7 @@ QCoro::Task<void> ServiceGraph::build()
         .settings = m_settings.get(),
         .network = m_network.get(),
         .inFlight = m_salesInFlight.get(),
+        .temporaryCustomers = m_temporaryCustomers.get(),
     });
 
     m_print = std::make_unique<DialogPrintService>();
@@ -136,6 +142,7 @@ QCoro::Task<void> ServiceGraph::build()
         .reference = *m_reference,
         .expenses = *m_expenses,
         .salesInFlight = *m_salesInFlight,
+        .temporaryCustomers = m_temporaryCustomers.get(),
     });
     m_sync->startSyncLoop();
 
@@ -175,5 +182,6 @@ QCoro::Task<void> ServiceGraph::build()
     refs.store = m_store.get();
     refs.network = m_network.get();
     refs.notices = m_notices.get();
+    refs.purge = m_purge.get();
     m_services = std::make_unique<AppServices>(refs);
 }

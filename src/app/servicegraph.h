@@ -1,11 +1,13 @@
 #pragma once
 
+#include "net/apiclient.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <chrono>
 #include <memory>
 
 class AccountService;
-class ApiClient;
 class AppServices;
 class AuthService;
 class AuthTokenHolder;
@@ -37,6 +39,7 @@ class SettingsStore;
 class StorageService;
 class SyncService;
 class TaxService;
+class TemporaryCustomers;
 
 // Every long-lived object of the terminal, built once in start-up order and kept until the
 // process ends. Members are declared in build order, so they are destroyed the other way
@@ -54,6 +57,10 @@ public:
         // server). What is given here must outlive the graph.
         SecretStore *secrets = nullptr;
         ConnectivityCheck *connectivity = nullptr;
+        // The server connection's time-outs, deadlines and answer caps, and how long start-up
+        // waits for the stored-login check (tests shorten them).
+        ApiClient::Options api{};
+        std::chrono::milliseconds startupWait{5000};
     };
 
     explicit ServiceGraph(Options options);
@@ -82,6 +89,7 @@ private:
     std::unique_ptr<ApiClient> m_api;
     std::unique_ptr<SecretStore> m_ownSecrets;
     std::unique_ptr<StorageService> m_storage;
+    std::unique_ptr<SalesInFlight> m_salesInFlight;
     std::unique_ptr<LocalDataPurge> m_purge;
     std::unique_ptr<BusinessService> m_business;
     std::unique_ptr<AuthService> m_auth;
@@ -90,9 +98,9 @@ private:
     std::unique_ptr<LocalProductService> m_localProducts;
     std::unique_ptr<ProductService> m_products;
     std::unique_ptr<LocalCustomerService> m_localCustomers;
+    std::unique_ptr<TemporaryCustomers> m_temporaryCustomers;
     std::unique_ptr<CustomerService> m_customers;
     std::unique_ptr<LocalSalesService> m_localSales;
-    std::unique_ptr<SalesInFlight> m_salesInFlight;
     std::unique_ptr<SalesService> m_sales;
     std::unique_ptr<DialogPrintService> m_print;
     std::unique_ptr<ReceiptService> m_receipts;

@@ -1,3 +1,4 @@
+#include "app/appidentity.h"
 #include "auth/authservice.h"
 #include "business/businessservice.h"
 #include "net/apiclient.h"
@@ -6,6 +7,7 @@
 #include "store/recordstore.h"
 #include "store/storesetup.h"
 #include "support/backofficesim.h"
+#include "support/clirunner.h"
 #include "support/coro.h"
 #include "support/terminalfixture.h"
 
@@ -125,6 +127,42 @@ private slots:
         QVERIFY(terminal.exitCode() != 0);
         const QString errors = QString::fromUtf8(terminal.readAllStandardError());
         QVERIFY2(errors.contains(QStringLiteral("lock"), Qt::CaseInsensitive), qPrintable(errors));
+    }
+
+    // The terminal's log also goes to a file in its data folder, from the start of the run;
+    // the operator tool names that file.
+    void theLogGoesToTheFileTheCliNames()
+    {
+        QTemporaryDir home;
+        const QString logFile = home.filePath(QStringLiteral(".local/share/Brimtel/brimtel-pos/brimtel-pos.log"));
+        QProcess terminal;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        terminal.setProcessEnvironment(env);
+        terminal.start(QStringLiteral(BRIMTEL_BIN_DIR "/brimtel-pos"), {});
+        QVERIFY(terminal.waitForStarted());
+        const auto logged = [&] {
+            QFile f(logFile);
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        };
+        const bool shown = QTest::qWaitFor([&] { return logged().contains(QStringLiteral("Startup: main window shown")); }, 30000);
+        terminal.terminate();
+        QVERIFY(terminal.waitForFinished(10000));
+        const QString console = QString::fromUtf8(terminal.readAllStandardError());
+        QVERIFY2(shown, qPrintable(logged() + console));
+        QVERIFY(logged().contains(QStringLiteral("brimtel-pos %1 started").arg(AppIdentity::version())));
+        // The same lines still reach the console.
+        QVERIFY(console.contains(QStringLiteral("Startup: main window shown")));
+
+        const test::CliResult status = test::runCli(home.path(), {QStringLiteral("status")});
+        QCOMPARE(status.exitCode, 0);
+        QCOMPARE(QString::fromStdString(nlohmann::ordered_json::parse(status.out.toStdString())["log_file"].get<std::string>()),
+                 logFile);
     }
 };
 

@@ -58,6 +58,16 @@ BackOfficeSim::Fault BackOfficeSim::Fault::hang(const QString &path)
     return {Json{{"kind", "hang"}, {"path", path.toStdString()}}};
 }
 
+BackOfficeSim::Fault BackOfficeSim::Fault::trickle(const QString &path, int intervalMs)
+{
+    return {Json{{"kind", "trickle"}, {"path", path.toStdString()}, {"interval_ms", intervalMs}}};
+}
+
+BackOfficeSim::Fault BackOfficeSim::Fault::redirect(const QString &path, const QString &location, int status)
+{
+    return {Json{{"kind", "redirect"}, {"path", path.toStdString()}, {"location", location.toStdString()}, {"status", status}}};
+}
+
 BackOfficeSim::Fault BackOfficeSim::Fault::times(int count) const
 {
     Fault f = *this;
@@ -262,6 +272,13 @@ int BackOfficeSim::receiveCount(const QString &offlineId)
     const Json receipts = state()["sale_receipts"];
     const auto it = receipts.find(offlineId.toStdString());
     return it == receipts.end() ? 0 : it->get<int>();
+}
+
+int BackOfficeSim::requestCount(const QString &method, const QString &path)
+{
+    const Json counts = state()["request_counts"];
+    const auto it = counts.find((method.toUpper() + u' ' + path).toStdString());
+    return it == counts.end() ? 0 : it->get<int>();
 }
 
 void BackOfficeSim::setBusinessId(qint64 id) { setBusiness(Json{{"id", id}}); }

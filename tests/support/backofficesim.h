@@ -56,6 +56,10 @@ public:
         static Fault malformed(const QString &path);                   // real status, broken JSON
         static Fault drop(const QString &path);                        // connection closed, no answer
         static Fault hang(const QString &path);                        // never answered
+        // The real answer, its head at once and its body one byte every `intervalMs`.
+        static Fault trickle(const QString &path, int intervalMs);
+        // Answers `status` (3xx) with a Location header; "{base_url}" is the server's address.
+        static Fault redirect(const QString &path, const QString &location, int status = 302);
 
         Fault times(int count) const;          // only the next `count` matching requests
         Fault forMethod(const QString &method) const;
@@ -90,7 +94,11 @@ public:
     void removeFault(int id);
     void clearFaults();
     Json state();                        // GET /__admin/state
-    int receiveCount(const QString &offlineId); // sell-sync arrivals of that offline id
+    // Every sell-sync arrival of that offline id (accepted, refused or answered as a repeat),
+    // not the recorded sales: an upload sent twice counts twice.
+    int receiveCount(const QString &offlineId);
+    // How many requests of `method` for `path` arrived (admin calls aside).
+    int requestCount(const QString &method, const QString &path);
     void setBusinessId(qint64 id);       // the server now answers for another business
     void setBusiness(const Json &changes); // merged into the business object
     void setStock(qint64 productId, std::optional<qint64> variationId, double qty,

@@ -5,6 +5,7 @@
 #include "auth/localdatapurge.h"
 #include "business/businessservice.h"
 #include "net/apiclient.h"
+#include "sales/salesinflight.h"
 #include "settings/settingsservice.h"
 #include "settings/settingsstore.h"
 #include "settings/storageservice.h"
@@ -28,7 +29,7 @@ struct LoginFixture
         settings = std::make_unique<SettingsService>(settingsStore);
         api = std::make_unique<ApiClient>(baseUrl, holder.provider(), std::move(options));
         storage = std::make_unique<StorageService>(settingsStore, secrets);
-        purge = std::make_unique<LocalDataPurge>(store);
+        purge = std::make_unique<LocalDataPurge>(store, &inFlight);
         business = std::make_unique<BusinessService>(*api, *storage, *purge);
         business->init();
         auth = std::make_unique<AuthService>(*api, *storage, *settings, *business, *purge,
@@ -43,6 +44,7 @@ struct LoginFixture
     RecordStore store;
     SettingsStore settingsStore;
     FakeSecretStore secrets;
+    SalesInFlight inFlight; // the uploads a purge waits for
     AuthTokenHolder holder;
     std::unique_ptr<SettingsService> settings;
     std::unique_ptr<ApiClient> api;

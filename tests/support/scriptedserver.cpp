@@ -63,8 +63,17 @@ ScriptedServer::ScriptedServer(QObject *parent) : QObject(parent), m_server(std:
         Reply reply = Reply::json(404, Json{{"message", "Not found"}});
         if (auto it = m_handlers.constFind({r.method, r.path}); it != m_handlers.constEnd())
             reply = (*it)(r);
-        responder.write(reply.body, {{"Content-Type", reply.contentType}},
-                        static_cast<QHttpServerResponder::StatusCode>(reply.status));
+        const auto status = static_cast<QHttpServerResponder::StatusCode>(reply.status);
+        if (reply.headers.isEmpty()) {
+            responder.write(reply.body, {{"Content-Type", reply.contentType}}, status);
+            return;
+        }
+        responder.writeStatusLine(status);
+        responder.writeHeader("Content-Type", reply.contentType);
+        responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
+        for (const auto &[name, value] : reply.headers)
+            responder.writeHeader(name, value);
+        responder.writeBody(reply.body);
     });
 }
 

@@ -37,6 +37,7 @@ public:
         int status = 200;
         QByteArray body;
         QByteArray contentType = "application/json";
+        QList<QPair<QByteArray, QByteArray>> headers{}; // besides Content-Type
 
         static Reply json(int status, const Json &body) { return {status, QByteArray::fromStdString(body.dump()), "application/json"}; }
         static Reply text(int status, QByteArray body) { return {status, std::move(body), "text/plain"}; }

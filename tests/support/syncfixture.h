@@ -29,7 +29,7 @@ namespace test {
 struct SyncFixture
 {
     SyncFixture(const QString &folder, const QString &baseUrl, ApiClient::Options options = {})
-        : login(folder, baseUrl, std::move(options))
+        : login(folder, baseUrl, std::move(options)), inFlight(login.inFlight)
     {
         auto clock = [this] { return now(); };
         network = std::make_unique<NetworkChecker>(connectivity);
@@ -79,7 +79,8 @@ struct SyncFixture
 
     bool idle() const
     {
-        return !sync->isSyncing() && !sales->isUploading() && !expenses->isSyncingExpenses() && inFlight.size() == 0;
+        return !sync->isSyncing() && !sales->isUploading() && !expenses->isSyncingExpenses() && inFlight.size() == 0
+            && !login.purge->isBusy() && !login.auth->isCheckingStoredLogin();
     }
     bool waitIdle(int timeoutMs = 30000)
     {
@@ -140,6 +141,7 @@ struct SyncFixture
     }
 
     LoginFixture login;
+    SalesInFlight &inFlight;
     FakeConnectivityCheck connectivity;
     std::optional<QDateTime> fixedNow;
     std::unique_ptr<NetworkChecker> network;
@@ -150,7 +152,6 @@ struct SyncFixture
     std::unique_ptr<AccountService> accounts;
     std::unique_ptr<ReferenceDataService> reference;
     std::unique_ptr<ExpenseService> expenses;
-    SalesInFlight inFlight;
     std::unique_ptr<SalesService> sales;
     std::unique_ptr<SyncService> sync;
 };

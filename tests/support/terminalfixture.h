@@ -1,6 +1,7 @@
 #pragma once
 
 #include "auth/authservice.h"
+#include "auth/localdatapurge.h"
 #include "servicegraph.h"
 #include "settings/settingsservice.h"
 #include "settings/settingsstore.h"
@@ -28,6 +29,8 @@ struct TerminalFixture
         QString clientSecret;
         // Connectivity the test switches; none: the real probe of the server.
         bool fakeConnectivity = false;
+        ApiClient::Options api{};
+        std::chrono::milliseconds startupWait{5000};
     };
 
     explicit TerminalFixture(Options options) : options(std::move(options))
@@ -49,6 +52,8 @@ struct TerminalFixture
         if (!graph)
             return;
         syncIdle();
+        AppServices &s = graph->services();
+        QTest::qWaitFor([&] { return !s.auth()->isCheckingStoredLogin() && !s.purge()->isBusy(); }, 20000);
         QTest::qWait(50);
         graph.reset();
     }
@@ -65,6 +70,8 @@ struct TerminalFixture
             .settingsFile = settingsFile(),
             .secrets = &secrets,
             .connectivity = connectivity.get(),
+            .api = options.api,
+            .startupWait = options.startupWait,
         });
         try {
             test::await(graph->build());

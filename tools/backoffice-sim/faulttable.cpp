@@ -9,7 +9,8 @@ namespace {
 const std::pair<Fault::Kind, const char *> kindNames[] = {
     {Fault::Kind::Status, "status"}, {Fault::Kind::Delay, "delay"},
     {Fault::Kind::Malformed, "malformed"}, {Fault::Kind::Drop, "drop"},
-    {Fault::Kind::Hang, "hang"}};
+    {Fault::Kind::Hang, "hang"}, {Fault::Kind::Trickle, "trickle"},
+    {Fault::Kind::Redirect, "redirect"}};
 
 } // namespace
 
@@ -40,7 +41,9 @@ Json Fault::toJson() const
                 {"body", body.isEmpty() ? Json() : Json(body.toStdString())},
                 {"delay_ms", delayMs},
                 {"count", remaining == 0 ? Json() : Json(remaining)},
-                {"process", process}};
+                {"process", process},
+                {"interval_ms", intervalMs},
+                {"location", location.isEmpty() ? Json() : Json(location.toStdString())}};
 }
 
 Fault Fault::fromJson(const Json &json)
@@ -50,7 +53,7 @@ Fault Fault::fromJson(const Json &json)
     Fault f;
     const auto kind = textOf(json, "kind");
     if (!kind)
-        throw std::runtime_error("\"kind\" must be one of status, delay, malformed, drop, hang");
+        throw std::runtime_error("\"kind\" must be one of status, delay, malformed, drop, hang, trickle, redirect");
     bool known = false;
     for (const auto &[k, name] : kindNames)
         if (*kind == name) {
@@ -66,6 +69,8 @@ Fault Fault::fromJson(const Json &json)
     f.method = qs(textOf(json, "method").value_or("")).toUpper();
     if (f.kind == Kind::Malformed)
         f.status = 0;
+    if (f.kind == Kind::Redirect)
+        f.status = 302;
     if (json.contains("status")) {
         const auto status = integerOf(json["status"]);
         if (!status || *status < 100 || *status > 599)
@@ -86,6 +91,18 @@ Fault Fault::fromJson(const Json &json)
         f.remaining = static_cast<int>(*count);
     }
     f.process = isTruthy(json.value("process", Json(false)));
+    const auto interval = integerOf(json.value("interval_ms", Json(50000)));
+    if (!interval || *interval < 1)
+        throw std::runtime_error("\"interval_ms\" must be a whole number of milliseconds, at least 1");
+    f.intervalMs = static_cast<int>(*interval);
+    if (f.kind == Kind::Redirect) {
+        const auto location = textOf(json, "location");
+        if (!location || location->empty())
+            throw std::runtime_error("a redirect needs a \"location\"");
+        if (f.status < 300 || f.status > 399)
+            throw std::runtime_error("a redirect's \"status\" must be a 3xx status");
+        f.location = QByteArray::fromStdString(*location);
+    }
     return f;
 }
 

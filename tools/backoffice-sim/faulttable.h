@@ -14,7 +14,7 @@ namespace sim {
 // or until cleared.
 struct Fault
 {
-    enum class Kind { Status, Delay, Malformed, Drop, Hang };
+    enum class Kind { Status, Delay, Malformed, Drop, Hang, Trickle, Redirect };
 
     int id = 0;
     Kind kind = Kind::Status;
@@ -25,6 +25,8 @@ struct Fault
     int delayMs = 0;    // wait before acting (Delay: before the real answer)
     int remaining = 0;  // 0 for "until cleared"
     bool process = false; // Status, Drop, Hang: let the server handle the request first
+    int intervalMs = 50000; // Trickle: the pause between two bytes of the answer
+    QByteArray location;  // Redirect: where to (any "{base_url}" replaced by the server's address)
 
     bool matches(const QString &requestMethod, const QString &requestPath) const;
     Json toJson() const;

@@ -89,7 +89,7 @@ int main(int argc, char *argv[])
     QString error;
     const auto options = SimOptions::parse(app.arguments(), &error);
     if (!options) {
-        if (app.arguments().contains(QStringLiteral("--help")) || app.arguments().contains(QStringLiteral("-h"))) {
+        if (SimOptions::isInfoRequest(app.arguments())) {
             std::fputs(qPrintable(error), stdout);
             return 0;
         }

@@ -11,6 +11,7 @@ std::optional<SimOptions> SimOptions::parse(const QStringList &arguments, QStrin
         "A back-office server simulator for Brimtel Desktop POS: a demo shop over HTTP(S) on "
         "127.0.0.1, with an admin API for tests. See tools/backoffice-sim/README.md."));
     p.addHelpOption();
+    p.addVersionOption();
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port to listen on (0 picks a free one)."), QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Load the shop from a JSON file instead of the demo shop."), QStringLiteral("FILE"));
     const QCommandLineOption cert(QStringLiteral("tls-cert"), QStringLiteral("Serve HTTPS with this PEM certificate (chain)."), QStringLiteral("C"));
@@ -30,8 +31,12 @@ std::optional<SimOptions> SimOptions::parse(const QStringList &arguments, QStrin
         *error = p.errorText();
         return std::nullopt;
     }
-    if (p.isSet(QStringLiteral("help"))) {
+    if (p.isSet(QStringLiteral("help")) || p.isSet(QStringLiteral("help-all"))) {
         *error = p.helpText();
+        return std::nullopt;
+    }
+    if (p.isSet(QStringLiteral("version"))) {
+        *error = QStringLiteral("brimtel-backoffice-sim %1\n").arg(QStringLiteral(BRIMTEL_VERSION));
         return std::nullopt;
     }
     if (!p.positionalArguments().isEmpty()) {
@@ -79,6 +84,14 @@ std::optional<SimOptions> SimOptions::parse(const QStringList &arguments, QStrin
     o.exitOnStdinClose = p.isSet(stdinClose);
     o.verbose = p.isSet(verbose);
     return o;
+}
+
+bool SimOptions::isInfoRequest(const QStringList &arguments)
+{
+    static const QStringList info{QStringLiteral("--help"), QStringLiteral("-h"), QStringLiteral("--help-all"),
+                                  QStringLiteral("--version"), QStringLiteral("-v")};
+    return std::any_of(arguments.begin() + std::min<qsizetype>(1, arguments.size()), arguments.end(),
+                       [](const QString &a) { return info.contains(a); });
 }
 
 } // namespace sim

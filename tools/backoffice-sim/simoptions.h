@@ -24,8 +24,11 @@ struct SimOptions
     bool exitOnStdinClose = false;
     bool verbose = false;
 
-    // Parses the arguments; on a mistake returns none and sets `error`.
+    // Parses the arguments; on a mistake returns none and sets `error`. For --help and
+    // --version it returns none with the text to print in `error` (see isInfoRequest).
     static std::optional<SimOptions> parse(const QStringList &arguments, QString *error);
+    // Whether the arguments ask for the help or the version, which are printed, not refused.
+    static bool isInfoRequest(const QStringList &arguments);
 };
 
 } // namespace sim

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
 
 namespace sim {
 
@@ -24,6 +25,11 @@ QByteArray reasonPhrase(int status)
     case 201: return "Created";
     case 202: return "Accepted";
     case 204: return "No Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 303: return "See Other";
+    case 307: return "Temporary Redirect";
+    case 308: return "Permanent Redirect";
     case 400: return "Bad Request";
     case 401: return "Unauthorized";
     case 403: return "Forbidden";
@@ -213,7 +219,38 @@ void SimServer::applyFault(const Fault &fault, SimRequest &request, QPointer<QTc
         m_held.removeAll(QPointer<QTcpSocket>());
         m_held.append(socket);
         return;
+    case Fault::Kind::Trickle:
+        QTimer::singleShot(fault.delayMs, this, [this, socket, answer = dispatch(request), interval = fault.intervalMs] {
+            if (socket)
+                trickle(socket, answer, interval);
+        });
+        return;
+    case Fault::Kind::Redirect: {
+        SimResponse answer = SimResponse::message(fault.status, "Redirected");
+        answer.extraHeaders.append({"Location", QByteArray(fault.location).replace("{base_url}", request.baseUrl.toUtf8())});
+        deliver(socket, std::move(answer), fault.delayMs, request);
+        return;
     }
+    }
+}
+
+void SimServer::trickle(QTcpSocket *socket, const SimResponse &response, int intervalMs)
+{
+    // The whole head at once, then the body a byte at a time: the client always sees progress.
+    SimResponse head = response;
+    head.body.clear();
+    write(socket, head, false, response.body.size());
+    auto *timer = new QTimer(socket); // goes with the connection
+    auto sent = std::make_shared<qsizetype>(0);
+    connect(timer, &QTimer::timeout, socket, [socket, timer, sent, body = response.body] {
+        if (*sent >= body.size()) {
+            timer->stop();
+            return;
+        }
+        socket->write(body.mid(*sent, 1));
+        ++*sent;
+    });
+    timer->start(intervalMs);
 }
 
 void SimServer::deliver(QPointer<QTcpSocket> socket, SimResponse response, int delayMs,
@@ -232,13 +269,13 @@ void SimServer::deliver(QPointer<QTcpSocket> socket, SimResponse response, int d
     });
 }
 
-void SimServer::write(QTcpSocket *socket, const SimResponse &response, bool close)
+void SimServer::write(QTcpSocket *socket, const SimResponse &response, bool close, qsizetype contentLength)
 {
     QByteArray head;
     head.reserve(256);
     head += "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status)
         + "\r\nContent-Type: " + response.contentType
-        + "\r\nContent-Length: " + QByteArray::number(response.body.size())
+        + "\r\nContent-Length: " + QByteArray::number(contentLength >= 0 ? contentLength : response.body.size())
         + (close ? "\r\nConnection: close" : "\r\nConnection: keep-alive");
     for (const auto &[name, value] : response.extraHeaders)
         head += "\r\n" + name + ": " + value;

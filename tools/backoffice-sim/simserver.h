@@ -36,7 +36,9 @@ private:
     void applyFault(const Fault &fault, SimRequest &request, QPointer<QTcpSocket> socket);
     void deliver(QPointer<QTcpSocket> socket, SimResponse response, int delayMs,
                  const SimRequest &request);
-    void write(QTcpSocket *socket, const SimResponse &response, bool close);
+    // contentLength: announced instead of the body's own size (a body written later).
+    void write(QTcpSocket *socket, const SimResponse &response, bool close, qsizetype contentLength = -1);
+    void trickle(QTcpSocket *socket, const SimResponse &response, int intervalMs);
     void logLine(const SimRequest &request, const QString &outcome) const;
 
     SimContext &m_context;

@@ -1,37 +1,50 @@
 // brimtel-boxtool: an operator's tool for a terminal's box files.
 
 #include "boxjson.h"
+#include "salvage.h"
 
+#include "app/appidentity.h"
 #include "common/apperror.h"
 #include "common/log.h"
+#include "net/jsonfields.h"
 #include "store/adapters.h"
 #include "store/box.h"
+#include "store/bytes.h"
+#include "store/frame.h"
 #include "store/recordadapter.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"
 
+#include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
 #include <cstdio>
+#include <map>
 
 namespace {
 
 // Exit statuses.
 constexpr int kOk = 0;
-constexpr int kDamagedTail = 1; // verify: a damaged tail would be cut
+constexpr int kSetAside = 1;    // verify: opening would set something aside (a damaged tail, entries of another type)
 constexpr int kUndecodable = 2; // the file cannot be decoded
 constexpr int kFailed = 3;      // bad input, missing or locked file, failed write
 
 const char *const kUsage =
-    "usage: brimtel-boxtool dump FILE\n"
+    "usage: brimtel-boxtool [--help | --version]\n"
+    "       brimtel-boxtool dump FILE\n"
     "       brimtel-boxtool put FILE KEY_JSON VALUE_JSON\n"
     "       brimtel-boxtool verify FILE\n"
     "       brimtel-boxtool compact FILE\n"
-    "FILE is a box's data file (NAME.box). Exit status: 0 done, 1 verify found a damaged tail,\n"
-    "2 the file cannot be decoded, 3 any other failure.\n";
+    "       brimtel-boxtool salvage FILE\n"
+    "FILE is a box's data file (NAME.box); salvage also reads the NAME.*.salvage files that\n"
+    "opening a box leaves beside it, and prints every intact entry found after the damage in\n"
+    "the form of dump, ready to be put back with put.\n"
+    "Exit status: 0 done, 1 verify found what opening the box would set aside (a damaged tail,\n"
+    "entries of another record type), 2 the file cannot be decoded, 3 any other failure.\n";
 
 // A failure with its exit status; reported as one line on stderr.
 struct Failure
@@ -111,6 +124,9 @@ int dump(const QString &file)
     if (r.validBytes < r.fileBytes)
         std::fprintf(stderr, "brimtel-boxtool: note: a damaged tail of %lld bytes was not shown\n",
                      static_cast<long long>(r.fileBytes - r.validBytes));
+    if (r.otherTypeFrames > 0)
+        std::fprintf(stderr, "brimtel-boxtool: note: %lld entries of another record type were not shown\n",
+                     static_cast<long long>(r.otherTypeFrames));
     return kOk;
 }
 
@@ -126,15 +142,19 @@ int verify(const QString &file)
     print(QByteArray("obsolete frames: ") + QByteArray::number(r.obsoleteFrames));
     if (QFileInfo::exists(bf.dir + u'/' + bf.name + Box::compactionExtension()))
         print("leftover compaction file: yes (deleted when the box is opened)");
+    if (r.otherTypeFrames > 0)
+        print(QStringLiteral("entries of another record type: %1 (left out and set aside when the box is opened)")
+                  .arg(r.otherTypeFrames)
+                  .toUtf8());
     if (r.validBytes < r.fileBytes) {
         print(QStringLiteral("damaged tail: yes, %1 bytes from offset %2 would be cut")
                   .arg(r.fileBytes - r.validBytes)
                   .arg(r.validBytes)
                   .toUtf8());
-        return kDamagedTail;
+        return kSetAside;
     }
     print("damaged tail: no");
-    return kOk;
+    return r.otherTypeFrames > 0 ? kSetAside : kOk;
 }
 
 int put(const QString &file, const QString &keyText, const QString &valueText)
@@ -150,6 +170,12 @@ int put(const QString &file, const QString &keyText, const QString &valueText)
         valueJson = boxjson::Json::parse(valueText.toStdString());
     } catch (const std::exception &e) {
         throw Failure{kFailed, QStringLiteral("Malformed JSON: %1").arg(QString::fromUtf8(e.what()))};
+    }
+    try {
+        // Read recursively below; no storable value nests this deep anyway.
+        JsonRead::checkDepth(valueJson, "value");
+    } catch (const AppError &e) {
+        throw Failure{kFailed, e.message()};
     }
     BoxKey key(0u);
     Value value;
@@ -191,18 +217,90 @@ int compact(const QString &file)
     return kOk;
 }
 
+int salvageFile(const QString &file)
+{
+    QFile f(file);
+    if (!QFileInfo(file).isFile() || !f.open(QIODevice::ReadOnly))
+        throw Failure{kFailed, QStringLiteral("Cannot read %1: %2").arg(file, f.errorString())};
+    const QByteArray bytes = f.readAll();
+    // A data file is read from where opening it stops; a file set aside holds nothing but what
+    // was cut or left out, so all of it is scanned.
+    const bool dataFile = QFileInfo(file).suffix() == QStringLiteral("box");
+    const qint64 start = dataFile ? salvage::intactPrefix(bytes) : 0;
+
+    // Replayed in file order, as opening would: a later frame replaces or deletes an earlier one.
+    RecordRegistry registry; // empty: records come out field by field, as dump shows them
+    std::map<BoxKey, std::optional<Value>> found;
+    qint64 frames = 0;
+    for (const salvage::FrameSpan &span : salvage::intactFrames(bytes, start)) {
+        ByteReader r(bytes.constData() + span.offset + 4, span.length - 8, &registry, true);
+        DecodeBudget budget(span.length, true);
+        r.limitDecoding(&budget);
+        try {
+            const BoxKey key = boxframe::readKey(r);
+            std::optional<Value> value;
+            if (r.remaining() > 0) {
+                value = r.value();
+                if (r.remaining() != 0)
+                    throw AppError(QStringLiteral("bytes after its value"));
+            }
+            found.insert_or_assign(key, std::move(value));
+            ++frames;
+        } catch (const AppError &e) {
+            std::fprintf(stderr, "brimtel-boxtool: note: skipped the frame at offset %lld: %s\n",
+                         static_cast<long long>(span.offset), e.what());
+        }
+    }
+    for (const auto &[key, value] : found) {
+        if (!value) {
+            std::fprintf(stderr, "brimtel-boxtool: note: key %s was deleted after the damage\n",
+                         QByteArray::fromStdString(boxjson::fromKey(key).dump()).constData());
+            continue;
+        }
+        const boxjson::Json line{{"key", boxjson::fromKey(key)}, {"value", boxjson::fromValue(*value)}};
+        print(QByteArray::fromStdString(line.dump()));
+    }
+    std::fprintf(stderr, "brimtel-boxtool: %lld intact frames in %lld bytes from offset %lld\n", static_cast<long long>(frames),
+                 static_cast<long long>(bytes.size() - start), static_cast<long long>(start));
+    return kOk;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args.append(QString::fromLocal8Bit(argv[i]));
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("brimtel-boxtool"));
+    QCoreApplication::setApplicationVersion(AppIdentity::version());
+    QCommandLineParser parser;
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    // After the command everything is its arguments, even text that starts with "-" (a JSON
+    // number such as -1).
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    if (!parser.parse(app.arguments())) {
+        std::fprintf(stderr, "brimtel-boxtool: %s\n", parser.errorText().toUtf8().constData());
+        std::fputs(kUsage, stderr);
+        return kFailed;
+    }
+    if (parser.isSet(version))
+        parser.showVersion();
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+        std::fputs(kUsage, stdout);
+        std::fputs("Options: --help shows this text, --version the program's version.\n", stdout);
+        return kOk;
+    }
+    const QStringList args = parser.positionalArguments();
     // The store's own notes ("Recovering corrupted box.") go to stderr as they do in the program.
 
     const QString command = args.value(0);
+    if (args.size() == 1 && (command == QStringLiteral("--help") || command == QStringLiteral("-h"))) {
+        std::fputs(kUsage, stdout);
+        return kOk;
+    }
     const qsizetype expected = command == QStringLiteral("put") ? 4 : 2;
-    const QStringList commands{QStringLiteral("dump"), QStringLiteral("put"), QStringLiteral("verify"), QStringLiteral("compact")};
+    const QStringList commands{QStringLiteral("dump"), QStringLiteral("put"), QStringLiteral("verify"), QStringLiteral("compact"),
+                               QStringLiteral("salvage")};
     if (!commands.contains(command) || args.size() != expected) {
         std::fputs(kUsage, stderr);
         return kFailed;
@@ -214,6 +312,8 @@ int main(int argc, char **argv)
             return verify(args[1]);
         if (command == QStringLiteral("put"))
             return put(args[1], args[2], args[3]);
+        if (command == QStringLiteral("salvage"))
+            return salvageFile(args[1]);
         return compact(args[1]);
     } catch (const Failure &f) {
         std::fprintf(stderr, "brimtel-boxtool: %s\n", f.message.toUtf8().constData());

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "clioptions.h"
+
+#include <QCommandLineOption>
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
@@ -7,14 +10,18 @@
 
 class CliContext;
 
-// One subcommand: its name, a one-line usage and the coroutine that runs it. The result is
-// the process exit code (0 success, 1 failure, 2 wrong usage).
+// One subcommand: its name, a one-line usage for the command list, a summary, the options its
+// parser takes (besides --help), and the coroutine that runs it on the parsed options. The
+// result is the process exit code (0 success, 1 failure, 2 wrong usage).
 struct CliCommand
 {
     QString name;
     QString usage;
     QString summary;
-    std::function<QCoro::Task<int>(CliContext &context, QStringList args)> run;
+    QList<QCommandLineOption> options;
+    std::function<QCoro::Task<int>(CliContext &context, CliOptions options)> run;
+    // Lays out pages (PDF): needs a QGuiApplication, on the offscreen platform.
+    bool needsGui = false;
 };
 
 // Every subcommand, in the order the help lists them.
@@ -27,3 +34,4 @@ CliCommand logoutCommand();
 CliCommand statusCommand();
 CliCommand initialSyncCommand();
 CliCommand syncCommand();
+CliCommand receiptCommand();

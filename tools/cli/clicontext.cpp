@@ -107,8 +107,10 @@ RecordStore &CliContext::store()
 
 LocalDataPurge &CliContext::purge()
 {
-    if (!m_purge)
-        m_purge = std::make_unique<LocalDataPurge>(store());
+    if (!m_purge) {
+        m_salesInFlight = std::make_unique<SalesInFlight>();
+        m_purge = std::make_unique<LocalDataPurge>(store(), m_salesInFlight.get());
+    }
     return *m_purge;
 }
 
@@ -133,7 +135,9 @@ BusinessService &CliContext::business()
 AuthService &CliContext::auth()
 {
     if (!m_auth) {
-        m_auth = std::make_unique<AuthService>(api(), storage(), settings(), business(), purge());
+        // A command waits for the whole stored-login check: it ends before its answer otherwise.
+        m_auth = std::make_unique<AuthService>(api(), storage(), settings(), business(), purge(), systemClock(),
+                                               std::chrono::milliseconds(-1));
         m_holder->set(m_auth.get());
     }
     return *m_auth;
@@ -162,7 +166,7 @@ SyncService &CliContext::sync()
         m_reference->init();
         m_expenses = std::make_unique<ExpenseService>(
             ExpenseServiceDeps{.api = api(), .store = store(), .business = business(), .settings = settings(), .network = *m_network});
-        m_salesInFlight = std::make_unique<SalesInFlight>();
+        purge(); // shares its record of the uploads under way
         m_sync = std::make_unique<SyncService>(SyncServiceDeps{.api = api(),
                                                                .localSales = *m_localSales,
                                                                .localProducts = *m_localProducts,

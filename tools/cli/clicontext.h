@@ -71,6 +71,7 @@ private:
     std::unique_ptr<SecretStore> m_secrets;
     std::unique_ptr<StorageService> m_storage;
     std::unique_ptr<RecordStore> m_store;
+    std::unique_ptr<SalesInFlight> m_salesInFlight;
     std::unique_ptr<LocalDataPurge> m_purge;
     std::unique_ptr<AuthTokenHolder> m_holder;
     std::unique_ptr<ApiClient> m_api;
@@ -85,6 +86,5 @@ private:
     std::unique_ptr<AccountService> m_accounts;
     std::unique_ptr<ReferenceDataService> m_reference;
     std::unique_ptr<ExpenseService> m_expenses;
-    std::unique_ptr<SalesInFlight> m_salesInFlight;
     std::unique_ptr<SyncService> m_sync;
 };

@@ -9,7 +9,6 @@ QList<CliCommand> cliCommands()
         statusCommand(),
         initialSyncCommand(),
         syncCommand(),
-        // receiptCommand() (a thin wrapper over runReceiptCommand(...) in src/core/receipts)
-        // joins here, in its own file, declared in clicommand.h.
+        receiptCommand(),
     };
 }

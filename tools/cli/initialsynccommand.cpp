@@ -1,4 +1,3 @@
-#include "cliargs.h"
 #include "clicommand.h"
 #include "clicontext.h"
 
@@ -7,13 +6,8 @@
 #include "sync/syncservice.h"
 
 // The preparation after a login, as the initial sync screen runs it, with its announcements.
-QCoro::Task<int> runInitialSync(CliContext &context, QStringList args)
+QCoro::Task<int> runInitialSync(CliContext &context, CliOptions)
 {
-    const CliArgs options(args, {});
-    if (!options.ok()) {
-        context.err() << "initial-sync: " << options.error() << Qt::endl;
-        co_return 2;
-    }
     if (!co_await context.restoreLogin()) {
         context.err() << "initial-sync: not logged in (run brimtel-cli login first)" << Qt::endl;
         co_return 1;
@@ -41,5 +35,5 @@ QCoro::Task<int> runInitialSync(CliContext &context, QStringList args)
 CliCommand initialSyncCommand()
 {
     return {QStringLiteral("initial-sync"), QStringLiteral("initial-sync"),
-            QStringLiteral("download the business, products, accounts and reference lists, printing each step"), runInitialSync};
+            QStringLiteral("download the business, products, accounts and reference lists, printing each step"), {}, runInitialSync};
 }

@@ -1,15 +1,13 @@
-#include "cliargs.h"
 #include "clicommand.h"
 #include "clicontext.h"
 
 #include "auth/authservice.h"
 #include "common/apperror.h"
 
-QCoro::Task<int> runLogin(CliContext &context, QStringList args)
+QCoro::Task<int> runLogin(CliContext &context, CliOptions options)
 {
-    const CliArgs options(args, {QStringLiteral("username")});
-    if (!options.ok() || options.value(QStringLiteral("username")).isEmpty()) {
-        context.err() << "login: " << (options.ok() ? QStringLiteral("--username is required") : options.error()) << Qt::endl;
+    if (options.value(QStringLiteral("username")).isEmpty()) {
+        context.err() << "login: --username is required" << Qt::endl;
         co_return 2;
     }
     const QString password = context.readSecret(QStringLiteral("Password: "));
@@ -31,5 +29,7 @@ QCoro::Task<int> runLogin(CliContext &context, QStringList args)
 CliCommand loginCommand()
 {
     return {QStringLiteral("login"), QStringLiteral("login --username NAME  (password on stdin)"),
-            QStringLiteral("log in as the terminal's login screen does"), runLogin};
+            QStringLiteral("log in as the terminal's login screen does"),
+            {{QStringLiteral("username"), QStringLiteral("The user to log in as."), QStringLiteral("NAME")}},
+            runLogin};
 }

@@ -1,17 +1,13 @@
-#include "cliargs.h"
 #include "clicommand.h"
 #include "clicontext.h"
 
 #include "auth/authservice.h"
+#include "auth/localdatapurge.h"
 
-QCoro::Task<int> runLogout(CliContext &context, QStringList args)
+QCoro::Task<int> runLogout(CliContext &context, CliOptions)
 {
-    const CliArgs options(args, {});
-    if (!options.ok()) {
-        context.err() << "logout: " << options.error() << Qt::endl;
-        co_return 2;
-    }
     context.auth().logout();
+    co_await context.purge().settled();
     context.out() << "Logged out." << Qt::endl;
     co_return 0;
 }
@@ -19,5 +15,5 @@ QCoro::Task<int> runLogout(CliContext &context, QStringList args)
 CliCommand logoutCommand()
 {
     return {QStringLiteral("logout"), QStringLiteral("logout"),
-            QStringLiteral("end the stored login (unsynced sales are kept)"), runLogout};
+            QStringLiteral("end the stored login (unsynced sales are kept)"), {}, runLogout};
 }

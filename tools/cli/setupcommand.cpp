@@ -1,7 +1,7 @@
-#include "cliargs.h"
 #include "clicommand.h"
 #include "clicontext.h"
 
+#include "net/serveraddress.h"
 #include "settings/settingsservice.h"
 #include "settings/settingsstore.h"
 
@@ -18,19 +18,15 @@ QString checkServerUrl(const QString &text)
     if (url.hasQuery() || url.hasFragment())
         return QStringLiteral("--api-url must not carry a query or fragment");
     const QString scheme = url.scheme().toLower();
-    const QString host = url.host().toLower();
-    const bool loopback = host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost") || host == QLatin1String("::1");
-    if (scheme == QLatin1String("https") || (scheme == QLatin1String("http") && loopback))
+    if (scheme == QLatin1String("https") || (scheme == QLatin1String("http") && ServerAddress::isLoopbackHost(url.host())))
         return {};
     return QStringLiteral("--api-url must use https (http is accepted for this machine only)");
 }
 
-QCoro::Task<int> runSetup(CliContext &context, QStringList args)
+QCoro::Task<int> runSetup(CliContext &context, CliOptions options)
 {
-    const CliArgs options(args, {QStringLiteral("api-url"), QStringLiteral("client-id")});
-    if (!options.ok() || !options.has(QStringLiteral("api-url")) || !options.has(QStringLiteral("client-id"))) {
-        context.err() << "setup: " << (options.ok() ? QStringLiteral("--api-url and --client-id are required") : options.error())
-                      << Qt::endl;
+    if (!options.has(QStringLiteral("api-url")) || !options.has(QStringLiteral("client-id"))) {
+        context.err() << "setup: --api-url and --client-id are required" << Qt::endl;
         co_return 2;
     }
     QString url = options.value(QStringLiteral("api-url")).trimmed();
@@ -60,6 +56,11 @@ QCoro::Task<int> runSetup(CliContext &context, QStringList args)
 
 CliCommand setupCommand()
 {
-    return {QStringLiteral("setup"), QStringLiteral("setup --api-url URL --client-id ID  (client secret on stdin)"),
-            QStringLiteral("store the server address and OAuth client of this installation"), runSetup};
+    return {QStringLiteral("setup"),
+            QStringLiteral("setup --api-url URL --client-id ID  (client secret on stdin)"),
+            QStringLiteral("store the server address and OAuth client of this installation"),
+            {{QStringLiteral("api-url"), QStringLiteral("The back-office server, https://... (http only for this machine)."),
+              QStringLiteral("URL")},
+             {QStringLiteral("client-id"), QStringLiteral("The OAuth client id of this installation."), QStringLiteral("ID")}},
+            runSetup};
 }

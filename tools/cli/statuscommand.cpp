@@ -1,10 +1,10 @@
-#include "cliargs.h"
 #include "clicommand.h"
 #include "clicontext.h"
 
 #include "auth/authjson.h"
 #include "auth/localdatapurge.h"
 #include "business/businessjson.h"
+#include "common/logfile.h"
 #include "settings/settingsservice.h"
 #include "settings/storageservice.h"
 #include "store/adapters.h"
@@ -31,13 +31,8 @@ auto storedRecord(const std::optional<QString> &text, F read) -> std::optional<d
 } // namespace
 
 // Reads only what is stored: no request is made.
-QCoro::Task<int> runStatus(CliContext &context, QStringList args)
+QCoro::Task<int> runStatus(CliContext &context, CliOptions)
 {
-    const CliArgs options(args, {});
-    if (!options.ok()) {
-        context.err() << "status: " << options.error() << Qt::endl;
-        co_return 2;
-    }
     StorageService &storage = context.storage();
     const auto user = storedRecord(storage.getUserData(), [](const Json &j) { return userFromJson(j); });
     const auto business = storedRecord(storage.getBusinessData(), [](const Json &j) { return businessDetailsFromJson(j); });
@@ -77,6 +72,8 @@ QCoro::Task<int> runStatus(CliContext &context, QStringList args)
     status["registers_unsynced"] = registersUnsynced;
     status["register_open"] = registerOpen;
     status["expenses_unsynced"] = expensesUnsynced;
+    // Where the terminal writes its diagnostic log, for a shop to send it (older parts beside it).
+    status["log_file"] = utf8(LogFile::defaultPath());
     context.out() << qtext(status.dump(2)) << Qt::endl;
     co_return 0;
 }
@@ -84,5 +81,5 @@ QCoro::Task<int> runStatus(CliContext &context, QStringList args)
 CliCommand statusCommand()
 {
     return {QStringLiteral("status"), QStringLiteral("status"),
-            QStringLiteral("print the login, business and local data counts as one JSON object"), runStatus};
+            QStringLiteral("print the login, business, local data counts and the log file's place as one JSON object"), {}, runStatus};
 }

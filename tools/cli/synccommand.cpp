@@ -1,4 +1,3 @@
-#include "cliargs.h"
 #include "clicommand.h"
 #include "clicontext.h"
 
@@ -6,13 +5,8 @@
 
 // One pass of the background loop: uploads, then downloads. Exit 1 when the pass failed or
 // none could run (server unreachable).
-QCoro::Task<int> runSync(CliContext &context, QStringList args)
+QCoro::Task<int> runSync(CliContext &context, CliOptions)
 {
-    const CliArgs options(args, {});
-    if (!options.ok()) {
-        context.err() << "sync: " << options.error() << Qt::endl;
-        co_return 2;
-    }
     if (!co_await context.restoreLogin()) {
         context.err() << "sync: not logged in (run brimtel-cli login first)" << Qt::endl;
         co_return 1;
@@ -31,5 +25,5 @@ QCoro::Task<int> runSync(CliContext &context, QStringList args)
 CliCommand syncCommand()
 {
     return {QStringLiteral("sync"), QStringLiteral("sync"),
-            QStringLiteral("run one sync pass now (upload sales, registers, expenses; refresh the catalogue)"), runSync};
+            QStringLiteral("run one sync pass now (upload sales, registers, expenses; refresh the catalogue)"), {}, runSync};
 }

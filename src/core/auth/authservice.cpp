@@ -11,6 +11,7 @@
 #include "settings/storageservice.h"
 
 #include <QCoro/QCoroFuture>
+#include <QCoro/QCoroSignal>
 
 using namespace JsonRead;
 
@@ -36,9 +37,9 @@ QString loginFailureText(const HttpError &e)
 } // namespace
 
 AuthService::AuthService(ApiClient &api, StorageService &storage, SettingsService &settings, BusinessService &business,
-                         LocalDataPurge &purge, Clock clock, QObject *parent)
+                         LocalDataPurge &purge, Clock clock, std::chrono::milliseconds startupWait, QObject *parent)
     : QObject(parent), m_api(api), m_storage(storage), m_settings(settings), m_business(business), m_purge(purge),
-      m_clock(std::move(clock))
+      m_clock(std::move(clock)), m_startupWait(startupWait)
 {
 }
 
@@ -61,14 +62,41 @@ QCoro::Task<void> AuthService::init()
         if (userText)
             m_user = userFromJson(parseText(*userText));
         m_isAuthenticated = true;
-        // The stored token is not checked here: the first request refreshes it when needed.
-        co_await fetchCurrentUser();
-        co_await m_business.fetchBusinessDetails();
-        emit changed();
     } catch (...) {
         blog(QStringLiteral("AuthService: Failed to initialize/fetch details: ") + currentErrorText());
         logout();
+        co_return;
     }
+    // The stored token is not checked here: the first request refreshes it when needed. A
+    // server that answers slowly must not keep the terminal from selling: after a while the
+    // first screen is shown from the stored login, and the check goes on.
+    m_checking = true;
+    checkStoredLogin();
+    if (m_checking) {
+        const auto checked = co_await qCoro(this, &AuthService::storedLoginChecked, m_startupWait);
+        if (!checked) {
+            blog(QStringLiteral("AuthService: The server has not answered within %1 s; starting from the stored login.")
+                     .arg(double(m_startupWait.count()) / 1000.0));
+            emit changed();
+        }
+    }
+}
+
+QCoro::Task<void> AuthService::checkStoredLogin()
+{
+    const quint64 session = m_session;
+    try {
+        co_await fetchCurrentUser();
+        co_await m_business.fetchBusinessDetails();
+        if (session == m_session)
+            emit changed();
+    } catch (...) {
+        blog(QStringLiteral("AuthService: Failed to initialize/fetch details: ") + currentErrorText());
+        if (session == m_session)
+            logout();
+    }
+    m_checking = false;
+    emit storedLoginChecked();
 }
 
 QCoro::Task<void> AuthService::login(QString username, QString password)
@@ -85,7 +113,7 @@ QCoro::Task<void> AuthService::login(QString username, QString password)
         if (response.status != 200)
             throw AppError(QStringLiteral("Login failed: %1").arg(response.status));
 
-        m_purge.purgeKeepingUnsyncedSales();
+        co_await m_purge.purgeKeepingUnsyncedSales();
 
         AuthToken token = authTokenFromJson(response.body, m_clock());
         ++m_session; // a refresh of an earlier login must not replace this token
@@ -128,32 +156,52 @@ QCoro::Task<std::optional<QString>> AuthService::getValidAccessToken()
 
     // Expired: join the refresh in flight or start one. Two refreshes with the same refresh
     // token would race, and the loser would log the user out.
-    if (m_refresh)
-        co_return co_await QFuture<std::optional<QString>>(*m_refresh);
-    auto promise = std::make_shared<QPromise<std::optional<QString>>>();
-    promise->start();
-    QFuture<std::optional<QString>> result = promise->future();
-    m_refresh = result;
-    runSharedRefresh(promise); // runs on; its task handle is not needed
-    co_return co_await result;
+    QFuture<RefreshOutcome> result;
+    if (m_refresh) {
+        result = *m_refresh;
+    } else {
+        auto promise = std::make_shared<QPromise<RefreshOutcome>>();
+        promise->start();
+        result = promise->future();
+        m_refresh = result;
+        runSharedRefresh(promise); // runs on; its task handle is not needed
+    }
+    const RefreshOutcome outcome = co_await result;
+    if (outcome.failure)
+        throw HttpError(0, nullptr, QStringLiteral("The access token could not be refreshed: ") + *outcome.failure);
+    co_return outcome.accessToken;
 }
 
-QCoro::Task<void> AuthService::runSharedRefresh(std::shared_ptr<QPromise<std::optional<QString>>> promise)
+QCoro::Task<void> AuthService::runSharedRefresh(std::shared_ptr<QPromise<RefreshOutcome>> promise)
 {
     const quint64 session = m_session;
-    std::optional<QString> accessToken;
+    RefreshOutcome outcome;
+    bool refused = false;
     try {
         co_await _refreshToken();
-        accessToken = m_token->accessToken;
+        outcome.accessToken = m_token->accessToken;
+    } catch (const HttpError &e) {
+        // Only the token endpoint's refusal ends the login. No answer, a time-out or a server
+        // error says nothing about the login: the terminal goes on offline and tries again.
+        refused = e.status() == 400 || e.status() == 401;
+        outcome.failure = e.message();
     } catch (...) {
-        if (session == m_session) {
-            blog(QStringLiteral("Auto-refresh failed: ") + currentErrorText());
+        // Without a refresh token no later attempt can succeed either.
+        refused = session == m_session && (!m_token || !m_token->refreshToken);
+        outcome.failure = currentErrorText();
+    }
+    if (session != m_session) {
+        outcome = RefreshOutcome(); // logged out meanwhile: no token, and nothing to report
+    } else if (outcome.failure) {
+        blog(QStringLiteral("Auto-refresh failed: ") + *outcome.failure);
+        if (refused) {
             logout();
+            outcome = RefreshOutcome(); // the request goes out without a token
         }
     }
     if (session == m_session)
-        m_refresh.reset();
-    promise->addResult(accessToken);
+        m_refresh.reset(); // a logout has already dropped it
+    promise->addResult(outcome);
     promise->finish();
 }
 
@@ -201,10 +249,17 @@ void AuthService::logout()
     } catch (...) {
         blog(QStringLiteral("AuthService: Failed to remove the stored login: ") + currentErrorText());
     }
+    // Runs on its own: it waits for the uploads under way, and one of them may be the request
+    // whose refused refresh brought us here. Nothing to wait for: done before the notification.
+    purgeAfterLogout();
+    emit changed();
+}
+
+QCoro::Task<void> AuthService::purgeAfterLogout()
+{
     try {
-        m_purge.purgeKeepingUnsyncedSales();
+        co_await m_purge.purgeKeepingUnsyncedSales();
     } catch (...) {
         blog(QStringLiteral("AuthService: Failed to purge local data: ") + currentErrorText());
     }
-    emit changed();
 }

@@ -1,8 +1,11 @@
 #include "auth/localdatapurge.h"
 
+#include "sales/salesinflight.h"
 #include "store/adapters.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"
+
+#include <QCoro/QCoroSignal>
 
 namespace {
 
@@ -29,7 +32,8 @@ std::optional<qint64> businessOfKey(const BoxKey &key)
 
 } // namespace
 
-LocalDataPurge::LocalDataPurge(RecordStore &store) : m_store(store)
+LocalDataPurge::LocalDataPurge(RecordStore &store, SalesInFlight *inFlight, QObject *parent)
+    : QObject(parent), m_store(store), m_inFlight(inFlight)
 {
     // Untyped: besides the sales set aside it records which business owns sales_box.
     m_store.openBox(heldSalesBoxName());
@@ -53,37 +57,108 @@ std::optional<qint64> LocalDataPurge::salesBusinessId() const
     return v->get<qint64>();
 }
 
-void LocalDataPurge::purgeKeepingUnsyncedSales()
+QCoro::Task<void> LocalDataPurge::takeTurn()
 {
-    m_store.box(BoxNames::products).clear();
-    setAside(salesBusinessId());
-    m_store.box(BoxNames::customers).clear();
+    ++m_waiting;
+    while (m_busy)
+        co_await qCoro(this, &LocalDataPurge::idle);
+    --m_waiting;
+    m_busy = true;
 }
 
-void LocalDataPurge::businessConfirmed(std::optional<qint64> businessId)
+void LocalDataPurge::endTurn()
+{
+    m_busy = false;
+    // Queued: the next operation starts from the event loop, not inside this one's last step.
+    QMetaObject::invokeMethod(this, &LocalDataPurge::idle, Qt::QueuedConnection);
+}
+
+QCoro::Task<void> LocalDataPurge::settled()
+{
+    while (isBusy())
+        co_await qCoro(this, &LocalDataPurge::idle);
+}
+
+QCoro::Task<void> LocalDataPurge::waitForUploads()
+{
+    if (m_inFlight)
+        co_await m_inFlight->sendsFinished();
+}
+
+QCoro::Task<void> LocalDataPurge::purgeKeepingUnsyncedSales()
+{
+    co_await takeTurn();
+    std::optional<SalesInFlight::Pause> pause;
+    if (m_inFlight)
+        pause.emplace(m_inFlight->pause());
+    try {
+        co_await waitForUploads();
+        m_store.box(BoxNames::products).clear();
+        setAside(salesBusinessId());
+        m_store.box(BoxNames::customers).clear();
+    } catch (...) {
+        endTurn();
+        throw;
+    }
+    endTurn();
+}
+
+QCoro::Task<void> LocalDataPurge::businessConfirmed(std::optional<qint64> businessId)
 {
     if (!businessId)
-        return;
-    const std::optional<qint64> owner = salesBusinessId();
-    if (owner && *owner != *businessId)
-        setAside(owner);
-    // The owner changes only once sales_box holds none of the previous owner's sales, and
-    // before this business's sales come back: a crash in between never misattributes a sale.
-    if (owner != businessId)
-        heldBox().put(kOwnerKey, Value(*businessId));
-    restore(*businessId);
+        co_return;
+    co_await takeTurn();
+    std::optional<SalesInFlight::Pause> pause;
+    if (m_inFlight)
+        pause.emplace(m_inFlight->pause());
+    try {
+        const std::optional<qint64> owner = salesBusinessId();
+        if (owner && *owner != *businessId) {
+            co_await waitForUploads();
+            setAside(owner);
+        }
+        // The owner changes only once sales_box holds none of the previous owner's sales, and
+        // before this business's sales come back: a crash in between never misattributes a sale.
+        if (owner != businessId)
+            heldBox().put(kOwnerKey, Value(*businessId));
+        restore(*businessId);
+    } catch (...) {
+        endTurn();
+        throw;
+    }
+    endTurn();
+}
+
+void LocalDataPurge::discardAllSales()
+{
+    StoreSetup(m_store).clearAllBoxes();
+    QList<BoxKey> held = heldBox().keys();
+    held.removeAll(BoxKey(kOwnerKey));
+    if (!held.isEmpty())
+        heldBox().deleteAll(held);
+    if (m_inFlight) {
+        // Nothing is left to mark.
+        QStringList accepted;
+        for (const SyncMark &m : m_inFlight->acceptedMarks())
+            accepted.append(m.localId);
+        m_inFlight->forget(accepted);
+    }
 }
 
 void LocalDataPurge::setAside(std::optional<qint64> owner)
 {
     Box &sales = salesBox();
     QList<BoxKey> drop;
+    QStringList accepted; // uploaded, their marks not yet written: dropped like uploaded ones
     std::vector<std::pair<BoxKey, Value>> aside;
     sales.forEach([&](const BoxKey &key, const Value &value) {
         const Sale *sale = value.recordAs<Sale>();
         if (!sale)
             return;
-        if (sale->isSynced) {
+        if (m_inFlight && !sale->isSynced && m_inFlight->isAccepted(sale->localId)) {
+            accepted.append(sale->localId);
+            drop.append(key);
+        } else if (sale->isSynced) {
             drop.append(key);
         } else if (owner) {
             aside.emplace_back(heldKey(*owner, key.toString()), Value::record(*sale));
@@ -95,6 +170,8 @@ void LocalDataPurge::setAside(std::optional<qint64> owner)
         heldBox().putAll(std::move(aside));
     if (!drop.isEmpty())
         sales.deleteAll(drop);
+    if (!accepted.isEmpty())
+        m_inFlight->forget(accepted);
 }
 
 void LocalDataPurge::restore(qint64 businessId)

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <optional>
 
 class Box;
 class RecordStore;
+class SalesInFlight;
 struct Sale;
 
 // What login, logout and a change of business do to the local data. The catalogue and the
@@ -14,25 +17,39 @@ struct Sale;
 // in an eleventh box, invisible to the upload paths) and put back into sales_box when that
 // business is confirmed again, so it is uploaded by the next pass and never to another
 // business. The owner of the sales in sales_box is persisted, so this holds across a restart
-// between a logout and the next login. StoreSetup::clearAllBoxes stays the path that
-// discards everything (the confirmed cache reset).
-class LocalDataPurge
+// between a logout and the next login.
+//
+// Setting sales aside first waits for the uploads under way (no new one starts meanwhile): a
+// sale whose answer is still on its way, or that the server accepted but whose mark is not
+// written yet, is uploaded, and setting it aside would send it a second time at the next login.
+// The operations run one after another.
+class LocalDataPurge : public QObject
 {
+    Q_OBJECT
 public:
     // Opens the held-sales box; StoreSetup::init must have run (record types registered).
-    explicit LocalDataPurge(RecordStore &store);
+    // `inFlight`: the uploads to wait for; none where nothing uploads (tools).
+    explicit LocalDataPurge(RecordStore &store, SalesInFlight *inFlight = nullptr, QObject *parent = nullptr);
 
     static QString heldSalesBoxName() { return QStringLiteral("held_sales_box"); }
 
     // Login, logout, business mismatch: empties products_box, sales_box (keeping nothing the
     // server lacks) and customers_box, in this order. Unsynced sales go aside for their
     // business; when that is unknown (a business without id) they stay in sales_box.
-    void purgeKeepingUnsyncedSales();
+    QCoro::Task<void> purgeKeepingUnsyncedSales();
 
     // The terminal now works for this business (restored at start or fetched from the
     // server): sales of another business still in sales_box go aside, and sales held for
     // this one come back. None (a business without id) changes nothing.
-    void businessConfirmed(std::optional<qint64> businessId);
+    QCoro::Task<void> businessConfirmed(std::optional<qint64> businessId);
+
+    // The confirmed cache reset: products, customers and every sale, those set aside
+    // included. The owner of sales_box stays known.
+    void discardAllSales();
+
+    // Returns once no operation runs or waits.
+    QCoro::Task<void> settled();
+    bool isBusy() const { return m_busy || m_waiting > 0; }
 
     // The business the sales in sales_box belong to, when known.
     std::optional<qint64> salesBusinessId() const;
@@ -40,11 +57,21 @@ public:
     QList<std::pair<qint64, Sale>> heldSales() const;
     int heldSalesCount() const;
 
+signals:
+    void idle();
+
 private:
+    QCoro::Task<void> takeTurn();
+    void endTurn();
+    QCoro::Task<void> waitForUploads();
+
     Box &salesBox() const;
     Box &heldBox() const;
     void setAside(std::optional<qint64> owner);
     void restore(qint64 businessId);
 
     RecordStore &m_store;
+    SalesInFlight *m_inFlight;
+    bool m_busy = false;
+    int m_waiting = 0;
 };

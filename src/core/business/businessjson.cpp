@@ -16,19 +16,24 @@ std::optional<QString> firstText(std::initializer_list<const Json *> candidates)
     return std::nullopt;
 }
 
-// pos_settings arrives as an object or as JSON text; anything else counts as empty.
+// pos_settings arrives as an object or as JSON text; anything else counts as empty. An object
+// nested beyond any real settings fails the answer: it could not be copied or converted safely.
 Json posSettingsOf(const Json *value)
 {
     if (isNull(value))
         return Json::object();
-    if (value->is_object())
+    if (value->is_object()) {
+        checkDepth(*value, "pos_settings");
         return *value;
+    }
     if (value->is_string()) {
+        // Text that does not decode, or nests too deep to be used, counts as empty.
+        const std::string &text = value->get_ref<const std::string &>();
         try {
-            Json decoded = Json::parse(value->get_ref<const std::string &>());
+            Json decoded = parseBytes(QByteArray::fromRawData(text.data(), qsizetype(text.size())));
             if (decoded.is_object())
                 return decoded;
-        } catch (const Json::exception &) {
+        } catch (const AppError &) {
         }
     }
     return Json::object();

@@ -44,12 +44,16 @@ void BusinessService::init()
     } catch (...) {
         blog(QStringLiteral("Failed to load stored business locations: ") + currentErrorText());
     }
-    if (m_details) {
-        try {
-            m_purge.businessConfirmed(m_details->id);
-        } catch (...) {
-            blog(QStringLiteral("BusinessService: Failed to restore sales set aside: ") + currentErrorText());
-        }
+    if (m_details)
+        confirmRestored(m_details->id); // nothing uploads yet at start: done before this returns
+}
+
+QCoro::Task<void> BusinessService::confirmRestored(std::optional<qint64> businessId)
+{
+    try {
+        co_await m_purge.businessConfirmed(businessId);
+    } catch (...) {
+        blog(QStringLiteral("BusinessService: Failed to restore sales set aside: ") + currentErrorText());
     }
 }
 
@@ -63,11 +67,11 @@ QCoro::Task<void> BusinessService::fetchBusinessDetails()
 
         if (m_details && m_details->id && fresh.id && *m_details->id != *fresh.id) {
             blog(QStringLiteral("BusinessService: Business ID mismatch detected! Purging local data."));
-            m_purge.purgeKeepingUnsyncedSales();
+            co_await m_purge.purgeKeepingUnsyncedSales();
         }
         m_details = std::move(fresh);
         m_storage.saveBusinessData(toText(toJson(*m_details)));
-        m_purge.businessConfirmed(m_details->id);
+        co_await m_purge.businessConfirmed(m_details->id);
 
         co_await fetchBusinessLocations();
         emit changed();

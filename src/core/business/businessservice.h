@@ -29,6 +29,8 @@ public:
     QCoro::Task<void> fetchBusinessLocations();
 
 private:
+    QCoro::Task<void> confirmRestored(std::optional<qint64> businessId);
+
     ApiClient &m_api;
     StorageService &m_storage;
     LocalDataPurge &m_purge;

@@ -2,6 +2,8 @@
 
 #include "common/apperror.h"
 #include "customers/contactjson.h"
+#include "customers/customercreation.h"
+#include "customers/temporarycustomers.h"
 #include "customers/localcustomerservice.h"
 #include "net/answerlist.h"
 #include "net/apiclient.h"
@@ -22,10 +24,29 @@ CustomerService::RandomSource CustomerService::systemRandom()
 }
 
 CustomerService::CustomerService(ApiClient &api, LocalCustomerService &local, NetworkChecker &network,
-                                 RandomSource random, QObject *parent)
-    : CustomerSource(parent), m_api(api), m_local(local), m_network(network), m_random(std::move(random))
+                                 RandomSource random, TemporaryCustomers *temporary, QObject *parent)
+    : CustomerSource(parent), m_api(api), m_local(local), m_network(network), m_random(std::move(random)),
+      m_temporary(temporary)
 {
     loadLocal();
+    if (m_temporary)
+        connect(m_temporary, &TemporaryCustomers::created, this, &CustomerService::replaceTemporary);
+}
+
+void CustomerService::replaceTemporary(qint64 temporaryId, const Contact &contact)
+{
+    // customers_box has changed already; the list keeps its order, the server's customer in
+    // the temporary one's place (once: the download may have brought it meanwhile).
+    QList<Contact> list;
+    for (const Contact &c : std::as_const(m_customers)) {
+        if (c.id == temporaryId)
+            list.append(contact);
+        else if (c.id != contact.id)
+            list.append(c);
+    }
+    m_customers = list;
+    emit contactReplaced(temporaryId, contact);
+    emit changed();
 }
 
 QList<Contact> CustomerService::withWalkIn(QList<Contact> list)
@@ -92,26 +113,22 @@ QCoro::Task<std::optional<Contact>> CustomerService::createCustomer(QString name
     try {
         Contact contact;
         if (co_await m_network.isConnected()) {
-            Json body = Json::object();
-            body["type"] = "customer";
-            body["first_name"] = utf8(name);
-            body["mobile"] = utf8(mobile);
-            if (!email.isEmpty())
-                body["email"] = utf8(email);
-            if (creditLimit && *creditLimit > 0)
-                body["credit_limit"] = *creditLimit;
-            const ApiResponse response = co_await m_api.post(QStringLiteral("/connector/api/contactapi"), std::move(body));
-            if (response.status != 200 && response.status != 201)
-                throw AppError(QStringLiteral("Failed to create customer on server"));
-            const Json *data = response.body.is_object() ? member(response.body, "data") : nullptr;
-            contact = contactFromJson(asObject(isNull(data) ? response.body : *data, "customer"));
+            const ApiResponse response = co_await m_api.post(CustomerCreation::kPath,
+                                                             CustomerCreation::requestBody(name, mobile, email, creditLimit));
+            contact = CustomerCreation::readAnswer(response);
         } else {
-            // Offline: a temporary customer, kept on this terminal only.
+            // Offline: a temporary customer with a negative id the server does not know. Its
+            // details are kept, so the customer is created on the server with the first upload
+            // of a sale made for it.
             const int number = m_random() + kTempIdOffset;
             contact.id = -qint64(number);
             contact.contactId = QStringLiteral("TEMP-%1").arg(number);
             contact.name = name;
             contact.type = QStringLiteral("customer");
+            if (creditLimit && *creditLimit > 0)
+                contact.creditLimit = creditLimit;
+            if (m_temporary)
+                m_temporary->remember(contact, mobile, email);
         }
         QList<Contact> list = m_customers;
         list.append(contact);

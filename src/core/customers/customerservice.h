@@ -10,6 +10,7 @@
 class ApiClient;
 class LocalCustomerService;
 class NetworkChecker;
+class TemporaryCustomers;
 
 // The customers the cart chooses from, kept in customers_box, with the walk-in customer always
 // present. Creates customers on the server, or temporary local ones while offline.
@@ -22,8 +23,11 @@ public:
     using RandomSource = std::function<int()>;
     static RandomSource systemRandom();
 
+    // `temporary` keeps the details of customers added offline until the server has them;
+    // none: they stay on this terminal only.
     CustomerService(ApiClient &api, LocalCustomerService &local, NetworkChecker &network,
-                    RandomSource random = systemRandom(), QObject *parent = nullptr);
+                    RandomSource random = systemRandom(), TemporaryCustomers *temporary = nullptr,
+                    QObject *parent = nullptr);
 
     QList<Contact> customers() const override { return m_customers; }
     bool isLoading() const { return m_isLoading; }
@@ -32,7 +36,9 @@ public:
     // on failure: the stored customers. Returns at once while a download runs.
     QCoro::Task<void> fetchCustomers();
     // Creates the customer on the server; offline, a temporary local one with a negative id
-    // ("TEMP-..." code) that is never sent. Yields none on any failure, which is not raised.
+    // ("TEMP-..." code) and the credit limit, whose phone and e-mail wait in
+    // TemporaryCustomers until a sale for it is uploaded. Yields none on any failure, which is
+    // not raised.
     QCoro::Task<std::optional<Contact>> createCustomer(QString name, QString mobile, QString email,
                                                        std::optional<double> creditLimit);
 
@@ -41,12 +47,14 @@ public:
 
 private:
     void loadLocal();
+    void replaceTemporary(qint64 temporaryId, const Contact &contact);
     void notifyDeferred();
 
     ApiClient &m_api;
     LocalCustomerService &m_local;
     NetworkChecker &m_network;
     RandomSource m_random;
+    TemporaryCustomers *m_temporary;
     QList<Contact> m_customers;
     bool m_isLoading = false;
 };

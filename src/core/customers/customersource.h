@@ -15,4 +15,7 @@ public:
 
 signals:
     void changed();
+    // A customer added offline is now known to the server under `contact` (emitted before
+    // the changed() that follows).
+    void contactReplaced(qint64 temporaryId, const Contact &contact);
 };

@@ -93,13 +93,16 @@ QCoro::Task<void> ExpenseService::fetchCategories()
         } else if (answer.is_array()) {
             list = &answer;
         }
-        box.clear();
+        // Every category is read before the box is touched, and the box is replaced all at once:
+        // a bad element or a failed write leaves the categories held before.
         QList<ExpenseCategory> categories;
+        std::vector<Value> values;
         for (const Json &element : *list) {
             ExpenseCategory category = expenseCategoryFromJson(asObject(element, "expense categories"));
             categories.append(category);
-            box.addRecord(category);
+            values.push_back(Value::record(category));
         }
+        box.replaceAll(std::move(values));
         m_categories = categories;
     } catch (...) {
         blog(QStringLiteral("[ExpenseService] fetchCategories error: ") + currentErrorText());

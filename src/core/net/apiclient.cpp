@@ -1,6 +1,8 @@
 #include "net/apiclient.h"
 
 #include "net/httperror.h"
+#include "net/jsonfields.h"
+#include "net/serveraddress.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkReply>
@@ -12,6 +14,9 @@
 namespace {
 
 const char *const kConnectTimedOut = "brimtelConnectTimedOut";
+const char *const kDeadlinePassed = "brimtelDeadlinePassed";
+const char *const kTooLarge = "brimtelTooLarge";
+const char *const kRedirectRefused = "brimtelRedirectRefused";
 
 struct ReplyDeleter
 {
@@ -28,13 +33,16 @@ QString encodeQuery(const ApiClient::Query &query)
     return parts.join(u'&');
 }
 
-Json decodeBody(const QByteArray &bytes)
+bool sameOrigin(const QUrl &a, const QUrl &b)
 {
-    try {
-        return Json::parse(bytes.constBegin(), bytes.constEnd());
-    } catch (const Json::exception &) {
-        return Json(bytes.toStdString()); // not JSON: kept as text
-    }
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
+        && a.port(a.scheme() == QLatin1String("https") ? 443 : 80) == b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+QString seconds(std::chrono::milliseconds duration)
+{
+    return QString::number(double(duration.count()) / 1000.0);
 }
 
 } // namespace
@@ -49,23 +57,24 @@ ApiClient::ApiClient(QString baseUrl, TokenProvider tokenProvider, Options optio
 {
     while (m_baseUrl.endsWith(u'/'))
         m_baseUrl.chop(1);
-    // Never let a redirect downgrade HTTPS to HTTP.
-    m_network.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Each redirect is judged in send(): a token, a password or a sale must never follow one
+    // to another server, and a POST is never sent twice.
+    m_network.setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
 }
 
-QCoro::Task<ApiResponse> ApiClient::get(QString path, Query query)
+QCoro::Task<ApiResponse> ApiClient::get(QString path, Query query, Transfer transfer)
 {
-    co_return co_await send("GET", std::move(path), std::move(query), std::nullopt);
+    co_return co_await send("GET", std::move(path), std::move(query), std::nullopt, transfer);
 }
 
-QCoro::Task<ApiResponse> ApiClient::get(QString path, Query query, BodyReader reader)
+QCoro::Task<ApiResponse> ApiClient::get(QString path, Query query, BodyReader reader, Transfer transfer)
 {
-    co_return co_await send("GET", std::move(path), std::move(query), std::nullopt, std::move(reader));
+    co_return co_await send("GET", std::move(path), std::move(query), std::nullopt, transfer, std::move(reader));
 }
 
 QCoro::Task<ApiResponse> ApiClient::post(QString path, Json body)
 {
-    co_return co_await send("POST", std::move(path), {}, std::move(body));
+    co_return co_await send("POST", std::move(path), {}, std::move(body), Transfer::Standard);
 }
 
 QCoro::Task<QNetworkRequest> ApiClient::prepare(QString path, Query query)
@@ -92,10 +101,13 @@ QCoro::Task<QNetworkRequest> ApiClient::prepare(QString path, Query query)
 }
 
 QCoro::Task<ApiResponse> ApiClient::send(QByteArray method, QString path, Query query, std::optional<Json> body,
-                                         BodyReader reader)
+                                         Transfer transfer, BodyReader reader)
 {
     if (m_baseUrl.isEmpty())
         throw HttpError(0, nullptr, QStringLiteral("No server address is set up for this terminal."));
+    if (const QString problem = ServerAddress::problemWith(QUrl(m_baseUrl)); !problem.isEmpty())
+        throw HttpError(0, nullptr, problem);
+    const Limits limits = transfer == Transfer::Catalogue ? m_options.catalogue : m_options.standard;
     const QNetworkRequest request = co_await prepare(std::move(path), std::move(query));
     if (!request.url().isValid())
         throw HttpError(0, nullptr, QStringLiteral("Invalid server address: %1").arg(request.url().toString()));
@@ -116,25 +128,67 @@ QCoro::Task<ApiResponse> ApiClient::send(QByteArray method, QString path, Query 
     for (auto stop : {&QNetworkReply::requestSent, &QNetworkReply::metaDataChanged, &QNetworkReply::encrypted})
         connect(raw, stop, connectTimer, &QTimer::stop);
 
+    // The overall deadline: a server that sends a byte now and then never trips the
+    // no-progress time-out, but cannot hold the caller past this.
+    auto *deadline = new QTimer(reply.get());
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, raw, [raw] {
+        raw->setProperty(kDeadlinePassed, true);
+        raw->abort();
+    });
+    deadline->start(limits.deadline);
+
+    // Refused as soon as the announced or received size passes the cap.
+    const qint64 cap = limits.maxBodyBytes;
+    connect(raw, &QNetworkReply::downloadProgress, raw, [raw, cap](qint64 received, qint64 total) {
+        if (received > cap || total > cap) {
+            raw->setProperty(kTooLarge, true);
+            raw->abort();
+        }
+    });
+
+    const QUrl origin = request.url();
+    const bool mayFollow = method == "GET";
+    connect(raw, &QNetworkReply::redirected, raw, [raw, origin, mayFollow](const QUrl &target) {
+        if (mayFollow && sameOrigin(origin, target)) {
+            emit raw->redirectAllowed();
+            return;
+        }
+        raw->setProperty(kRedirectRefused, target.host().isEmpty() ? target.toString(QUrl::RemoveQuery) : target.host());
+        raw->abort();
+    });
+
     co_await qCoro(raw).waitForFinished();
     connectTimer->stop();
+    deadline->stop();
 
     const QVariant statusAttribute = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (const QVariant refused = raw->property(kRedirectRefused); refused.isValid())
+        throw HttpError(0, nullptr,
+                        QStringLiteral("The server redirected the request (status %1) to %2; the redirect was not followed")
+                            .arg(statusAttribute.toInt())
+                            .arg(refused.toString()));
+    if (raw->property(kTooLarge).toBool())
+        throw HttpError(0, nullptr, QStringLiteral("The server's answer is larger than %1 MB; the request was aborted")
+                                        .arg(double(cap) / double(1 << 20)));
+    if (raw->property(kDeadlinePassed).toBool())
+        throw HttpError(0, nullptr, QStringLiteral("The server did not finish answering within %1 s; the request was aborted")
+                                        .arg(seconds(limits.deadline)));
     const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
     if (status == 0) {
         QString description = raw->errorString();
         if (raw->property(kConnectTimedOut).toBool())
-            description = QStringLiteral("Connection to the server timed out after %1 s").arg(m_options.connectTimeout.count() / 1000.0);
+            description = QStringLiteral("Connection to the server timed out after %1 s").arg(seconds(m_options.connectTimeout));
         else if (raw->error() == QNetworkReply::OperationCanceledError || raw->error() == QNetworkReply::TimeoutError)
             description = QStringLiteral("The server stopped answering for %1 s; the request was aborted")
-                              .arg(m_options.transferTimeout.count() / 1000.0);
+                              .arg(seconds(m_options.transferTimeout));
         throw HttpError(0, nullptr, description);
     }
 
     const bool success = status >= 200 && status <= 299;
     if (success && reader)
         co_return ApiResponse{status, reader(raw->readAll())};
-    Json decoded = decodeBody(raw->readAll());
+    Json decoded = JsonRead::decodeAnswer(raw->readAll());
     if (!success) {
         const QString reason = raw->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
         throw HttpError(status, std::move(decoded),

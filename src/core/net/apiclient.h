@@ -29,18 +29,33 @@ using TokenProvider = std::function<QCoro::Task<std::optional<QString>>()>;
 
 // The one HTTP client of the terminal: JSON in and out, the bearer token added before each
 // request, and every status outside 200-299 or network failure raised as an HttpError.
-// Certificates are always verified.
+// Certificates are always verified; plain http is refused except to this machine; a redirect
+// is followed only for a GET to the same scheme, host and port. Every request has an overall
+// deadline and a cap on the size of its answer, so no server can hold a caller for ever or
+// fill the memory.
 class ApiClient : public QObject
 {
     Q_OBJECT
 public:
     using Query = QList<QPair<QString, QString>>;
 
+    // What a request may cost at most.
+    struct Limits
+    {
+        std::chrono::milliseconds deadline; // from sending to the last byte of the answer
+        qint64 maxBodyBytes;
+    };
+
+    // The whole catalogue comes in one answer; everything else is small.
+    enum class Transfer { Standard, Catalogue };
+
     struct Options
     {
         std::chrono::milliseconds connectTimeout{30000};
         // A transfer that makes no progress for this long is aborted.
         std::chrono::milliseconds transferTimeout{60000};
+        Limits standard{std::chrono::minutes(2), qint64(16) << 20};
+        Limits catalogue{std::chrono::minutes(10), qint64(512) << 20};
         // Extra certificate authorities to trust besides the system's (tests only).
         QList<QSslCertificate> extraCaCertificates;
     };
@@ -51,14 +66,14 @@ public:
 
     const QString &baseUrl() const { return m_baseUrl; }
 
-    QCoro::Task<ApiResponse> get(QString path, Query query = {});
+    QCoro::Task<ApiResponse> get(QString path, Query query = {}, Transfer transfer = Transfer::Standard);
     // The same, the answer's bytes read by `reader` when the status is 200-299.
-    QCoro::Task<ApiResponse> get(QString path, Query query, BodyReader reader);
+    QCoro::Task<ApiResponse> get(QString path, Query query, BodyReader reader, Transfer transfer = Transfer::Standard);
     QCoro::Task<ApiResponse> post(QString path, Json body);
 
 private:
     QCoro::Task<ApiResponse> send(QByteArray method, QString path, Query query, std::optional<Json> body,
-                                  BodyReader reader = {});
+                                  Transfer transfer, BodyReader reader = {});
     QCoro::Task<QNetworkRequest> prepare(QString path, Query query);
 
     QString m_baseUrl;

@@ -8,10 +8,45 @@
 #include <QVariantMap>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace JsonRead {
 
 namespace {
+
+// Whether JSON text nests arrays and objects deeper than kMaxDepth, found without decoding it
+// (brackets inside strings do not count).
+bool nestsTooDeep(const QByteArray &bytes)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : bytes) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxDepth)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+QString tooDeep(std::string_view what)
+{
+    return QStringLiteral("The %1 nests arrays and objects more than %2 levels deep")
+        .arg(QString::fromUtf8(what.data(), qsizetype(what.size())))
+        .arg(kMaxDepth);
+}
 
 QString kindOf(const Json *value)
 {
@@ -269,13 +304,43 @@ QString uploadDateText(const QDateTime &dateTime)
     return dateTime.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+void checkDepth(const Json &value, std::string_view what)
+{
+    // Depth-first over the containers, each with the depth of its elements.
+    std::vector<std::pair<const Json *, int>> pending{{&value, 1}};
+    while (!pending.empty()) {
+        const auto [container, depth] = pending.back();
+        pending.pop_back();
+        if (!container->is_structured())
+            continue;
+        if (depth > kMaxDepth)
+            throw AppError(tooDeep(what));
+        for (const Json &element : *container) {
+            if (element.is_structured())
+                pending.emplace_back(&element, depth + 1);
+        }
+    }
+}
+
 Json parseBytes(const QByteArray &bytes)
 {
+    if (nestsTooDeep(bytes))
+        throw AppError(QStringLiteral("Invalid JSON: ") + tooDeep("text"));
     try {
         return Json::parse(bytes.constBegin(), bytes.constEnd());
     } catch (const Json::parse_error &e) {
         throw AppError(QStringLiteral("Invalid JSON: %1").arg(QString::fromUtf8(e.what())));
     }
+}
+
+Json decodeAnswer(const QByteArray &bytes)
+{
+    try {
+        if (!nestsTooDeep(bytes))
+            return Json::parse(bytes.constBegin(), bytes.constEnd());
+    } catch (const Json::exception &) {
+    }
+    return Json(bytes.toStdString()); // not usable JSON: kept as text
 }
 
 Json parseText(const QString &text)
@@ -285,10 +350,13 @@ Json parseText(const QString &text)
 
 QString toText(const Json &json)
 {
+    checkDepth(json, "value");
     return qtext(json.dump());
 }
 
-QVariant toVariant(const Json &json)
+namespace {
+
+QVariant variantOf(const Json &json)
 {
     switch (json.type()) {
     case Json::value_t::null:
@@ -307,18 +375,26 @@ QVariant toVariant(const Json &json)
         QVariantList list;
         list.reserve(qsizetype(json.size()));
         for (const Json &e : json)
-            list.append(toVariant(e));
+            list.append(variantOf(e));
         return list;
     }
     case Json::value_t::object: {
         QVariantMap map;
         for (auto it = json.begin(); it != json.end(); ++it)
-            map.insert(qtext(it.key()), toVariant(it.value()));
+            map.insert(qtext(it.key()), variantOf(it.value()));
         return map;
     }
     default:
         return QVariant();
     }
+}
+
+} // namespace
+
+QVariant toVariant(const Json &json)
+{
+    checkDepth(json, "value");
+    return variantOf(json);
 }
 
 Json fromVariant(const QVariant &value)

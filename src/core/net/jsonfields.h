@@ -55,15 +55,29 @@ QDateTime requiredDate(const Json &object, std::string_view name);
 // The date text of uploads: 2024-05-01 14:03:09.
 QString uploadDateText(const QDateTime &dateTime);
 
+// Arrays and objects nest at most this deep in what is decoded. Decoding and freeing a deeper
+// value is safe, but copying, printing or converting one recurses once per level and would
+// exhaust the stack; no answer of the server comes near this.
+constexpr int kMaxDepth = 64;
+// Fails with an AppError naming `what` when `value` nests deeper than kMaxDepth. Walks the
+// value without recursing.
+void checkDepth(const Json &value, std::string_view what);
+
 // Text conversions at the edge.
 inline QString qtext(const std::string &utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
 inline std::string utf8(const QString &text) { return text.toStdString(); }
-// Decodes JSON text; fails with an AppError describing the syntax error.
+// Decodes JSON text; fails with an AppError describing the syntax error, or when the text
+// nests deeper than kMaxDepth.
 Json parseText(const QString &text);
 Json parseBytes(const QByteArray &bytes);
+// The body of a server's answer: its JSON when it is JSON nested no deeper than kMaxDepth,
+// else the bytes as a JSON text (a body that is not usable JSON, which the services refuse).
+Json decodeAnswer(const QByteArray &bytes);
+// Fails like checkDepth.
 QString toText(const Json &json);
 
-// Conversions between JSON and Qt's variant types (for maps held in records).
+// Conversions between JSON and Qt's variant types (for maps held in records). toVariant fails
+// like checkDepth.
 QVariant toVariant(const Json &json);
 Json fromVariant(const QVariant &value);
 

@@ -42,13 +42,12 @@ QList<Product> LocalProductService::getProducts() const
 
 void LocalProductService::saveProducts(const QList<Product> &products)
 {
-    Box &box = productsBox();
-    box.clear();
     std::vector<Value> values;
     values.reserve(size_t(products.size()));
     for (const Product &p : products)
         values.push_back(Value::record(p));
-    box.addAll(std::move(values));
+    // All at once: a download that fails while writing leaves the old catalogue, not an empty one.
+    productsBox().replaceAll(std::move(values));
 }
 
 void LocalProductService::updateProductStock(qint64 productId, double quantity, std::optional<qint64> variationId)

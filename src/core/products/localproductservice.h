@@ -34,7 +34,8 @@ public:
 
     // Every product, in key order (the order of the last saveProducts).
     QList<Product> getProducts() const;
-    // Replaces the whole catalogue: empties the box, then adds the list in order (keys 0, 1, ...).
+    // Replaces the whole catalogue with the list in order (keys 0, 1, ...), all at once: when the
+    // write fails the old catalogue stays.
     void saveProducts(const QList<Product> &products);
 
     // Lowers the stock of the first product, in key order, whose line key is the variation id

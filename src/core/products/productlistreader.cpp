@@ -19,6 +19,9 @@ QList<Product> ProductListReader::read(const QByteArray &answer)
     const Json::parser_callback_t onEvent = [&](int depth, Json::parse_event_t event, Json &parsed) -> bool {
         using Event = Json::parse_event_t;
         const bool isElement = (shape == Shape::Array && depth == 1) || (inData && depth == 2);
+        // An element nested deeper than any product could not be copied or converted safely.
+        if ((event == Event::object_start || event == Event::array_start) && depth >= kMaxDepth)
+            throw AppError(QStringLiteral("The product list nests arrays and objects more than %1 levels deep").arg(kMaxDepth));
         switch (event) {
         case Event::object_start:
             if (depth == 0)

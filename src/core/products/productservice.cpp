@@ -49,7 +49,7 @@ QCoro::Task<QList<Product>> ProductService::getProducts(bool forceRefresh)
         co_return loadLocally();
     }
     try {
-        const ApiResponse response = co_await m_api.get(kProductPath);
+        const ApiResponse response = co_await m_api.get(kProductPath, ApiClient::Query(), ApiClient::Transfer::Catalogue);
         if (response.status != 200)
             throw AppError(QStringLiteral("Failed to fetch products: %1").arg(response.status));
         QList<Product> products;

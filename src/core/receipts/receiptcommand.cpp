@@ -8,6 +8,7 @@
 #include "store/recordstore.h"
 #include "store/storesetup.h"
 
+#include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QSaveFile>
 #include <optional>
@@ -22,34 +23,38 @@ struct Options
     QString out;
 };
 
+// A value the parser took although it is the next option: the option's own value is missing.
+bool missingValue(const QString &value)
+{
+    return value.isEmpty() || value.startsWith(QStringLiteral("--"));
+}
+
 // Parses the arguments; returns a message for misuse.
 std::optional<QString> parse(const QStringList &args, Options &o)
 {
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        const auto value = [&]() -> std::optional<QString> {
-            if (i + 1 >= args.size() || args[i + 1].startsWith(QStringLiteral("--")))
-                return std::nullopt;
-            return args[++i];
-        };
-        if (a == QStringLiteral("--sale") || a == QStringLiteral("--quotation")) {
-            const std::optional<QString> id = value();
-            if (!id || id->isEmpty())
-                return a + QStringLiteral(" needs a local id");
-            (a == QStringLiteral("--sale") ? o.saleId : o.quotationId) = *id;
-        } else if (a == QStringLiteral("--a4") || a == QStringLiteral("--thermal")) {
-            const bool thermal = a == QStringLiteral("--thermal");
-            if (o.thermal && *o.thermal != thermal)
-                return QStringLiteral("--a4 and --thermal exclude each other");
-            o.thermal = thermal;
-        } else if (a == QStringLiteral("--out")) {
-            const std::optional<QString> file = value();
-            if (!file || file->isEmpty())
-                return QStringLiteral("--out needs a file name");
-            o.out = *file;
-        } else {
-            return QStringLiteral("unknown argument ") + a;
-        }
+    QCommandLineParser parser;
+    parser.addOptions(receiptCommandOptions());
+    // The parser skips the first entry as the program's name.
+    if (!parser.parse(QStringList{QStringLiteral("receipt")} + args))
+        return parser.errorText();
+    if (!parser.positionalArguments().isEmpty())
+        return QStringLiteral("unexpected argument ") + parser.positionalArguments().first();
+    for (const QString kind : {QStringLiteral("sale"), QStringLiteral("quotation")}) {
+        if (!parser.isSet(kind))
+            continue;
+        const QString id = parser.value(kind);
+        if (missingValue(id))
+            return QStringLiteral("--%1 needs a local id").arg(kind);
+        (kind == QStringLiteral("sale") ? o.saleId : o.quotationId) = id;
+    }
+    if (parser.isSet(QStringLiteral("a4")) && parser.isSet(QStringLiteral("thermal")))
+        return QStringLiteral("--a4 and --thermal exclude each other");
+    if (parser.isSet(QStringLiteral("a4")) || parser.isSet(QStringLiteral("thermal")))
+        o.thermal = parser.isSet(QStringLiteral("thermal"));
+    if (parser.isSet(QStringLiteral("out"))) {
+        if (missingValue(parser.value(QStringLiteral("out"))))
+            return QStringLiteral("--out needs a file name");
+        o.out = parser.value(QStringLiteral("out"));
     }
     if (o.saleId.has_value() == o.quotationId.has_value())
         return QStringLiteral("give exactly one of --sale and --quotation");
@@ -83,6 +88,18 @@ T findRecord(const Box &box, const QString &id, const QString &kind)
 }
 
 } // namespace
+
+QList<QCommandLineOption> receiptCommandOptions()
+{
+    return {
+        {QStringLiteral("sale"), QStringLiteral("The stored sale: its local id, or the short id printed on it."), QStringLiteral("LOCALID")},
+        {QStringLiteral("quotation"), QStringLiteral("The stored quotation: its local id, or the short id printed on it."),
+         QStringLiteral("LOCALID")},
+        {QStringLiteral("a4"), QStringLiteral("Lay it out as an A4 invoice.")},
+        {QStringLiteral("thermal"), QStringLiteral("Lay it out as a thermal-roll receipt.")},
+        {QStringLiteral("out"), QStringLiteral("The PDF file to write."), QStringLiteral("FILE")},
+    };
+}
 
 QString receiptCommandUsage()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCommandLineOption>
 #include <QStringList>
 #include <QTextStream>
 
@@ -18,6 +19,9 @@ class SettingsService;
 // Returns 0 on success, 1 when the record cannot be found or the file written, 2 on misuse.
 int runReceiptCommand(const QStringList &args, RecordStore &store, const BusinessDetailsSource *business,
                       const SettingsService *settings, QTextStream &out, QTextStream &err);
+
+// The command's options (without --help), for a QCommandLineParser.
+QList<QCommandLineOption> receiptCommandOptions();
 
 // The usage text of the command.
 QString receiptCommandUsage();

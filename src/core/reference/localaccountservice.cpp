@@ -20,11 +20,10 @@ QList<PaymentAccount> LocalAccountService::getAccounts() const
 
 void LocalAccountService::saveAccounts(const QList<PaymentAccount> &accounts)
 {
-    Box &box = accountsBox();
-    box.clear();
     std::vector<Value> values;
     values.reserve(size_t(accounts.size()));
     for (const PaymentAccount &a : accounts)
         values.push_back(Value::record(a));
-    box.addAll(std::move(values));
+    // All at once: a failed write leaves the accounts held before.
+    accountsBox().replaceAll(std::move(values));
 }

@@ -39,6 +39,11 @@ CartProvider::CartProvider(CustomerSource &customers, BusinessDetailsSource &bus
       m_newId(std::move(newId))
 {
     _updateSelectedCustomer();
+    // A customer added offline now exists on the server: a cart that chose it keeps it.
+    connect(&m_customers, &CustomerSource::contactReplaced, this, [this](qint64 temporaryId, const Contact &contact) {
+        if (m_selectedCustomer && m_selectedCustomer->id == temporaryId)
+            m_selectedCustomer = contact;
+    });
     connect(&m_customers, &CustomerSource::changed, this, [this] {
         _updateSelectedCustomer();
         notify();

@@ -1,8 +1,10 @@
 #include "sales/salesinflight.h"
 
+#include <QCoro/QCoroSignal>
+
 bool SalesInFlight::tryClaim(const QString &localId)
 {
-    if (m_ids.contains(localId))
+    if (m_pauses > 0 || m_ids.contains(localId) || isAccepted(localId))
         return false;
     m_ids.insert(localId);
     return true;
@@ -10,12 +12,71 @@ bool SalesInFlight::tryClaim(const QString &localId)
 
 void SalesInFlight::release(const QString &localId)
 {
-    m_ids.remove(localId);
+    if (!m_ids.remove(localId) || !m_ids.isEmpty())
+        return;
+    // Queued: whoever waits resumes from the event loop, not from inside the sender's step.
+    QMetaObject::invokeMethod(this, &SalesInFlight::sendsDrained, Qt::QueuedConnection);
+}
+
+bool SalesInFlight::contains(const QString &localId) const
+{
+    return m_ids.contains(localId) || isAccepted(localId);
 }
 
 SalesInFlight::Claim SalesInFlight::claim(const QString &localId)
 {
     return tryClaim(localId) ? Claim(*this, localId) : Claim();
+}
+
+int SalesInFlight::indexOfAccepted(const QString &localId) const
+{
+    for (int i = 0; i < m_accepted.size(); ++i) {
+        if (m_accepted.at(i).localId == localId)
+            return i;
+    }
+    return -1;
+}
+
+void SalesInFlight::accept(SyncMark mark)
+{
+    const int at = indexOfAccepted(mark.localId);
+    if (at >= 0)
+        m_accepted[at] = std::move(mark);
+    else
+        m_accepted.append(std::move(mark));
+}
+
+bool SalesInFlight::isAccepted(const QString &localId) const
+{
+    return indexOfAccepted(localId) >= 0;
+}
+
+void SalesInFlight::forget(const QStringList &localIds)
+{
+    m_accepted.removeIf([&](const SyncMark &m) { return localIds.contains(m.localId); });
+}
+
+QList<SyncMark> SalesInFlight::writeAccepted(LocalSalesService &sales, const std::optional<QStringList> &localIds)
+{
+    QList<SyncMark> marks;
+    QStringList ids;
+    for (const SyncMark &m : std::as_const(m_accepted)) {
+        if (!localIds || localIds->contains(m.localId)) {
+            marks.append(m);
+            ids.append(m.localId);
+        }
+    }
+    if (marks.isEmpty())
+        return marks;
+    sales.markManyAsSynced(marks);
+    forget(ids);
+    return marks;
+}
+
+QCoro::Task<void> SalesInFlight::sendsFinished()
+{
+    while (!m_ids.isEmpty())
+        co_await qCoro(this, &SalesInFlight::sendsDrained);
 }
 
 SalesInFlight::Claim &SalesInFlight::Claim::operator=(Claim &&other) noexcept

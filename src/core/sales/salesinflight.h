@@ -1,19 +1,37 @@
 #pragma once
 
+#include "sales/localsalesservice.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
+#include <optional>
 
-// The local ids of the sales being sent to the server right now. The after-sale upload and
-// the sync loop's upload share one of these, so a sale is never sent by both at once: each
-// path claims a sale before sending it and skips a sale the other path holds.
-class SalesInFlight
+// The sales on their way to the server, shared by the after-sale upload and the sync loop's
+// upload so that the server receives each sale once:
+// - claims: each path claims a sale before sending it and skips a sale that is claimed;
+// - acceptances: a sale the server accepted stays here until its mark is written (marks are
+//   grouped, and a mark write can fail), and cannot be claimed meanwhile;
+// - pauses: while local data is purged no sale can be claimed, so the purge can wait for the
+//   sends under way and never sets aside a sale the server may already hold.
+class SalesInFlight : public QObject
 {
+    Q_OBJECT
 public:
-    // Claims the sale; false when it is already being sent.
+    using QObject::QObject;
+
+    // Claims the sale; false when it is being sent, accepted and not yet marked, or while
+    // uploads are paused.
     bool tryClaim(const QString &localId);
     void release(const QString &localId);
-    bool contains(const QString &localId) const { return m_ids.contains(localId); }
-    int size() const { return int(m_ids.size()); }
+    // Being sent, or accepted and not yet marked.
+    bool contains(const QString &localId) const;
+    // Sales being sent plus acceptances not yet marked: zero when nothing is pending.
+    int size() const { return int(m_ids.size() + m_accepted.size()); }
+    int sendingCount() const { return int(m_ids.size()); }
 
     // Holds a claim for a scope; an empty Claim holds nothing.
     class Claim
@@ -35,9 +53,50 @@ public:
         QString m_localId;
     };
 
-    // A held claim, or an empty one when the sale is already being sent.
+    // A held claim, or an empty one when the sale cannot be claimed now.
     Claim claim(const QString &localId);
 
+    // The server accepted the sale: remembered until the mark is written or the sale dropped.
+    void accept(SyncMark mark);
+    bool isAccepted(const QString &localId) const;
+    QList<SyncMark> acceptedMarks() const { return m_accepted; }
+    void forget(const QStringList &localIds);
+    // Writes the remembered acceptances (all, or those of `localIds`) in one write and forgets
+    // them; returns the marks written. A failed write throws and keeps them for the next try.
+    QList<SyncMark> writeAccepted(LocalSalesService &sales, const std::optional<QStringList> &localIds = std::nullopt);
+
+    // No new claims while a Pause lives.
+    class Pause
+    {
+    public:
+        explicit Pause(SalesInFlight &owner) : m_owner(&owner) { ++owner.m_pauses; }
+        Pause(Pause &&other) noexcept : m_owner(other.m_owner) { other.m_owner = nullptr; }
+        Pause(const Pause &) = delete;
+        Pause &operator=(const Pause &) = delete;
+        Pause &operator=(Pause &&) = delete;
+        ~Pause()
+        {
+            if (m_owner)
+                --m_owner->m_pauses;
+        }
+
+    private:
+        SalesInFlight *m_owner;
+    };
+    Pause pause() { return Pause(*this); }
+    bool isPaused() const { return m_pauses > 0; }
+
+    // Returns once no sale is being sent (acceptances not yet marked may remain).
+    QCoro::Task<void> sendsFinished();
+
+signals:
+    // Queued, after the last claim went.
+    void sendsDrained();
+
 private:
+    int indexOfAccepted(const QString &localId) const;
+
     QSet<QString> m_ids;
+    QList<SyncMark> m_accepted;
+    int m_pauses = 0;
 };

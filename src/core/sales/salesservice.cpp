@@ -73,26 +73,48 @@ QCoro::Task<void> SalesService::syncUnsyncedSales()
     try {
         const qint64 location = uploadLocationId(m_deps.settings, m_deps.business);
         for (const Sale &listed : m_deps.localSales.getUnsyncedSales()) {
+            std::optional<SyncMark> accepted;
             try {
                 // Skip a sale the sync loop is sending, and one it has uploaded since the list
-                // was taken: the server must receive each sale once.
+                // was taken: the server must receive each sale once. While local data is
+                // purged nothing is claimed.
                 SalesInFlight::Claim claim = m_inFlight.claim(listed.localId);
                 if (!claim)
                     continue;
                 const std::optional<Sale> sale = m_deps.localSales.getSale(listed.localId);
                 if (!sale || sale->isSynced)
                     continue;
+                const Sale toSend = co_await SaleUpload::withServerCustomer(*sale, m_deps.temporaryCustomers);
                 const ApiResponse response = co_await m_deps.api->post(
-                    SaleUpload::kPath, SaleUpload::requestBody(*sale, SaleUpload::Path::AfterSale, location));
+                    SaleUpload::kPath, SaleUpload::requestBody(toSend, SaleUpload::Path::AfterSale, location));
                 if (response.status != 200 && response.status != 201)
                     continue;
                 const SaleUpload::Outcome outcome = SaleUpload::readAnswer(response.body, sale->localId);
-                if (outcome.serverId)
-                    m_deps.localSales.markAsSynced(sale->localId, *outcome.serverId, outcome.sellLines);
-                else if (outcome.success)
-                    m_deps.localSales.markAsSynced(sale->localId, 0);
+                if (outcome.serverId) {
+                    if (outcome.sellLines && !outcome.sellLines->is_array() && !outcome.sellLines->is_null())
+                        throw AppError(QStringLiteral("The server's sell lines are not a list."));
+                    accepted = SyncMark{sale->localId, *outcome.serverId, outcome.sellLines};
+                } else if (outcome.success) {
+                    accepted = SyncMark{sale->localId, 0, std::nullopt};
+                }
+                if (accepted)
+                    m_inFlight.accept(*accepted); // before the claim goes
             } catch (...) {
-                // The sale stays unsynced; the sync loop sends it again and logs what happens.
+                // Not uploaded: the sale stays unsynced; the sync loop sends it again and logs
+                // what happens.
+                continue;
+            }
+            if (!accepted)
+                continue;
+            try {
+                m_inFlight.writeAccepted(m_deps.localSales, QStringList{accepted->localId});
+            } catch (...) {
+                // The server holds the sale: it stays remembered as accepted, so it is neither
+                // sent again nor set aside, and the sync loop writes the mark later.
+                blog(QStringLiteral("SalesService: Failed to mark sale %1 as uploaded (Server ID %2): %3")
+                         .arg(accepted->localId)
+                         .arg(accepted->serverId)
+                         .arg(currentErrorText()));
             }
         }
     } catch (...) {

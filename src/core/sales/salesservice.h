@@ -19,6 +19,7 @@ class LocalSalesService;
 class NetworkChecker;
 class SalesInFlight;
 class SettingsService;
+class TemporaryCustomers;
 
 // What SalesService is built with. Callers use designated initialisers
 // (SalesServiceDeps{.localSales = ..., .localProducts = ...}), so members added at the end
@@ -39,6 +40,8 @@ struct SalesServiceDeps
     // Shared with SyncService so one sale is never sent by both at once; without one the
     // service keeps its own.
     SalesInFlight *inFlight = nullptr;
+    // Creates customers added offline on the server before their sales are sent.
+    TemporaryCustomers *temporaryCustomers = nullptr;
 };
 
 // The figures of a finished cart, as handed to createSale.

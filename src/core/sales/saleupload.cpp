@@ -1,5 +1,6 @@
 #include "sales/saleupload.h"
 
+#include "customers/temporarycustomers.h"
 #include "sales/salejson.h"
 
 using namespace JsonRead;
@@ -43,6 +44,13 @@ std::optional<qint64> serverIdOf(const Json &d)
 }
 
 } // namespace
+
+QCoro::Task<Sale> withServerCustomer(Sale sale, TemporaryCustomers *temporaryCustomers)
+{
+    if (temporaryCustomers && sale.contactId && TemporaryCustomers::isTemporary(*sale.contactId))
+        sale.contactId = co_await temporaryCustomers->serverIdFor(*sale.contactId);
+    co_return sale;
+}
 
 Json requestBody(const Sale &sale, Path path, qint64 locationId)
 {

@@ -3,8 +3,11 @@
 #include "net/jsonfields.h"
 #include "sales/sale.h"
 
+#include <QCoro/QCoroTask>
 #include <QString>
 #include <optional>
+
+class TemporaryCustomers;
 
 // The sell-sync upload shared by the after-sale path (SalesService) and the sync loop's path
 // (SyncService): the request body and the reading of the answer, with the few points where
@@ -17,6 +20,12 @@ enum class Path {
 };
 
 inline const QString kPath = QStringLiteral("/connector/api/sell-sync");
+
+// The sale as the server must receive it: a customer added offline (temporary negative id) is
+// replaced by the server's customer, created first when needed (TemporaryCustomers). Fails
+// when that customer cannot be created; the sale then waits for a later pass. Without
+// `temporaryCustomers` the sale is left as it is.
+QCoro::Task<Sale> withServerCustomer(Sale sale, TemporaryCustomers *temporaryCustomers);
 
 // {"sells": [sale]}: the sale's written form with the path's replacements, the upload
 // location appended, and a cash payment of the total when the sale has none.

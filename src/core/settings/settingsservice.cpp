@@ -1,5 +1,7 @@
 #include "settings/settingsservice.h"
 
+#include "common/apperror.h"
+#include "common/log.h"
 #include "settings/settingsstore.h"
 
 namespace {
@@ -16,49 +18,64 @@ const QString kClientSecret = QStringLiteral("oauth_client_secret");
 
 SettingsService::SettingsService(SettingsStore &store, QObject *parent) : QObject(parent), m_store(store) {}
 
+// A value of the wrong kind counts as absent, so its default applies.
+template <class T, class Read>
+std::optional<T> SettingsService::read(const QString &key, Read reader) const
+{
+    try {
+        return reader(key);
+    } catch (const AppError &e) {
+        if (!m_reported.contains(key)) {
+            m_reported.insert(key);
+            blog(QStringLiteral("SettingsService: %1 The default is used.").arg(e.message()));
+        }
+        return std::nullopt;
+    }
+}
+
 QString SettingsService::apiBaseUrl() const
 {
-    return m_store.text(kApiBaseUrl).value_or(QString());
+    return read<QString>(kApiBaseUrl, [this](const QString &k) { return m_store.text(k); }).value_or(QString());
 }
 
 qint64 SettingsService::syncIntervalSeconds() const
 {
-    return m_store.wholeNumber(kSyncInterval).value_or(kDefaultSyncInterval);
+    return read<qint64>(kSyncInterval, [this](const QString &k) { return m_store.wholeNumber(k); }).value_or(kDefaultSyncInterval);
 }
 
 QString SettingsService::businessName() const
 {
-    return m_store.text(kBusinessName).value_or(QStringLiteral("BRIMTEL"));
+    return read<QString>(kBusinessName, [this](const QString &k) { return m_store.text(k); }).value_or(QStringLiteral("BRIMTEL"));
 }
 
 QString SettingsService::businessAddress() const
 {
-    return m_store.text(kBusinessAddress).value_or(QString());
+    return read<QString>(kBusinessAddress, [this](const QString &k) { return m_store.text(k); }).value_or(QString());
 }
 
 QString SettingsService::businessPhone() const
 {
-    return m_store.text(kBusinessPhone).value_or(QString());
+    return read<QString>(kBusinessPhone, [this](const QString &k) { return m_store.text(k); }).value_or(QString());
 }
 
 bool SettingsService::useThermalPrinter() const
 {
-    return m_store.flag(kUseThermal).value_or(true);
+    return read<bool>(kUseThermal, [this](const QString &k) { return m_store.flag(k); }).value_or(true);
 }
 
 std::optional<qint64> SettingsService::terminalLocationId() const
 {
-    return m_store.wholeNumber(kTerminalLocation);
+    return read<qint64>(kTerminalLocation, [this](const QString &k) { return m_store.wholeNumber(k); });
 }
 
 std::optional<QString> SettingsService::oauthClientId() const
 {
-    return m_store.text(kClientId);
+    return read<QString>(kClientId, [this](const QString &k) { return m_store.text(k); });
 }
 
 std::optional<QString> SettingsService::oauthClientSecret() const
 {
-    return m_store.text(kClientSecret);
+    return read<QString>(kClientSecret, [this](const QString &k) { return m_store.text(k); });
 }
 
 void SettingsService::setSyncInterval(qint64 seconds)

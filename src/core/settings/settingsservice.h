@@ -1,14 +1,16 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <optional>
 
 class SettingsStore;
 
-// The terminal's settings. Getters read memory and return the default when a key is absent;
-// each setter writes, waits for the store to accept it, then notifies (also when the value
-// did not change). A failed write throws and does not notify.
+// The terminal's settings. Getters read memory and return the default when a key is absent
+// or holds a value of the wrong kind (logged once per key: a mistyped value in the file must
+// not stop the terminal); each setter writes, waits for the store to accept it, then notifies
+// (also when the value did not change). A failed write throws and does not notify.
 class SettingsService : public QObject
 {
     Q_OBJECT
@@ -43,5 +45,9 @@ signals:
     void changed();
 
 private:
+    template <class T, class Read>
+    std::optional<T> read(const QString &key, Read reader) const;
+
     SettingsStore &m_store;
+    mutable QSet<QString> m_reported; // keys whose bad value was logged
 };

@@ -2,6 +2,7 @@
 
 #include "common/apperror.h"
 #include "store/boxkey.h"
+#include "store/bytes.h"
 #include "store/value.h"
 
 #include <QList>
@@ -13,9 +14,12 @@
 #include <vector>
 
 class RecordRegistry;
+class StoreFiles;
 
 // One open box: a key/value map held wholly in memory and mirrored by an append-only data
 // file of checksummed frames. Every write call reaches stable storage before it returns.
+// What opening cannot use is never dropped silently: a damaged tail and the entries of a typed
+// box that hold another type are copied to a ".salvage" file beside the box before they go.
 class Box : public QObject
 {
     Q_OBJECT
@@ -26,7 +30,10 @@ public:
         qint64 obsoleteFrames = 0; // frames replaced or removed by later ones
         qint64 validBytes = 0;     // where parsing stopped
         qint64 fileBytes = 0;      // size of the file as found
+        qint64 otherTypeFrames = 0; // frames of a typed box holding another type, left out
         bool restoredCompactionFile = false;
+        QString tailSavedTo;      // the file the damaged tail was copied to before the cut
+        QString otherTypeSavedTo; // the file the frames left out were copied to
     };
 
     struct Options
@@ -36,6 +43,7 @@ public:
         // Compaction trigger: obsolete > minObsolete and obsolete / live > ratio.
         int compactionMinObsolete = 60;
         double compactionRatio = 0.15;
+        StoreFiles *files = nullptr; // the system's when none
     };
 
     // Opens (creating when missing) the box `name` in `dir`. Fails with an AppError when the
@@ -49,6 +57,7 @@ public:
     static QString dataExtension() { return QStringLiteral(".box"); }
     static QString compactionExtension() { return QStringLiteral(".boxc"); }
     static QString lockExtension() { return QStringLiteral(".lock"); }
+    static QString salvageExtension() { return QStringLiteral(".salvage"); }
 
     const QString &name() const { return m_name; }
     QString dataPath() const { return m_dataPath; }
@@ -121,6 +130,11 @@ public:
     void deleteAll(const QList<BoxKey> &keys);
     void deleteAt(int index);
     void clear();
+    // Replaces everything with `values` under keys 0, 1, 2 ... (what clear then addAll would
+    // leave), all at once: the new contents are written to a new file that is synced and then
+    // renamed over the data file, so a failure or a power cut leaves either the old contents or
+    // the new, never an empty or half-written box.
+    std::vector<quint32> replaceAll(std::vector<Value> values);
 
     // Compacts now (also run by the trigger after writes). A request while one runs returns.
     void compact();
@@ -155,12 +169,16 @@ private:
 
     Box(QString dir, QString name, const RecordRegistry *registry, std::optional<quint8> recordType, Options options);
     void load();
-    void lockExclusively();
     void checkKeysLeft(size_t count) const;
     void applyFrames(const char *data, qint64 size);
+    void cutDamagedTail(const char *data);
+    void leaveOutOtherTypes(const char *data);
     void write(std::vector<Change> changes);
+    void encodeChecked(ByteWriter &w, const BoxKey &key, const Value *value) const;
     void appendDurably(const QByteArray &buffer);
     void maybeCompact();
+    int createCompactionFile(const QString &failure);
+    void swapInCompactionFile(int out, const QString &failure);
     void checkValue(const Value &value) const;
     void checkOpen() const;
 
@@ -172,6 +190,7 @@ private:
     const RecordRegistry *m_registry;
     std::optional<quint8> m_recordType;
     Options m_options;
+    StoreFiles &m_files;
     int m_fd = -1;
     int m_lockFd = -1;
     qint64 m_end = 0;
@@ -180,5 +199,6 @@ private:
     bool m_compacting = false;
     std::map<BoxKey, Entry> m_entries;
     std::vector<Frame> m_frames;
+    std::vector<Frame> m_otherTypeFrames; // found while opening, until they are set aside
     OpenReport m_report;
 };

@@ -127,11 +127,17 @@ void ByteReader::tooDeep()
     throw AppError(QStringLiteral("Values nested too deeply. Frame might be corrupted."));
 }
 
+void ByteReader::overBudget()
+{
+    throw AppError(QStringLiteral("Values decode to far more memory than their frame holds. Frame might be corrupted."));
+}
+
 ByteReader ByteReader::at(const char *at, const char *end, int depth) const
 {
     ByteReader r(at, end - at, m_registry, m_generic);
     r.m_depth = depth;
     r.m_texts = m_texts;
+    r.m_budget = m_budget;
     return r;
 }
 
@@ -139,6 +145,7 @@ QString ByteReader::text()
 {
     const quint32 n = u32();
     need(qsizetype(n));
+    charge(2 * qint64(n)); // UTF-16
     QString s = m_texts ? m_texts->text(m_p, qsizetype(n)) : QString::fromUtf8(m_p, qsizetype(n));
     m_p += n;
     return s;
@@ -181,6 +188,7 @@ Value ByteReader::value()
     case BoxTag::List: {
         const quint32 n = u32();
         need(qsizetype(n)); // every element takes at least its tag byte
+        charge(qint64(n) * qint64(sizeof(Value)));
         ValueList list;
         list.reserve(n);
         for (quint32 i = 0; i < n; ++i)
@@ -190,6 +198,7 @@ Value ByteReader::value()
     case BoxTag::Map: {
         const quint32 n = u32();
         need(qsizetype(n) * 2);
+        charge(qint64(n) * qint64(sizeof(ValueMap::value_type)));
         ValueMap map;
         map.reserve(n);
         for (quint32 i = 0; i < n; ++i) {

@@ -63,6 +63,27 @@ private:
     int m_depth = 0;
 };
 
+// What decoding one frame may still allocate, in bytes. A count that fits the frame's bytes
+// can still ask for far more memory (a list of one-byte elements becomes a list of values many
+// times that size), so the reader charges what it builds against this and gives up beyond it.
+struct DecodeBudget
+{
+    // Eight times the frame plus 1 MiB: more than any record the program writes needs (a list
+    // of minimal payments, the worst, takes under eight times its bytes). Tools that keep
+    // records as raw fields build a value per field, which takes up to eighteen times.
+    static constexpr qint64 kPerByte = 8;
+    static constexpr qint64 kPerByteGeneric = 32;
+    static constexpr qint64 kSlack = 1 << 20;
+    // Frames up to this size cannot spend the slack whatever they hold (no element decodes to
+    // more than 64 bytes per byte it takes; an absent value in a list, the worst, to 56), so
+    // the writer checks only larger ones.
+    static constexpr qsizetype kAlwaysFits = kSlack / 64;
+
+    DecodeBudget(qsizetype frameBytes, bool genericRecords)
+        : left((genericRecords ? kPerByteGeneric : kPerByte) * frameBytes + kSlack) {}
+    qint64 left;
+};
+
 // Reader over one frame's bytes; reading past the end fails with "Not enough bytes available.".
 class ByteReader
 {
@@ -110,6 +131,14 @@ public:
     const RecordRegistry *registry() const { return m_registry; }
     // Texts read from here on (and by nested readers) are shared through `cache`.
     void shareTexts(TextCache *cache) { m_texts = cache; }
+    // What this reader and the readers made from it build is charged against `budget`.
+    void limitDecoding(DecodeBudget *budget) { m_budget = budget; }
+    // Charges `bytes` about to be allocated; fails when the budget is spent.
+    void charge(qint64 bytes)
+    {
+        if (m_budget && (m_budget->left -= bytes) < 0) [[unlikely]]
+            overBudget();
+    }
 
 private:
     void need(qsizetype n)
@@ -125,6 +154,7 @@ private:
         ++m_depth;
     }
     [[noreturn]] static void tooDeep();
+    [[noreturn]] static void overBudget();
 
     const char *m_p;
     const char *m_end;
@@ -132,4 +162,5 @@ private:
     bool m_generic;
     int m_depth = 0;
     TextCache *m_texts = nullptr;
+    DecodeBudget *m_budget = nullptr;
 };

@@ -1,15 +1,16 @@
 #include "store/fileops.h"
 
 #include "common/apperror.h"
+#include "store/storefiles.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace fileops {
 
@@ -18,10 +19,10 @@ QString sysError(const QString &what, int err)
     return QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(std::strerror(err)));
 }
 
-bool writeAll(int fd, const char *data, qint64 n, qint64 offset, int *err)
+bool writeAll(StoreFiles &files, int fd, const char *data, qint64 n, qint64 offset, int *err)
 {
     while (n > 0) {
-        const ssize_t done = ::pwrite(fd, data, size_t(n), offset);
+        const ssize_t done = files.pwrite(fd, data, size_t(n), offset);
         if (done < 0) {
             if (errno == EINTR)
                 continue;
@@ -39,39 +40,39 @@ bool writeAll(int fd, const char *data, qint64 n, qint64 offset, int *err)
     return true;
 }
 
-void syncDirectory(const QString &dir)
+void makePath(StoreFiles &files, const QString &dir)
 {
-    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    const QString clean = QDir::cleanPath(dir);
+    if (files.exists(QFile::encodeName(clean)))
+        return;
+    const QString parent = QFileInfo(clean).path();
+    if (parent != clean)
+        makePath(files, parent);
+    if (files.makeDirectory(QFile::encodeName(clean)) != 0 && errno != EEXIST)
+        throw AppError(sysError(QStringLiteral("Cannot create the folder %1").arg(clean), errno));
+    files.syncDirectory(QFile::encodeName(parent));
 }
 
-int lockExclusively(const QString &lockPath, const QString &boxName)
+QString saveAside(StoreFiles &files, const QString &dir, const QString &stem, const QByteArray &bytes)
 {
-    const QByteArray path = QFile::encodeName(lockPath);
-    // A box deletes its lock file before releasing it, so a process that opened the old file
-    // just before may win a lock nobody else sees; it checks that its file is still the one in
-    // the folder and tries again otherwise.
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-        if (fd < 0)
-            throw AppError(sysError(QStringLiteral("Cannot open the lock file of box %1").arg(boxName), errno));
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const int err = errno;
-            ::close(fd);
-            if (err == EWOULDBLOCK)
-                throw AppError(QStringLiteral("Box %1 is locked by another process.").arg(boxName));
-            throw AppError(sysError(QStringLiteral("Cannot lock box %1").arg(boxName), err));
-        }
-        struct stat held, named;
-        if (::fstat(fd, &held) == 0 && ::stat(path.constData(), &named) == 0 && held.st_dev == named.st_dev
-            && held.st_ino == named.st_ino)
-            return fd;
-        ::close(fd);
+    const QString base = dir + u'/' + stem + u'-' + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString path;
+    int fd = -1;
+    for (int n = 1; fd < 0; ++n) {
+        path = base + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)) + QStringLiteral(".salvage");
+        fd = files.open(QFile::encodeName(path), O_WRONLY | O_CREAT | O_EXCL);
+        if (fd < 0 && (errno != EEXIST || n >= 1000))
+            throw AppError(sysError(QStringLiteral("Cannot create %1").arg(path), errno));
     }
-    throw AppError(QStringLiteral("Box %1 is locked by another process.").arg(boxName));
+    int err = 0;
+    if (!writeAll(files, fd, bytes.constData(), bytes.size(), 0, &err) || (files.syncData(fd) != 0 && (err = errno))
+        || (files.syncDirectory(QFile::encodeName(dir)) != 0 && (err = errno))) {
+        files.close(fd);
+        files.unlink(QFile::encodeName(path));
+        throw AppError(sysError(QStringLiteral("Cannot write %1").arg(path), err));
+    }
+    files.close(fd);
+    return path;
 }
 
 } // namespace fileops

@@ -1,22 +1,26 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
-// The few file-system steps of the store, on plain descriptors.
+class StoreFiles;
+
+// The few file-system steps of the store that take more than one call.
 namespace fileops {
 
 // "what: reason" for an errno value.
 QString sysError(const QString &what, int err);
 
 // pwrite of all n bytes at offset; false with *err set when the system refuses.
-bool writeAll(int fd, const char *data, qint64 n, qint64 offset, int *err);
+bool writeAll(StoreFiles &files, int fd, const char *data, qint64 n, qint64 offset, int *err);
 
-// fsync of a folder, so renames and new files in it survive a power cut.
-void syncDirectory(const QString &dir);
+// Creates the folder and any missing parents, syncing the folder above each one it creates so
+// the new names survive a power cut. Fails with an AppError.
+void makePath(StoreFiles &files, const QString &dir);
 
-// Opens (creating) the lock file and takes an exclusive lock on it without waiting; returns
-// the descriptor that holds it. Fails with "Box <name> is locked by another process." when
-// another process holds it.
-int lockExclusively(const QString &lockPath, const QString &boxName);
+// Writes `bytes` to a new file "<dir>/<stem>-<date>-<time>.salvage" (with "-2", "-3" ... when
+// that name is taken: an earlier file is never overwritten), syncs it and its folder, and
+// returns its path. Fails with an AppError, leaving no file behind.
+QString saveAside(StoreFiles &files, const QString &dir, const QString &stem, const QByteArray &bytes);
 
 } // namespace fileops

@@ -206,6 +206,7 @@ RecordValue readRecord(ByteReader &r, const RecordAdapter *adapter, quint8 typeI
     out.typeId = typeId;
     const quint8 count = r.u8();
     if (generic || !adapter) {
+        r.charge(qint64(sizeof(GenericRecord)) + qint64(count) * qint64(sizeof(std::pair<quint8, Value>)));
         auto rec = std::make_shared<GenericRecord>();
         rec->typeId = typeId;
         rec->fields.reserve(count);
@@ -216,6 +217,7 @@ RecordValue readRecord(ByteReader &r, const RecordAdapter *adapter, quint8 typeI
         out.generic = std::move(rec);
         return out;
     }
+    r.charge(adapter->decodedSize());
     // Each field is checked for structure now and decoded when the adapter asks for it.
     FieldSet fields(r);
     fields.recordName = adapter->typeName();

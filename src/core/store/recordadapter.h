@@ -91,6 +91,8 @@ public:
     virtual QString typeName() const = 0;
     virtual void write(ByteWriter &w, const void *record) const = 0;
     virtual std::shared_ptr<const void> build(const FieldSet &fields) const = 0;
+    // What one built record takes in memory, beyond its texts and lists.
+    virtual qsizetype decodedSize() const = 0;
 
     // Two adapters of the same type compare equal.
     bool operator==(const RecordAdapter &other) const { return typeId() == other.typeId() && type() == other.type(); }
@@ -108,6 +110,7 @@ public:
     {
         return std::make_shared<const T>(buildRecord(fields));
     }
+    qsizetype decodedSize() const override { return qsizetype(sizeof(T)) + 16; } // + shared block
     virtual void writeRecord(ByteWriter &w, const T &record) const = 0;
     virtual T buildRecord(const FieldSet &fields) const = 0;
 };

@@ -2,7 +2,7 @@
 
 #include "common/apperror.h"
 
-RecordStore::RecordStore(QString directory) : m_directory(std::move(directory)) {}
+RecordStore::RecordStore(QString directory, StoreFiles *files) : m_directory(std::move(directory)), m_files(files) {}
 
 RecordStore::~RecordStore()
 {
@@ -15,7 +15,9 @@ Box &RecordStore::openBox(const QString &name, std::optional<quint8> recordType)
     auto it = m_boxes.find(key);
     if (it != m_boxes.end())
         return *it->second;
-    auto box = Box::open(m_directory, key, &m_registry, recordType);
+    Box::Options options;
+    options.files = m_files;
+    auto box = Box::open(m_directory, key, &m_registry, recordType, options);
     return *m_boxes.emplace(key, std::move(box)).first->second;
 }
 

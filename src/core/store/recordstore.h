@@ -11,7 +11,8 @@
 class RecordStore
 {
 public:
-    explicit RecordStore(QString directory);
+    // `files`: the file-system calls the boxes use (the system's when none; tests give their own).
+    explicit RecordStore(QString directory, StoreFiles *files = nullptr);
     ~RecordStore();
     RecordStore(const RecordStore &) = delete;
     RecordStore &operator=(const RecordStore &) = delete;
@@ -30,6 +31,7 @@ public:
 
 private:
     QString m_directory;
+    StoreFiles *m_files;
     RecordRegistry m_registry;
     std::map<QString, std::unique_ptr<Box>> m_boxes;
 };

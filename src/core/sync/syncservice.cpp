@@ -126,52 +126,49 @@ QCoro::Task<void> SyncService::_attemptSync()
 namespace {
 
 // Accepted sales are marked in groups: one durable write costs as much as several uploads on
-// a local network. A sale accepted but not yet marked stays claimed, so the after-sale upload
-// cannot send it again meanwhile; if the terminal stops before the write, the sale is sent
-// again later under the same offline_id.
+// a local network. Until its mark is written an accepted sale stays in SalesInFlight, so no
+// path sends it again and no purge sets it aside; if the terminal stops before the write, the
+// sale is sent again later under the same offline_id.
 constexpr int kMarkBatch = 32;
 constexpr qint64 kMarkDelayMs = 250;
-
-struct PendingMark
-{
-    SyncMark mark;
-    SalesInFlight::Claim claim;
-};
 
 } // namespace
 
 QCoro::Task<SyncService::Counts> SyncService::_syncSales()
 {
-    const QList<Sale> unsynced = m_deps.localSales.getUnsyncedSales();
     Counts counts;
-    if (unsynced.isEmpty())
-        co_return counts;
-    blog(QStringLiteral("SyncService: Found %1 unsynced sales.").arg(unsynced.size()));
-
-    std::vector<PendingMark> pending;
-    QElapsedTimer oldest;
-    auto markPending = [&] {
-        if (pending.empty())
+    // Writes the acceptances waiting for their mark: this pass's, and any whose write failed
+    // earlier (here or after a sale).
+    auto markAccepted = [&] {
+        const QList<SyncMark> pending = m_deps.salesInFlight.acceptedMarks();
+        if (pending.isEmpty())
             return;
-        QList<SyncMark> marks;
-        marks.reserve(qsizetype(pending.size()));
-        for (const PendingMark &p : pending)
-            marks.append(p.mark);
         try {
-            m_deps.localSales.markManyAsSynced(marks);
+            const QList<SyncMark> marks = m_deps.salesInFlight.writeAccepted(m_deps.localSales);
             for (const SyncMark &m : marks)
                 blog(QStringLiteral("SyncService: Successfully synced sale %1 -> Server ID %2").arg(m.localId).arg(m.serverId));
             counts.synced += int(marks.size());
         } catch (...) {
+            // Kept: the next pass writes them again, and nothing sends these sales meanwhile.
             const QString failure = currentErrorText();
-            for (const SyncMark &m : marks)
+            for (const SyncMark &m : pending)
                 blog(QStringLiteral("SyncService: Failed to sync sale %1: %2").arg(m.localId, failure));
-            counts.failed += int(marks.size());
+            counts.failed += int(pending.size());
         }
-        pending.clear(); // releases the claims
     };
+    markAccepted();
 
+    const QList<Sale> unsynced = m_deps.localSales.getUnsyncedSales();
+    if (unsynced.isEmpty())
+        co_return counts;
+    blog(QStringLiteral("SyncService: Found %1 unsynced sales.").arg(unsynced.size()));
+
+    QElapsedTimer oldest;
+    int waiting = 0; // this pass's acceptances not yet written
     for (const Sale &listed : unsynced) {
+        // Local data is being purged: it waits for this pass's sends, so none may start.
+        if (m_deps.salesInFlight.isPaused())
+            break;
         try {
             // The after-sale upload may be sending this sale, or may have uploaded it since the
             // list was taken: either way it is not sent again.
@@ -188,17 +185,19 @@ QCoro::Task<SyncService::Counts> SyncService::_syncSales()
                 ++counts.failed;
                 continue;
             }
-            if (pending.empty())
+            if (waiting++ == 0)
                 oldest.start();
-            pending.push_back(PendingMark{std::move(*accepted), std::move(claim)});
+            m_deps.salesInFlight.accept(std::move(*accepted)); // before the claim goes
         } catch (...) {
             blog(QStringLiteral("SyncService: Failed to sync sale %1: %2").arg(listed.localId, currentErrorText()));
             ++counts.failed;
         }
-        if (int(pending.size()) >= kMarkBatch || (!pending.empty() && oldest.elapsed() >= kMarkDelayMs))
-            markPending();
+        if (waiting >= kMarkBatch || (waiting > 0 && oldest.elapsed() >= kMarkDelayMs)) {
+            markAccepted();
+            waiting = 0;
+        }
     }
-    markPending();
+    markAccepted();
     co_return counts;
 }
 
@@ -206,8 +205,9 @@ QCoro::Task<std::optional<SyncMark>> SyncService::_pushSaleToServer(Sale sale)
 {
     try {
         const qint64 location = uploadLocationId(&m_deps.settings, &m_deps.business);
+        const Sale toSend = co_await SaleUpload::withServerCustomer(sale, m_deps.temporaryCustomers);
         const ApiResponse response = co_await m_deps.api.post(
-            SaleUpload::kPath, SaleUpload::requestBody(sale, SaleUpload::Path::Background, location));
+            SaleUpload::kPath, SaleUpload::requestBody(toSend, SaleUpload::Path::Background, location));
         SaleUpload::Outcome outcome;
         if (response.status == 200 || response.status == 201)
             outcome = SaleUpload::readAnswer(response.body, sale.localId);
@@ -275,7 +275,8 @@ QCoro::Task<void> SyncService::_syncProducts()
             products = ProductListReader::read(body);
             return Json();
         };
-        const ApiResponse response = co_await m_deps.api.get(QStringLiteral("/connector/api/product"), query, reader);
+        const ApiResponse response = co_await m_deps.api.get(QStringLiteral("/connector/api/product"), query, reader,
+                                                               ApiClient::Transfer::Catalogue);
         if (response.status != 200) {
             blog(QStringLiteral("SyncService: Failed to fetch products. Status: %1").arg(response.status));
             co_return;

@@ -20,6 +20,7 @@ class NetworkChecker;
 class ReferenceDataService;
 class SalesInFlight;
 class SettingsService;
+class TemporaryCustomers;
 struct CashRegister;
 
 struct SyncServiceDeps
@@ -40,6 +41,8 @@ struct SyncServiceDeps
     std::chrono::milliseconds secondLength{1000};
     // The pause after the last announcement of the initial sync.
     std::chrono::milliseconds finalizeDelay{800};
+    // Creates customers added offline on the server before their sales are sent.
+    TemporaryCustomers *temporaryCustomers = nullptr;
 };
 
 // Keeps the terminal and the server in step: a background loop uploads unsynced sales,

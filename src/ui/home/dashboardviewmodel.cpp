@@ -1,6 +1,7 @@
 #include "dashboardviewmodel.h"
 
 #include "auth/authservice.h"
+#include "auth/localdatapurge.h"
 #include "business/businessservice.h"
 #include "common/apperror.h"
 #include "common/detached.h"
@@ -168,8 +169,12 @@ void DashboardViewModel::resetCache()
         return;
     RecordStore *store = app().store();
     try {
-        // The one path that discards every sale, uploaded or not: the cashier confirmed it.
-        StoreSetup(*store).clearAllBoxes();
+        // The one path that discards every sale, uploaded or not, those set aside at a logout
+        // included: the cashier confirmed it.
+        if (LocalDataPurge *purge = services()->purge())
+            purge->discardAllSales();
+        else
+            StoreSetup(*store).clearAllBoxes();
         notify(QStringLiteral("Cache reset successfully"));
     } catch (...) {
         notify(withoutExceptionPrefix(currentErrorText()), NoticeCenter::Red);

@@ -41,6 +41,7 @@ QStringList AppServices::missing(Services wanted) const
         {Store, m_refs.store},
         {Network, m_refs.network},
         {Notices, m_refs.notices},
+        {Purge, m_refs.purge},
     };
     const QMetaEnum names = QMetaEnum::fromType<Service>();
     QStringList out;

@@ -28,6 +28,7 @@
 #include <memory>
 
 class LocalCustomerService;
+class LocalDataPurge;
 class ReceiptService;
 class RecordStore;
 class SalesFigures;
@@ -62,10 +63,12 @@ struct ServiceRefs
     ReferenceDataService *reference = nullptr;
 
     // What the screens read besides the services: the boxes (dashboard figures, the cache
-    // reset), the sync engine's connectivity view, and where notices go.
+    // reset), the sync engine's connectivity view, where notices go, and the purge of local
+    // data (the cache reset also discards the sales set aside).
     RecordStore *store = nullptr;
     NetworkChecker *network = nullptr;
     NoticeCenter *notices = nullptr;
+    LocalDataPurge *purge = nullptr;
 };
 
 class AppServices : public QObject
@@ -105,6 +108,7 @@ public:
         Store = 1u << 20,
         Network = 1u << 21,
         Notices = 1u << 22,
+        Purge = 1u << 23,
     };
     Q_ENUM(Service)
     Q_DECLARE_FLAGS(Services, Service)
@@ -139,6 +143,7 @@ public:
     RecordStore *store() const { return m_refs.store; }
     NetworkChecker *network() const { return m_refs.network; }
     NoticeCenter *notices() const { return m_refs.notices; }
+    LocalDataPurge *purge() const { return m_refs.purge; }
     // Where view-models ask for another screen; the window's root carries the requests out.
     Navigator *navigator() const { return m_navigator.get(); }
 

@@ -1,4 +1,6 @@
 #include "auth/localdatapurge.h"
+#include "sales/salesinflight.h"
+#include "support/coro.h"
 #include "store/adapters.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"
@@ -38,13 +40,13 @@ private slots:
         Box &sales = store.box(BoxNames::sales);
         sales.putRecord(QStringLiteral("a"), sale(QStringLiteral("a"), false));
         sales.putRecord(QStringLiteral("b"), sale(QStringLiteral("b"), true));
-        purge.purgeKeepingUnsyncedSales();
+        test::await(purge.purgeKeepingUnsyncedSales());
         QCOMPARE(ids(sales), QStringList{QStringLiteral("a")});
         QCOMPARE(purge.heldSalesCount(), 0);
 
-        purge.businessConfirmed(std::nullopt); // a business without id decides nothing
+        test::await(purge.businessConfirmed(std::nullopt)); // a business without id decides nothing
         QVERIFY(!purge.salesBusinessId());
-        purge.businessConfirmed(5); // the first known business adopts them
+        test::await(purge.businessConfirmed(5)); // the first known business adopts them
         QCOMPARE(purge.salesBusinessId(), std::optional<qint64>(5));
         QCOMPARE(ids(sales), QStringList{QStringLiteral("a")});
     }
@@ -56,18 +58,18 @@ private slots:
             RecordStore store(dir.path());
             StoreSetup(store).init();
             LocalDataPurge purge(store);
-            purge.businessConfirmed(5);
+            test::await(purge.businessConfirmed(5));
             store.box(BoxNames::sales).putRecord(QStringLiteral("a"), sale(QStringLiteral("a"), false));
-            purge.purgeKeepingUnsyncedSales();
+            test::await(purge.purgeKeepingUnsyncedSales());
             QVERIFY(store.box(BoxNames::sales).isEmpty());
         }
         RecordStore store(dir.path());
         StoreSetup(store).init();
         LocalDataPurge purge(store);
         QCOMPARE(purge.salesBusinessId(), std::optional<qint64>(5));
-        purge.businessConfirmed(6);
+        test::await(purge.businessConfirmed(6));
         QVERIFY(store.box(BoxNames::sales).isEmpty());
-        purge.businessConfirmed(5);
+        test::await(purge.businessConfirmed(5));
         QCOMPARE(ids(store.box(BoxNames::sales)), QStringList{QStringLiteral("a")});
         QCOMPARE(purge.heldSalesCount(), 0);
     }
@@ -78,20 +80,56 @@ private slots:
         RecordStore store(dir.path());
         StoreSetup(store).init();
         LocalDataPurge purge(store);
-        purge.businessConfirmed(5);
+        test::await(purge.businessConfirmed(5));
         // A crash between copying a sale aside and deleting it left it in both boxes.
         Box &sales = store.box(BoxNames::sales);
         sales.putRecord(QStringLiteral("a"), sale(QStringLiteral("a"), false));
         store.box(LocalDataPurge::heldSalesBoxName()).putRecord(QStringLiteral("5:a"), sale(QStringLiteral("a"), false));
 
-        purge.businessConfirmed(5);
+        test::await(purge.businessConfirmed(5));
         QCOMPARE(ids(sales), QStringList{QStringLiteral("a")});
         QCOMPARE(purge.heldSalesCount(), 0);
 
         store.box(LocalDataPurge::heldSalesBoxName()).putRecord(QStringLiteral("5:a"), sale(QStringLiteral("a"), false));
-        purge.businessConfirmed(7); // moving to another business: one copy aside, none left here
+        test::await(purge.businessConfirmed(7)); // moving to another business: one copy aside, none left here
         QVERIFY(sales.isEmpty());
         QCOMPARE(purge.heldSalesCount(), 1);
+    }
+
+    // Setting sales aside waits for the sales on their way to the server and starts no new
+    // upload meanwhile; a sale the server accepted is dropped like an uploaded one, even when
+    // its mark was never written.
+    void setAsideWaitsForUploadsUnderWay()
+    {
+        QTemporaryDir dir;
+        RecordStore store(dir.path());
+        StoreSetup(store).init();
+        SalesInFlight inFlight;
+        LocalDataPurge purge(store, &inFlight);
+        test::await(purge.businessConfirmed(5));
+        Box &sales = store.box(BoxNames::sales);
+        for (const char *id : {"accepted", "sending", "waiting"})
+            sales.putRecord(QString::fromLatin1(id), sale(QString::fromLatin1(id), false));
+        inFlight.accept(SyncMark{QStringLiteral("accepted"), 11, std::nullopt}); // mark not written yet
+        SalesInFlight::Claim sending = inFlight.claim(QStringLiteral("sending"));
+        QVERIFY(sending);
+
+        QCoro::Task<void> purging = purge.purgeKeepingUnsyncedSales();
+        QTest::qWait(20);
+        QVERIFY(purge.isBusy());
+        QCOMPARE(sales.length(), 3); // nothing set aside yet
+        QVERIFY(!inFlight.claim(QStringLiteral("waiting"))); // and no upload starts
+
+        // The answer comes: accepted too.
+        inFlight.accept(SyncMark{QStringLiteral("sending"), 12, std::nullopt});
+        sending.reset();
+        test::await(std::move(purging));
+        QVERIFY(sales.isEmpty());
+        const auto held = purge.heldSales();
+        QCOMPARE(held.size(), 1);
+        QCOMPARE(held.first().second.localId, QStringLiteral("waiting"));
+        QCOMPARE(inFlight.size(), 0);
+        QVERIFY(inFlight.claim(QStringLiteral("waiting"))); // uploads go on
     }
 };
 

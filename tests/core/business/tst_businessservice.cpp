@@ -130,6 +130,33 @@ private slots:
         QCOMPARE(m_p->service->details()->name, QStringLiteral("First")); // other statuses change nothing
     }
 
+    // Settings nested a few hundred thousand levels deep would exhaust the stack when copied or
+    // converted: as an object they fail the answer, as JSON text they count as no settings.
+    void deeplyNestedSettingsDoNotCrash_data()
+    {
+        QTest::addColumn<bool>("asText");
+        QTest::addColumn<QString>("name"); // the details held afterwards
+        QTest::newRow("object") << false << "First";
+        QTest::newRow("JSON text") << true << "Deep";
+    }
+    void deeplyNestedSettingsDoNotCrash()
+    {
+        QFETCH(bool, asText);
+        QFETCH(QString, name);
+        test::await(m_p->service->fetchBusinessDetails());
+        const int depth = 200000;
+        const QByteArray deep = "{\"x\":" + QByteArray(depth, '[') + QByteArray(depth, ']') + "}";
+        const QByteArray settings = asText ? "\"" + QByteArray(deep).replace("\"", "\\\"") + "\"" : deep;
+        const QByteArray body = R"({"data":{"id":1,"name":"Deep","pos_settings":)" + settings + "}}";
+        m_server->on("GET", "/connector/api/business-details",
+                     [&](const ScriptedServer::Request &) { return ScriptedServer::Reply{200, body, "application/json"}; });
+        LogCapture log;
+        test::await(m_p->service->fetchBusinessDetails());
+        QCOMPARE(m_p->service->details()->name, name);
+        QVERIFY(m_p->service->details()->posSettings.isEmpty());
+        QCOMPARE(log.contains(QStringLiteral("The pos_settings nests arrays and objects more than 64 levels deep")), !asText);
+    }
+
     void locationAnswersThatAreNotLists_data()
     {
         QTest::addColumn<int>("status");

@@ -127,6 +127,7 @@ private slots:
     }
 
     // Offline, a temporary customer with a negative id; its number comes from the random source.
+    // (Without TemporaryCustomers its phone and e-mail are not kept: tst_offlinecustomers.)
     void temporaryCustomerOffline()
     {
         auto customers = service(234);
@@ -138,7 +139,8 @@ private slots:
         QCOMPARE(made->contactId, QStringLiteral("TEMP-1234"));
         QCOMPARE(made->name, QStringLiteral("Dayo"));
         QCOMPARE(made->type, QStringLiteral("customer"));
-        QVERIFY(!made->creditLimit && !made->sellingPriceGroupId && !made->totalDue);
+        QCOMPARE(made->creditLimit, std::optional<double>(500)); // kept for its creation on the server
+        QVERIFY(!made->sellingPriceGroupId && !made->totalDue);
         QCOMPARE(ids(customers->customers()), (QList<qint64>{1, -1234}));
         QCOMPARE(ids(m_local->getCustomers()), (QList<qint64>{-1234, 1}));
         QVERIFY(m_server->requests().isEmpty());

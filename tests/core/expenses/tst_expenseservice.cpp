@@ -78,6 +78,17 @@ private slots:
         test::await(expenses().fetchCategories());
         QVERIFY(log.contains(QStringLiteral("[ExpenseService] fetchCategories error: ")));
         QCOMPARE(expenses().categories(), all);
+
+        // So does an answer whose list goes bad after its first element: never a part of it.
+        const QByteArray partly = QByteArray::fromStdString(
+            Json{{"data", Json::array({Json{{"id", 901}, {"name", "Fuel"}}, "not a category"})}}.dump());
+        m_sim->clearFaults();
+        m_sim->injectFault(BackOfficeSim::Fault::status(QStringLiteral("/connector/api/expense-categories"), 200, partly));
+        log.clear();
+        test::await(expenses().fetchCategories());
+        QVERIFY(log.contains(QStringLiteral("[ExpenseService] fetchCategories error: ")));
+        QCOMPARE(expenses().categories(), all);
+        QCOMPARE(m_fx->login.store.box(BoxNames::expenseCategories).values<ExpenseCategory>(), all);
     }
 
     // The upload form: the written expense, the terminal's location when none was chosen, and

@@ -121,6 +121,54 @@ private slots:
         QVERIFY(back["r"].is_number_float());
         QCOMPARE(back.dump(), std::string(R"({"l":[1,null],"n":2,"o":{"b":true},"r":2.5,"t":"x"})"));
     }
+
+    // Deep nesting is refused where JSON is decoded, copied, printed or converted: each of those
+    // (but decoding and freeing, which the library does without recursing) recurses per level.
+    void nestingIsBounded_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("accepted");
+        auto nested = [](int depth, char open, const QByteArray &inner, char close) {
+            return QByteArray(depth, open) + inner + QByteArray(depth, close);
+        };
+        QByteArray objects;
+        for (int i = 0; i < kMaxDepth + 1; ++i)
+            objects += "{\"a\":";
+        objects += "1" + QByteArray(kMaxDepth + 1, '}');
+        QTest::newRow("arrays at the limit") << nested(kMaxDepth, '[', "1", ']') << true;
+        QTest::newRow("arrays one past it") << nested(kMaxDepth + 1, '[', "1", ']') << false;
+        QTest::newRow("objects one past it") << objects << false;
+        QTest::newRow("brackets inside a text do not count") << "[\"" + QByteArray(5000, '[') + "\\\"]\"]" << true;
+        QTest::newRow("a few hundred kilobytes deep") << nested(300000, '[', "", ']') << false;
+    }
+    void nestingIsBounded()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, accepted);
+        // Decoding text.
+        if (accepted) {
+            const Json json = parseBytes(text);
+            checkDepth(json, "answer");
+            QCOMPARE(toText(json).toUtf8(), text);
+            QVERIFY(toVariant(json).isValid());
+        } else {
+            QVERIFY_THROWS_EXCEPTION(AppError, parseBytes(text));
+        }
+        // An answer decoded with no limit (as the library does it) is refused by every use that
+        // would recurse, and the answer form keeps it only as text.
+        const Json unlimited = Json::parse(text.constBegin(), text.constEnd());
+        QCOMPARE(decodeAnswer(text).is_string(), !accepted);
+        if (!accepted) {
+            try {
+                checkDepth(unlimited, "answer");
+                QFAIL("accepted");
+            } catch (const AppError &e) {
+                QCOMPARE(e.message(), QStringLiteral("The answer nests arrays and objects more than 64 levels deep"));
+            }
+            QVERIFY_THROWS_EXCEPTION(AppError, toText(unlimited));
+            QVERIFY_THROWS_EXCEPTION(AppError, toVariant(unlimited));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestJsonFields)

@@ -10,6 +10,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -31,6 +32,32 @@ HttpError failureOf(QCoro::Task<ApiResponse> task)
     }
     qFatal("the request did not fail");
 }
+
+// Accepts every connection and answers 200 with a large announced body, sent one byte at a
+// time: the transfer always makes progress and never ends.
+class TricklingServer : public QObject
+{
+public:
+    explicit TricklingServer(std::chrono::milliseconds interval)
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, [this, interval] {
+            QTcpSocket *socket = m_server.nextPendingConnection();
+            auto *timer = new QTimer(socket);
+            connect(socket, &QTcpSocket::readyRead, socket, [socket, timer, interval] {
+                if (!socket->readAll().contains("\r\n\r\n") || timer->isActive())
+                    return;
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100000\r\n\r\n[");
+                timer->start(interval);
+            });
+            connect(timer, &QTimer::timeout, socket, [socket] { socket->write(" "); });
+        });
+    }
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+
+private:
+    QTcpServer m_server;
+};
 
 } // namespace
 
@@ -210,6 +237,147 @@ private slots:
         QCOMPARE(e.status(), 0);
         QVERIFY2(e.description().contains(QLatin1String("timed out")), qPrintable(e.description()));
         QVERIFY(clock.elapsed() < 10000);
+    }
+
+    // A redirect is followed only for a GET to the same server: a token, a password or a sale
+    // never goes to another host, and a POST is never sent a second time.
+    void redirects_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("sameHost");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("GET, same server") << QByteArray("GET") << 302 << true << true;
+        QTest::newRow("GET, another host") << QByteArray("GET") << 302 << false << false;
+        QTest::newRow("GET 307, another host") << QByteArray("GET") << 307 << false << false;
+        QTest::newRow("POST 307, same server") << QByteArray("POST") << 307 << true << false;
+        QTest::newRow("POST 308, another host") << QByteArray("POST") << 308 << false << false;
+        QTest::newRow("POST 302, same server") << QByteArray("POST") << 302 << true << false;
+    }
+    void redirects()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(int, status);
+        QFETCH(bool, sameHost);
+        QFETCH(bool, followed);
+        const QString target = (sameHost ? m_server->baseUrl() : QStringLiteral("http://localhost:%1").arg(m_server->port()))
+            + QStringLiteral("/elsewhere");
+        m_server->on(method, QStringLiteral("/start"), [&](const ScriptedServer::Request &) {
+            return ScriptedServer::Reply{status, "{}", "application/json", {{"Location", target.toUtf8()}}};
+        });
+        for (const QByteArray m : {QByteArray("GET"), QByteArray("POST")})
+            m_server->onJson(m, QStringLiteral("/elsewhere"), 200, Json{{"reached", true}});
+        ApiClient api(m_server->baseUrl(), fixedToken(QStringLiteral("T-1")));
+        auto send = [&] {
+            return method == "GET" ? api.get(QStringLiteral("/start"))
+                                   : api.post(QStringLiteral("/start"), Json{{"password", "secret"}});
+        };
+        if (followed) {
+            const ApiResponse r = test::await(send());
+            QCOMPARE(r.status, 200);
+            QCOMPARE(m_server->requests().last().header("Authorization"), QByteArray("Bearer T-1"));
+        } else {
+            const HttpError e = failureOf(send());
+            QCOMPARE(e.status(), 0);
+            QVERIFY2(e.description().contains(QLatin1String("not followed")), qPrintable(e.description()));
+        }
+        QCOMPARE(m_server->count("GET", QStringLiteral("/elsewhere")) + m_server->count("POST", QStringLiteral("/elsewhere")),
+                 followed ? 1 : 0);
+        QCOMPARE(m_server->count(method, QStringLiteral("/start")), 1);
+    }
+
+    // Plain http only to this machine: anywhere else the request is refused before anything,
+    // a token included, is sent.
+    void plainHttpOnlyToThisMachine_data()
+    {
+        QTest::addColumn<QString>("base"); // %1: the test server's port
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("http to another machine") << "http://pos.example.com:%1" << false;
+        QTest::newRow("http to a LAN address") << "http://192.168.1.20:%1" << false;
+        QTest::newRow("another scheme") << "ftp://127.0.0.1:%1" << false;
+        QTest::newRow("127.0.0.1") << "http://127.0.0.1:%1" << true;
+        QTest::newRow("localhost") << "http://localhost:%1" << true;
+    }
+    void plainHttpOnlyToThisMachine()
+    {
+        QFETCH(QString, base);
+        QFETCH(bool, allowed);
+        m_server->onJson("GET", QStringLiteral("/connector/api/tax"), 200, Json::array());
+        int asked = 0;
+        ApiClient api(base.arg(m_server->port()), [&]() -> QCoro::Task<std::optional<QString>> {
+            ++asked;
+            co_return std::optional<QString>(QStringLiteral("T-1"));
+        });
+        if (allowed) {
+            QCOMPARE(test::await(api.get(QStringLiteral("/connector/api/tax"))).status, 200);
+            return;
+        }
+        const HttpError e = failureOf(api.get(QStringLiteral("/connector/api/tax")));
+        QCOMPARE(e.status(), 0);
+        QVERIFY2(e.description().contains(QLatin1String("https")), qPrintable(e.description()));
+        QCOMPARE(asked, 0);
+    }
+
+    // The catalogue may be large; any other answer is small. Past its cap an answer fails the
+    // request like a lost connection.
+    void answerSizeIsCapped_data()
+    {
+        QTest::addColumn<bool>("catalogue");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("small answer") << false << 3000 << true;
+        QTest::newRow("answer past the cap") << false << 20000 << false;
+        QTest::newRow("catalogue within its cap") << true << 20000 << true;
+        QTest::newRow("catalogue past its cap") << true << 200000 << false;
+    }
+    void answerSizeIsCapped()
+    {
+        QFETCH(bool, catalogue);
+        QFETCH(int, size);
+        QFETCH(bool, accepted);
+        const QByteArray body = '"' + QByteArray(size - 2, 'x') + '"';
+        m_server->on("GET", QStringLiteral("/connector/api/product"),
+                     [&](const ScriptedServer::Request &) { return ScriptedServer::Reply{200, body, "application/json"}; });
+        ApiClient::Options options;
+        options.standard.maxBodyBytes = 4096;
+        options.catalogue.maxBodyBytes = 65536;
+        ApiClient api(m_server->baseUrl(), fixedToken(std::nullopt), options);
+        const auto transfer = catalogue ? ApiClient::Transfer::Catalogue : ApiClient::Transfer::Standard;
+        if (accepted) {
+            QCOMPARE(int(test::await(api.get(QStringLiteral("/connector/api/product"), {}, transfer)).body.get<std::string>().size()),
+                     size - 2);
+            return;
+        }
+        const HttpError e = failureOf(api.get(QStringLiteral("/connector/api/product"), {}, transfer));
+        QCOMPARE(e.status(), 0);
+        QVERIFY2(e.description().contains(QLatin1String("larger than")), qPrintable(e.description()));
+    }
+
+    // A server that sends a byte now and then never trips the no-progress time-out; the
+    // overall deadline of the kind of request ends it.
+    void deadlineEndsATrickledAnswer_data()
+    {
+        QTest::addColumn<bool>("catalogue");
+        QTest::newRow("standard request") << false;
+        QTest::newRow("catalogue download") << true;
+    }
+    void deadlineEndsATrickledAnswer()
+    {
+        QFETCH(bool, catalogue);
+        TricklingServer server(std::chrono::milliseconds(50));
+        ApiClient::Options options;
+        const std::chrono::milliseconds shortDeadline(600);
+        const std::chrono::milliseconds longDeadline(600000);
+        options.standard.deadline = catalogue ? longDeadline : shortDeadline;
+        options.catalogue.deadline = catalogue ? shortDeadline : longDeadline;
+        ApiClient api(server.baseUrl(), fixedToken(std::nullopt), options);
+        QElapsedTimer clock;
+        clock.start();
+        const HttpError e = failureOf(api.get(QStringLiteral("/connector/api/product"), {},
+                                              catalogue ? ApiClient::Transfer::Catalogue : ApiClient::Transfer::Standard));
+        QCOMPARE(e.status(), 0);
+        QCOMPARE(e.description(), QStringLiteral("The server did not finish answering within 0.6 s; the request was aborted"));
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
     }
 
     void certificatesAreVerified()

@@ -1,8 +1,11 @@
 #include "products/localproductservice.h"
 #include "store/adapters.h"
 #include "store/box.h"
+#include "support/filesizelimit.h"
 #include "support/logcapture.h"
 #include "support/storefixture.h"
+
+#include <QFileInfo>
 
 #include <QSignalSpy>
 #include <QTest>
@@ -45,6 +48,27 @@ private slots:
         QCOMPARE(products.size(), 2);
         QCOMPARE(products[0].id, 9);
         QCOMPARE(products[1].id, 8);
+    }
+
+    void failedDownloadWriteKeepsTheOldCatalogue()
+    {
+        StoreFixture fx;
+        LocalProductService service(fx.store());
+        service.saveProducts({product(1, 5), product(2, 6), product(3, 7)});
+        QList<Product> fresh;
+        for (int i = 0; i < 200; ++i)
+            fresh.append(product(100 + i, 1));
+        {
+            // The disk fills up while the new catalogue is written.
+            FileSizeLimit full(QFileInfo(fx.path() + QStringLiteral("/products_box.box")).size() + 100);
+            QVERIFY(full.isSet());
+            QVERIFY_THROWS_EXCEPTION(AppError, service.saveProducts(fresh));
+        }
+        QCOMPARE(stocks(service), (QList<double>{5, 6, 7}));
+        service.updateProductStock(2, 1, std::nullopt); // the index still finds the old products
+        fx.reopen();
+        QCOMPARE(stocks(LocalProductService(fx.store())), (QList<double>{5, 5, 7}));
+        QVERIFY(!QFileInfo::exists(fx.path() + QStringLiteral("/products_box.boxc")));
     }
 
     void stockUpdatesFindTheLineKey_data()

@@ -98,7 +98,9 @@ private slots:
         QTest::newRow("both kinds") << QStringList{"--sale", "x", "--quotation", "y", out, file} << 2 << "exactly one of";
         QTest::newRow("both layouts") << QStringList{"--sale", "x", "--a4", "--thermal", out, file} << 2 << "exclude";
         QTest::newRow("id missing") << QStringList{"--sale", "--a4", out, file} << 2 << "--sale needs a local id";
-        QTest::newRow("unknown") << QStringList{"--sale", "x", "--colour", out, file} << 2 << "unknown argument --colour";
+        QTest::newRow("unknown") << QStringList{"--sale", "x", "--colour", out, file} << 2 << "Unknown option 'colour'";
+        QTest::newRow("stray argument") << QStringList{"--sale", "x", "extra", out, file} << 2 << "unexpected argument extra";
+        QTest::newRow("out missing its value") << QStringList{"--sale", "x", "--out"} << 2 << "Missing value after '--out'";
         QTest::newRow("not stored") << QStringList{"--sale", "nope", out, file} << 1 << "No sale with local id nope";
         QTest::newRow("ambiguous") << QStringList{"--sale", "AAAA", out, file} << 1 << "2 sales match AAAA";
         QTest::newRow("sale id as quotation") << QStringList{"--quotation", sale().localId, out, file} << 1

@@ -113,21 +113,25 @@ private slots:
         QCOMPARE(QFile::permissions(file) & others, QFileDevice::Permissions());
     }
 
-    void wrongTypeFailsTheRead_data()
+    // The file holds a value of the wrong kind: the store refuses to convert it, the service
+    // logs that once and goes on with the default, so neither start-up nor an upload fails.
+    void wrongKindGivesTheDefault_data()
     {
         QTest::addColumn<QByteArray>("line");
-        QTest::addColumn<int>("getter");
-        QTest::newRow("interval in words") << QByteArray("sync_interval=sixty") << 0;
-        QTest::newRow("interval as real") << QByteArray("sync_interval=60.5") << 0;
-        QTest::newRow("location empty") << QByteArray("terminal_location_id=") << 1;
-        QTest::newRow("printer yes") << QByteArray("use_thermal_printer=yes") << 2;
-        QTest::newRow("printer 1") << QByteArray("use_thermal_printer=1") << 2;
-        QTest::newRow("name as list") << QByteArray("business_name=a, b") << 3;
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value"); // what the getter yields, as text
+        QTest::newRow("interval in words") << QByteArray("sync_interval=abc") << "sync_interval" << "60";
+        QTest::newRow("interval as real") << QByteArray("sync_interval=60.5") << "sync_interval" << "60";
+        QTest::newRow("location in words") << QByteArray("terminal_location_id=abc") << "terminal_location_id" << "none";
+        QTest::newRow("location empty") << QByteArray("terminal_location_id=") << "terminal_location_id" << "none";
+        QTest::newRow("printer yes") << QByteArray("use_thermal_printer=yes") << "use_thermal_printer" << "true";
+        QTest::newRow("name as list") << QByteArray("business_name=a, b") << "business_name" << "BRIMTEL";
     }
-    void wrongTypeFailsTheRead()
+    void wrongKindGivesTheDefault()
     {
         QFETCH(QByteArray, line);
-        QFETCH(int, getter);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("s.ini"));
         QFile f(file);
@@ -136,13 +140,27 @@ private slots:
         f.close();
         SettingsStore store(file);
         SettingsService settings(store);
-        const std::function<void()> reads[] = {
-            [&] { settings.syncIntervalSeconds(); },
-            [&] { settings.terminalLocationId(); },
-            [&] { settings.useThermalPrinter(); },
-            [&] { settings.businessName(); },
+        const QHash<QString, std::function<QString()>> reads{
+            {QStringLiteral("sync_interval"), [&] { return QString::number(settings.syncIntervalSeconds()); }},
+            {QStringLiteral("terminal_location_id"),
+             [&] {
+                 const auto id = settings.terminalLocationId();
+                 return id ? QString::number(*id) : QStringLiteral("none");
+             }},
+            {QStringLiteral("use_thermal_printer"), [&] { return settings.useThermalPrinter() ? QStringLiteral("true") : QStringLiteral("false"); }},
+            {QStringLiteral("business_name"), [&] { return settings.businessName(); }},
         };
-        QVERIFY_THROWS_EXCEPTION(AppError, reads[getter]());
+        LogCapture log;
+        QCOMPARE(reads[key](), value);
+        QCOMPARE(reads[key](), value);
+        QCOMPARE(log.count(QStringLiteral("SettingsService: Setting %1 is").arg(key)), 1);
+        QVERIFY(log.lines().constFirst().endsWith(QLatin1String("The default is used.")));
+
+        // A good value written over it is read as usual.
+        if (key == QLatin1String("sync_interval")) {
+            settings.setSyncInterval(90);
+            QCOMPARE(settings.syncIntervalSeconds(), 90);
+        }
     }
 
     void settersNotifyAfterTheWrite()

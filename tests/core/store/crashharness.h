@@ -4,14 +4,17 @@
 // the crash benchmark (many rounds).
 //
 // The child writes a burst of puts, adds and deletes into two boxes and reports each call on
-// its stdout: "B <box> <op> <args>" before the call, "E [<keys>]" once it returned, "K" when
-// the call compacted the box. The parent kills it with SIGKILL at a chosen moment, reopens the
-// boxes and checks that they hold exactly what the confirmed calls wrote; only the call in
-// flight (a "B" without its "E") may or may not have reached the file.
+// its stdout: "B <box> <op> <args>" before the call, "W" each time the call's bytes reached the
+// file (before they are synced), "E [<keys>]" once it returned, "K" when the call compacted the
+// box. The parent kills it with SIGKILL at a chosen moment (when asked, only once a write has
+// landed and its call has not returned), reopens the boxes and checks that they hold exactly
+// what the confirmed calls wrote; only the call in flight (a "B" without its "E") may or may
+// not have reached the file.
 
 #include "store/adapters.h"
 #include "store/box.h"
 #include "store/recordadapter.h"
+#include "store/storefiles.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -64,9 +67,51 @@ inline void say(const QByteArray &line)
     }
 }
 
+// The system's file calls, telling the parent each time bytes reach a file, and pausing a
+// moment there so a kill can land between the write and its sync.
+class TellingFiles : public StoreFiles
+{
+public:
+    int open(const QByteArray &path, int flags, mode_t mode) override { return m_sys.open(path, flags, mode); }
+    int close(int fd) override { return m_sys.close(fd); }
+    ssize_t pread(int fd, char *data, size_t n, qint64 offset) override { return m_sys.pread(fd, data, n, offset); }
+    ssize_t pwrite(int fd, const char *data, size_t n, qint64 offset) override
+    {
+        const ssize_t done = m_sys.pwrite(fd, data, n, offset);
+        landed();
+        return done;
+    }
+    qint64 size(int fd) override { return m_sys.size(fd); }
+    int truncate(int fd, qint64 size) override
+    {
+        const int done = m_sys.truncate(fd, size);
+        landed();
+        return done;
+    }
+    int syncData(int fd) override { return m_sys.syncData(fd); }
+    int syncDirectory(const QByteArray &dir) override { return m_sys.syncDirectory(dir); }
+    bool exists(const QByteArray &path) override { return m_sys.exists(path); }
+    int rename(const QByteArray &from, const QByteArray &to) override { return m_sys.rename(from, to); }
+    int unlink(const QByteArray &path) override { return m_sys.unlink(path); }
+    int makeDirectory(const QByteArray &path) override { return m_sys.makeDirectory(path); }
+    std::unique_ptr<View> view(int fd, qint64 size) override { return m_sys.view(fd, size); }
+    int lockExclusively(const QString &lockPath, const QString &boxName) override { return m_sys.lockExclusively(lockPath, boxName); }
+    void unlock(int lockFd, const QString &lockPath) override { m_sys.unlock(lockFd, lockPath); }
+
+private:
+    void landed();
+    StoreFiles &m_sys = StoreFiles::system();
+};
+
 inline QByteArray keyText(const BoxKey &k)
 {
     return k.isInt() ? "i:" + QByteArray::number(k.toInt()) : "t:" + k.toText().toUtf8();
+}
+
+inline void TellingFiles::landed()
+{
+    say("W");
+    ::usleep(1000);
 }
 
 inline Sale saleFor(const QString &key, qint64 token)
@@ -92,9 +137,12 @@ inline int childMain()
     const quint32 seed = quint32(qEnvironmentVariableIntValue(kSeedVar));
     RecordRegistry registry;
     registerRecordAdapters(registry);
+    TellingFiles files;
+    Box::Options options;
+    options.files = &files;
     try {
-        auto sales = Box::open(dir, kSalesBox, &registry, RecordTypeId<Sale>::value);
-        auto plain = Box::open(dir, kPlainBox, &registry);
+        auto sales = Box::open(dir, kSalesBox, &registry, RecordTypeId<Sale>::value, options);
+        auto plain = Box::open(dir, kPlainBox, &registry, std::nullopt, options);
         say("R");
         std::mt19937 rng(seed);
         auto pick = [&](int n) { return int(rng() % quint32(n)); };
@@ -181,6 +229,7 @@ struct Stats
     int rounds = 0;
     int confirmedCalls = 0;
     int killedInCall = 0;      // rounds whose kill hit a call in flight
+    int killedMidWrite = 0;    // ... after its bytes had reached the file, before it returned
     int inFlightApplied = 0;   // ... and that call had reached the file (fully or partly)
     int compactions = 0;
     int repairsSeen = 0;       // opens that cut a torn tail
@@ -198,9 +247,11 @@ public:
 
     const Stats &stats() const { return m_stats; }
 
-    // One round: start the child, kill it after `killAfterMs`, verify. Returns an error text,
-    // empty when the boxes hold exactly what they must.
-    QString round(quint32 seed, int killAfterMs)
+    // One round: start the child, kill it once `killAfterMs` have passed and it has confirmed
+    // `minCalls` calls (with `midWrite`, at the first moment after that when a write has landed
+    // and its call not returned), verify. Returns an error text, empty when the boxes hold
+    // exactly what they must.
+    QString round(quint32 seed, int killAfterMs, bool midWrite = false, int minCalls = 0)
     {
         ++m_stats.rounds;
         int out[2];
@@ -239,12 +290,15 @@ public:
         clock.start();
         char buf[65536];
         bool eof = false;
+        auto ready = [&] {
+            return output.count("\nE") >= minCalls && (!midWrite || output.endsWith("\nW\n"));
+        };
         while (!eof) {
             const qint64 left = killAfterMs - clock.elapsed();
-            if (left <= 0)
+            if (left <= 0 && (ready() || clock.elapsed() > killAfterMs + 20000))
                 break;
             pollfd p{out[0], POLLIN, 0};
-            if (::poll(&p, 1, int(left)) > 0) {
+            if (::poll(&p, 1, int(std::max<qint64>(left, 1))) > 0) {
                 const ssize_t n = ::read(out[0], buf, sizeof buf);
                 if (n > 0)
                     output.append(buf, n);
@@ -316,10 +370,14 @@ private:
     QString verify(const QByteArray &output, quint32 seed)
     {
         std::optional<Call> pending;
+        bool pendingWrote = false;
         for (const QByteArray &line : output.split('\n')) {
             const QList<QByteArray> parts = line.split(' ');
             if (parts.first() == "B" && parts.size() >= 3) {
                 pending = Call{parts[1], parts[2], parts.mid(3)};
+                pendingWrote = false;
+            } else if (parts.first() == "W") {
+                pendingWrote = pending.has_value();
             } else if (parts.first() == "E" && pending) {
                 apply(m_model[pending->box], *pending, parts.mid(1));
                 pending.reset();
@@ -332,6 +390,8 @@ private:
         }
         if (pending)
             ++m_stats.killedInCall;
+        if (pending && pendingWrote)
+            ++m_stats.killedMidWrite;
 
         std::map<QByteArray, Contents> actual;
         for (const auto &[box, name, type] : {std::tuple{QByteArray("sales"), kSalesBox, std::optional<quint8>(RecordTypeId<Sale>::value)},

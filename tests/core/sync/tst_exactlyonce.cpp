@@ -9,7 +9,9 @@
 using Json = nlohmann::ordered_json;
 
 // The after-sale upload and the sync loop's passes run over the same unsynced sales at the same
-// time, hundreds of times over; the server must receive every sale exactly once.
+// time, hundreds of times over, and logouts come in the middle of uploads; the server must
+// receive every sale exactly once. Counted by every arrival of an offline_id at the server,
+// not by the sales it recorded.
 class TestExactlyOnce : public QObject
 {
     Q_OBJECT
@@ -67,6 +69,47 @@ private slots:
             QVERIFY(sale.isSynced);
             QCOMPARE_JSON(state["sale_receipts"][sale.localId.toStdString()], 1);
         }
+    }
+
+    // A logout while a pass uploads: one sale is accepted but not yet marked (marks are
+    // grouped), the next one is on its way. Neither may be set aside as unsynced, or the next
+    // login would send both again.
+    void logoutDuringAPass()
+    {
+        BackOfficeSim sim;
+        QVERIFY2(sim.isRunning(), qPrintable(sim.errorString()));
+        QTemporaryDir dir;
+        test::SyncFixture fx(dir.path(), sim.baseUrl().toString());
+        fx.loginAs(BackOfficeSim::admin());
+        fx.downloadCatalogue();
+        const QList<Product> products = fx.sellable(2);
+        QCOMPARE(products.size(), 2);
+        const Sale first = fx.storeSale({test::SyncFixture::lineOf(products[0], 1)});
+        const Sale second = fx.storeSale({test::SyncFixture::lineOf(products[1], 1)});
+        QString a = first.localId, b = second.localId;
+        if (b < a)
+            std::swap(a, b); // the pass sends them in key order
+
+        // The server records each sale at once and answers 600 ms later.
+        sim.injectFault(BackOfficeSim::Fault::delay(QStringLiteral("/connector/api/sell-sync"), 600));
+        QCoro::Task<void> pass = fx.sync->syncNow();
+        // The second arrival means the first answer is in and the second one is awaited.
+        QVERIFY(QTest::qWaitFor([&] { return sim.receiveCount(b) == 1; }, 20000));
+        QCOMPARE(sim.receiveCount(a), 1);
+        fx.login.auth->logout();
+        test::await(std::move(pass));
+        QVERIFY(fx.waitIdle());
+        QCOMPARE(fx.login.purge->heldSalesCount(), 0);
+        QVERIFY(fx.localSales->getUnsyncedSales().isEmpty());
+
+        // The next login and its passes send nothing again.
+        sim.clearFaults();
+        fx.loginAs(BackOfficeSim::admin());
+        test::await(fx.sync->syncNow());
+        QVERIFY(fx.waitIdle());
+        QCOMPARE(sim.receiveCount(a), 1);
+        QCOMPARE(sim.receiveCount(b), 1);
+        QCOMPARE(sim.state()["sales"].size(), 2u);
     }
 };
 

@@ -24,6 +24,9 @@ class TestSyncFaults : public QObject
         ApiClient::Options options;
         options.connectTimeout = std::chrono::milliseconds(2000);
         options.transferTimeout = std::chrono::milliseconds(700);
+        // A server trickling a byte every 200 ms never trips the no-progress time-out.
+        options.standard.deadline = std::chrono::milliseconds(1500);
+        options.catalogue.deadline = std::chrono::milliseconds(1500);
         return options;
     }
 
@@ -44,7 +47,7 @@ private slots:
                                    QStringLiteral("/connector/api/expense"), QStringLiteral("/connector/api/product"),
                                    QStringLiteral("/connector/api/*")}) {
             for (const QString &kind : {QStringLiteral("500"), QStringLiteral("malformed"), QStringLiteral("drop"),
-                                       QStringLiteral("hang"), QStringLiteral("lost answer")}) {
+                                       QStringLiteral("hang"), QStringLiteral("lost answer"), QStringLiteral("trickle")}) {
                 QTest::addRow("%s %s", qPrintable(kind), qPrintable(path)) << kind << path;
             }
         }
@@ -76,6 +79,7 @@ private slots:
                       : kind == QLatin1String("malformed") ? Fault::malformed(path)
                       : kind == QLatin1String("drop")      ? Fault::drop(path)
                       : kind == QLatin1String("hang")      ? Fault::hang(path)
+                      : kind == QLatin1String("trickle")   ? Fault::trickle(path, 200)
                                                            : Fault::drop(path).afterProcessing();
         m_sim->injectFault(fault);
 
@@ -114,8 +118,32 @@ private slots:
         }
         // A shift whose answer was lost is sent again and recorded again: the server has no
         // key to tell it apart (see the report); anything else arrives once.
-        if (!(kind == QLatin1String("lost answer") && (path.endsWith(QLatin1String("cash-register")) || path.endsWith(u'*'))))
+        const bool answerLost = kind == QLatin1String("lost answer") || kind == QLatin1String("trickle");
+        if (!(answerLost && (path.endsWith(QLatin1String("cash-register")) || path.endsWith(u'*'))))
             QCOMPARE(state["registers"].size(), 1u);
+    }
+
+    // The upload started right after a sale meets a server that trickles its answer: it ends
+    // by the request deadline, and the sale waits for the loop.
+    void afterSaleUploadEndsAgainstATricklingServer()
+    {
+        m_sim->reset();
+        QTemporaryDir dir;
+        test::SyncFixture fx(dir.path(), m_sim->baseUrl().toString(), shortTimeouts());
+        fx.loginAs(BackOfficeSim::admin());
+        fx.downloadCatalogue();
+        const QList<Product> products = fx.sellable(1);
+        m_sim->injectFault(BackOfficeSim::Fault::trickle(QStringLiteral("/connector/api/sell-sync"), 200));
+        const Sale sale = test::await(fx.sales->createSale(SaleDraft{.items = {test::SyncFixture::lineOf(products[0], 1)}, .finalTotal = 100}));
+        QVERIFY(fx.sales->isUploading());
+        QVERIFY(QTest::qWaitFor([&] { return !fx.sales->isUploading(); }, 20000));
+        QCOMPARE(fx.localSales->getUnsyncedSales().size(), 1);
+
+        m_sim->clearFaults();
+        test::await(fx.sync->syncNow());
+        QVERIFY(fx.waitIdle());
+        QVERIFY(fx.localSales->getUnsyncedSales().isEmpty());
+        QCOMPARE(m_sim->receiveCount(sale.localId), 2); // the trickled answer was lost on the way
     }
 };
 

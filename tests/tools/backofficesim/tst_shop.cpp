@@ -54,6 +54,8 @@ private slots:
         QTest::newRow("delay") << "delay" << 200 << true;
         QTest::newRow("drop") << "drop" << 0 << false;
         QTest::newRow("hang") << "hang" << 0 << false;
+        QTest::newRow("trickle") << "trickle" << 200 << true;   // slowly, but whole
+        QTest::newRow("redirect") << "redirect" << 200 << true; // followed by this client
     }
 
     void faultInjectedAndCleared()
@@ -67,7 +69,10 @@ private slots:
                                    : kind == u"malformed" ? BackOfficeSim::Fault::malformed(path)
                                    : kind == u"delay" ? BackOfficeSim::Fault::delay(path, 300)
                                    : kind == u"drop" ? BackOfficeSim::Fault::drop(path)
-                                                     : BackOfficeSim::Fault::hang(path);
+                                   : kind == u"trickle" ? BackOfficeSim::Fault::trickle(path, 1)
+                                   : kind == u"redirect"
+                                       ? BackOfficeSim::Fault::redirect(path, QStringLiteral("{base_url}/connector/api/payment-accounts"))
+                                       : BackOfficeSim::Fault::hang(path);
         m_sim->injectFault(fault);
         QCOMPARE(m_sim->state()["faults"].size(), 1u);
 

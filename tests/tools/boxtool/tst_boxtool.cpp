@@ -3,10 +3,12 @@
 #include "store/box.h"
 #include "store/recordadapter.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -141,6 +143,8 @@ private slots:
         QTest::newRow("missing required field") << QStringList{"put", "FILE", "1", sale} << "Sale record: required field 1 is missing.";
         QTest::newRow("field of another type") << QStringList{"put", "FILE", "1", j("{'$type':20,'fields':{'0':'5','1':'a','2':{'$int':1}}}")}
                                                << "ExpenseCategory record: field 0 is not a whole number.";
+        QTest::newRow("value nested too deep") << QStringList{"put", "FILE", "1", QString(60000, u'[') + QString(60000, u']')}
+                                               << "The value nests arrays and objects more than 64 levels deep";
         QTest::newRow("bad field number") << QStringList{"put", "FILE", "1", j("{'$type':20,'fields':{'x':null}}")} << "Field numbers are decimal";
         QTest::newRow("record of another box") << QStringList{"put", "SALES", "1", j("{'$type':20,'fields':{'0':{'$int':5},'1':'a','2':{'$int':1}}}")}
                                                << "Box sales_box holds records of type 2, not 20.";
@@ -199,13 +203,20 @@ private slots:
                                           .arg(a.size());
         QTest::newRow("undecodable") << a + fx::rawFrame(fx::u8(5)) << 2 << "";
         QTest::newRow("unreadable record") << fx::frame(1, fx::record(3, {})) << 2 << "";
+        // Named like the program's box of categories: texts in it are of another type.
+        const QByteArray category = fx::frame(4, fx::record(20, {{0, fx::whole(5)}, {1, fx::text(QStringLiteral("Fuel"))}, {2, fx::whole(1)}}));
+        QTest::newRow("expense_categories_box:another type") << category + a << 1
+                                                             << "frames: 2\nlive entries: 1\nobsolete frames: 1\n"
+                                                                "entries of another record type: 1 (left out and set aside when the box is opened)\n"
+                                                                "damaged tail: no\n";
     }
     void verifyReportsWithoutChanging()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(int, status);
         QFETCH(QString, report);
-        const QString path = file(bytes);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        const QString path = file(bytes, tag.contains(u':') ? tag.section(u':', 0, 0) : QString());
         const Run r = boxtool({QStringLiteral("verify"), path});
         QCOMPARE(r.status, status);
         QCOMPARE(r.out, report);
@@ -229,6 +240,66 @@ private slots:
         QCOMPARE(fx::readFile(path), fx::frame(1, fx::whole(7)) + fx::frame(2, fx::whole(8)) + fx::frame(0, fx::whole(9)));
         QCOMPARE(boxtool({QStringLiteral("dump"), path}).out, before);
         QCOMPARE(boxtool({QStringLiteral("verify"), path}).status, 0);
+    }
+
+    void helpListsEveryCommand()
+    {
+        const Run r = boxtool({QStringLiteral("--help")});
+        QCOMPARE(r.status, 0);
+        for (const char *command : {"dump", "put", "verify", "compact", "salvage"})
+            QVERIFY2(r.out.contains(QStringLiteral("brimtel-boxtool %1 FILE").arg(QLatin1String(command))), command);
+    }
+
+    // The operator's way back after a flipped byte: the program cuts the damaged tail and keeps
+    // it beside the box; salvage finds the intact frames in it; put brings them back.
+    void salvagedEntriesGoBackWithPut()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("notes.box")); // a box the program opens untyped
+        const QByteArray a = fx::frame(QStringLiteral("a"), fx::text(QStringLiteral("kept")));
+        QByteArray b = fx::frame(QStringLiteral("b"), fx::text(QStringLiteral("damaged")));
+        b[10] = char(b[10] ^ 0x01);
+        const QByteArray later = fx::frame(QStringLiteral("c"), fx::text(QStringLiteral("first c"))) + fx::frame(7, fx::whole(-2))
+            + fx::frame(QStringLiteral("c"), fx::text(QStringLiteral("second c"))) + fx::frame(QStringLiteral("d"), fx::none())
+            + fx::deletion(QStringLiteral("d")) + fx::deletion(QStringLiteral("a")) + fx::frame(QStringLiteral("e"), fx::none()).chopped(2);
+        fx::writeFile(path, a + b + later);
+        const QString expected = j("{'key':7,'value':{'$int':-2}}\n{'key':'c','value':'second c'}\n");
+
+        // Straight from the damaged data file: what follows the damage.
+        const Run fromData = boxtool({QStringLiteral("salvage"), path});
+        QCOMPARE(fromData.status, 0);
+        QCOMPARE(fromData.out, expected);
+        QVERIFY2(fromData.err.contains(QStringLiteral("key \"a\" was deleted after the damage")), qPrintable(fromData.err));
+        QCOMPARE(fx::readFile(path), a + b + later);
+
+        // Opened as the program does: cut, with the cut bytes kept beside the box.
+        QVERIFY(boxtool({QStringLiteral("verify"), path}).status == 1);
+        QVERIFY(boxtool({QStringLiteral("compact"), path}).err.contains(QStringLiteral("Saved the")));
+        QCOMPARE(fx::readFile(path), a);
+        const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("notes.cut-*.salvage")}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(fx::readFile(dir.filePath(aside.first())), b + later);
+        const Run fromAside = boxtool({QStringLiteral("salvage"), dir.filePath(aside.first())});
+        QCOMPARE(fromAside.status, 0);
+        QCOMPARE(fromAside.out, expected);
+
+        // Every line goes back with put; the box then holds them besides what it kept.
+        for (const QString &line : fromAside.out.split(u'\n', Qt::SkipEmptyParts)) {
+            const auto entry = nlohmann::ordered_json::parse(line.toStdString());
+            const Run put = boxtool({QStringLiteral("put"), path, QString::fromStdString(entry["key"].dump()),
+                                     QString::fromStdString(entry["value"].dump())});
+            QCOMPARE(put.err, QString());
+        }
+        QCOMPARE(boxtool({QStringLiteral("dump"), path}).out,
+                 j("{'key':7,'value':{'$int':-2}}\n{'key':'a','value':'kept'}\n{'key':'c','value':'second c'}\n"));
+    }
+
+    void salvageOfAFileNotThere()
+    {
+        const Run r = boxtool({QStringLiteral("salvage"), m_dir.filePath(QStringLiteral("missing.box"))});
+        QCOMPARE(r.status, 3);
+        QCOMPARE(r.out, QString());
+        QVERIFY(r.err.startsWith(QStringLiteral("brimtel-boxtool: Cannot read")));
     }
 };
 

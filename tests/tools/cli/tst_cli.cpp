@@ -1,3 +1,4 @@
+#include "app/appidentity.h"
 #include "support/clirunner.h"
 #include "support/fakebackoffice.h"
 
@@ -73,6 +74,10 @@ private slots:
         QTest::newRow("no secret given") << QStringList{"setup", "--api-url", "https://pos.example.com", "--client-id", "7"}
                                          << "none was given";
         QTest::newRow("unknown command") << QStringList{"frobnicate"} << "unknown command";
+        QTest::newRow("unknown option") << QStringList{"status", "--frob"} << "Unknown option 'frob'";
+        QTest::newRow("option without its value") << QStringList{"login", "--username"} << "Missing value after '--username'";
+        QTest::newRow("stray argument") << QStringList{"logout", "now"} << "unexpected argument \"now\"";
+        QTest::newRow("unknown option of the tool") << QStringList{"--frob", "status"} << "Unknown option 'frob'";
     }
     void refusedUsage()
     {
@@ -83,6 +88,54 @@ private slots:
         QVERIFY2(r.err.contains(error), qPrintable(r.err));
         QVERIFY(!r.err.contains(QLatin1String("TOPSECRET")) && !r.out.contains(QLatin1String("TOPSECRET")));
         QVERIFY(!QFile::exists(settingsFile()) || !QSettings(settingsFile(), QSettings::IniFormat).contains(QStringLiteral("api_base_url")));
+    }
+
+    // Every command answers --help with its own options, and the tool's help lists them all.
+    void helpOfEveryCommand_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("setup") << "setup" << QStringList{"--api-url <URL>", "--client-id <ID>"};
+        QTest::newRow("login") << "login" << QStringList{"--username <NAME>"};
+        QTest::newRow("logout") << "logout" << QStringList{};
+        QTest::newRow("status") << "status" << QStringList{};
+        QTest::newRow("initial-sync") << "initial-sync" << QStringList{};
+        QTest::newRow("sync") << "sync" << QStringList{};
+        QTest::newRow("receipt") << "receipt"
+                                 << QStringList{"--sale <LOCALID>", "--quotation <LOCALID>", "--a4", "--thermal", "--out <FILE>"};
+    }
+    void helpOfEveryCommand()
+    {
+        QFETCH(QString, command);
+        QFETCH(QStringList, options);
+        const Result list = cli({QStringLiteral("help")});
+        QCOMPARE(list.exitCode, 0);
+        QVERIFY2(list.out.contains(QStringLiteral("\n  ") + command + u' ') || list.out.contains(QStringLiteral("\n  ") + command + u'\n'),
+                 qPrintable(list.out));
+
+        for (const QStringList &args : {QStringList{command, QStringLiteral("--help")}, QStringList{QStringLiteral("help"), command}}) {
+            const Result r = cli(args);
+            QCOMPARE(r.exitCode, 0);
+            QVERIFY2(r.out.startsWith(QStringLiteral("Usage: brimtel-cli ") + command), qPrintable(r.out));
+            for (const QString &option : options + QStringList{QStringLiteral("--help")})
+                QVERIFY2(r.out.contains(option), qPrintable(option + QStringLiteral(" missing in:\n") + r.out));
+            QVERIFY(r.err.isEmpty());
+        }
+        // Asking for help touches nothing.
+        QVERIFY(!QFile::exists(settingsFile()));
+    }
+
+    void versionAndHelpOfTheTool()
+    {
+        Result r = cli({QStringLiteral("--version")});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, QStringLiteral("brimtel-cli %1\n").arg(AppIdentity::version()));
+        r = cli({QStringLiteral("--help")});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(r.out.startsWith(QStringLiteral("Usage: brimtel-cli")));
+        r = cli({});
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY(r.err.startsWith(QStringLiteral("Usage: brimtel-cli")));
     }
 
     void loginStatusLogout()

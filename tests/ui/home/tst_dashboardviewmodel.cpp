@@ -1,5 +1,6 @@
 #include "home/dashboardviewmodel.h"
 #include "auth/authservice.h"
+#include "auth/localdatapurge.h"
 #include "business/businessjson.h"
 #include "notices/noticecenter.h"
 #include "products/localproductservice.h"
@@ -209,6 +210,23 @@ private slots:
         QVERIFY(vm->isOnline());
         m_t->connectivity->setReachable(false);
         QVERIFY(!vm->isOnline());
+    }
+
+    // The question promises every unsynced sale on this device: those set aside at a logout,
+    // for this business or another, go too. Which business owns sales_box stays known.
+    void resetCacheAlsoDiscardsTheSalesSetAside()
+    {
+        holdBusiness(QStringLiteral("Lekki Mart"), QStringLiteral("₦"));
+        LocalDataPurge &purge = *services().purge();
+        services().localSales()->saveSale(sale(QStringLiteral("s1"), 300, now(), false));
+        services().auth()->logout(); // sets s1 aside for business 1
+        QTRY_COMPARE(purge.heldSalesCount(), 1);
+        box(LocalDataPurge::heldSalesBoxName()).putRecord(QStringLiteral("2:s2"), sale(QStringLiteral("s2"), 50, now(), false));
+
+        makeViewModel()->resetCache();
+        QCOMPARE(purge.heldSalesCount(), 0);
+        QCOMPARE(purge.salesBusinessId(), std::optional<qint64>(1));
+        QVERIFY(box(BoxNames::sales).isEmpty());
     }
 
     void theRegisterFollowsItsService()

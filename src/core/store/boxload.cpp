@@ -1,0 +1,219 @@
+// Opening a box: the files, the lock, reading the frames, and setting aside what cannot be used.
+
+#include "store/box.h"
+
+#include "common/log.h"
+#include "store/bytes.h"
+#include "store/crc32.h"
+#include "store/fileops.h"
+#include "store/frame.h"
+#include "store/recordadapter.h"
+#include "store/storefiles.h"
+#include "store/textcache.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+#include <cerrno>
+#include <fcntl.h>
+
+using fileops::sysError;
+
+std::unique_ptr<Box> Box::open(const QString &dir, const QString &name, const RecordRegistry *registry,
+                               std::optional<quint8> recordType)
+{
+    return open(dir, name, registry, recordType, Options{});
+}
+
+std::unique_ptr<Box> Box::open(const QString &dir, const QString &name, const RecordRegistry *registry,
+                               std::optional<quint8> recordType, Options options)
+{
+    std::unique_ptr<Box> box(new Box(dir, name.toLower(), registry, recordType, options));
+    try {
+        box->load();
+    } catch (...) {
+        box->close();
+        throw;
+    }
+    return box;
+}
+
+void Box::load()
+{
+    const QByteArray dataPath = QFile::encodeName(m_dataPath);
+    const QByteArray compactPath = QFile::encodeName(m_compactPath);
+
+    if (!m_options.readOnly) {
+        fileops::makePath(m_files, m_dir);
+
+        // The lock comes first, so two processes never repair or restore the same files.
+        m_lockFd = m_files.lockExclusively(m_lockPath, m_name);
+
+        if (m_files.exists(dataPath)) {
+            m_files.unlink(compactPath);
+        } else if (m_files.exists(compactPath)) {
+            blog(QStringLiteral("Restoring compacted file."));
+            if (m_files.rename(compactPath, dataPath) != 0)
+                throw AppError(sysError(QStringLiteral("Cannot restore the compacted file of box %1").arg(m_name), errno));
+            m_files.syncDirectory(QFile::encodeName(m_dir));
+            m_report.restoredCompactionFile = true;
+        }
+        const bool created = !m_files.exists(dataPath);
+        m_fd = m_files.open(dataPath, O_RDWR | O_CREAT);
+        if (m_fd < 0)
+            throw AppError(sysError(QStringLiteral("Cannot open box %1").arg(m_name), errno));
+        // A synced frame in a file whose name was never synced could still vanish.
+        if (created)
+            m_files.syncDirectory(QFile::encodeName(m_dir));
+    } else {
+        m_fd = m_files.open(dataPath, O_RDONLY);
+        if (m_fd < 0)
+            throw AppError(sysError(QStringLiteral("Cannot open %1").arg(m_dataPath), errno));
+    }
+
+    const qint64 size = m_files.size(m_fd);
+    if (size < 0)
+        throw AppError(sysError(QStringLiteral("Cannot read box %1").arg(m_name), errno));
+    m_report.fileBytes = size;
+    if (m_options.readOnly) {
+        // Without the lock the owner may cut the file while we read; a mapping would then fault.
+        QByteArray copy(size, Qt::Uninitialized);
+        qint64 got = 0;
+        while (got < size) {
+            const ssize_t n = m_files.pread(m_fd, copy.data() + got, size_t(size - got), got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                throw AppError(sysError(QStringLiteral("Cannot read %1").arg(m_dataPath), errno));
+            if (n == 0)
+                break;
+            got += n;
+        }
+        m_report.fileBytes = got;
+        applyFrames(copy.constData(), got);
+        m_end = m_report.validBytes;
+        m_files.close(m_fd);
+        m_fd = -1;
+        return;
+    }
+
+    const std::unique_ptr<StoreFiles::View> view = m_files.view(m_fd, size);
+    if (!view)
+        throw AppError(sysError(QStringLiteral("Cannot read box %1").arg(m_name), errno));
+    applyFrames(view->data(), size);
+    m_end = m_report.validBytes;
+    if (m_report.validBytes < m_report.fileBytes)
+        cutDamagedTail(view->data());
+    if (!m_otherTypeFrames.empty())
+        leaveOutOtherTypes(view->data());
+}
+
+void Box::cutDamagedTail(const char *data)
+{
+    blog(QStringLiteral("Recovering corrupted box."));
+    // The cut bytes may hold whole frames after a damaged one: they go to a file of their own
+    // first, and only once that file is safely stored is the data file cut.
+    const QByteArray tail(data + m_report.validBytes, m_report.fileBytes - m_report.validBytes);
+    m_report.tailSavedTo = fileops::saveAside(m_files, m_dir, m_name + QStringLiteral(".cut"), tail);
+    blog(QStringLiteral("Saved the %1 bytes cut from box %2 to %3.").arg(tail.size()).arg(m_name, m_report.tailSavedTo));
+    if (m_files.truncate(m_fd, m_report.validBytes) != 0)
+        throw AppError(sysError(QStringLiteral("Cannot repair box %1").arg(m_name), errno));
+    // Synced, so a power cut cannot bring the tail back to be set aside a second time.
+    m_files.syncData(m_fd);
+}
+
+void Box::leaveOutOtherTypes(const char *data)
+{
+    QByteArray frames;
+    for (const Frame &f : m_otherTypeFrames)
+        frames.append(data + f.offset, f.length);
+    m_report.otherTypeSavedTo = fileops::saveAside(m_files, m_dir, m_name + QStringLiteral(".wrongtype"), frames);
+    blog(QStringLiteral("Saved %1 frames left out of box %2 to %3.").arg(m_otherTypeFrames.size()).arg(m_name, m_report.otherTypeSavedTo));
+    m_otherTypeFrames.clear();
+    // They count as obsolete frames, so compaction writes the data file without them.
+    try {
+        compact();
+    } catch (const std::exception &e) {
+        // The box is usable: the frames stay left out and are set aside again at the next opening.
+        blog(QStringLiteral("Compaction of box %1 failed: %2").arg(m_name, errorText(e)));
+    }
+}
+
+void Box::applyFrames(const char *data, qint64 size)
+{
+    qint64 pos = 0;
+    qint64 highest = -1;
+    TextCache texts;
+    const int recordTag = m_recordType ? BoxTag::RecordBase + *m_recordType : -1; // -1: any value
+    while (size - pos >= 4) {
+        const quint32 length = qFromLittleEndian<quint32>(data + pos);
+        if (length < 8 || qint64(length) - 4 > size - pos - 4)
+            break;
+        const char *frame = data + pos;
+        const quint32 stored = qFromLittleEndian<quint32>(frame + length - 4);
+        if (crc32Ieee(frame, length - 4) != stored)
+            break;
+
+        // The checksum holds, so anything undecodable below is a real error, not a torn write.
+        ByteReader r(frame + 4, qsizetype(length) - 8, m_registry, m_options.genericRecords);
+        r.shareTexts(&texts);
+        DecodeBudget budget(length, m_options.genericRecords);
+        r.limitDecoding(&budget);
+        std::optional<BoxKey> key = boxframe::readKey(r);
+        const bool deletion = r.remaining() == 0;
+
+        // A typed box is read with its type everywhere: a value of another type would make every
+        // read of the box fail, so it is left out (and set aside) like a damaged entry.
+        if (!deletion && recordTag >= 0 && quint8(*r.position()) != recordTag) {
+            blog(QStringLiteral("Box %1 holds a value of another type under key %2 (frame at offset %3); left out.")
+                     .arg(m_name, key->toString())
+                     .arg(pos));
+            m_frames.push_back(Frame{pos, length, nullptr});
+            m_otherTypeFrames.push_back(Frame{pos, length, nullptr});
+            ++m_obsolete;
+            ++m_report.otherTypeFrames;
+            ++m_report.frames;
+            pos += length;
+            continue;
+        }
+
+        std::optional<Value> value;
+        if (!deletion) {
+            value = r.value();
+            if (r.remaining() != 0)
+                throw AppError(QStringLiteral("Frame of box %1 at offset %2 has %3 bytes after its value.")
+                                   .arg(m_name)
+                                   .arg(pos)
+                                   .arg(r.remaining()));
+        }
+
+        const size_t frameIndex = m_frames.size();
+        m_frames.push_back(Frame{pos, length, nullptr});
+        // Files written by add hold ascending keys: a key past the last one needs no search.
+        const bool pastLast = m_entries.empty() || m_entries.rbegin()->first < *key;
+        auto it = pastLast ? m_entries.end() : m_entries.find(*key);
+        if (it != m_entries.end()) {
+            m_frames[it->second.frame].node = nullptr;
+            ++m_obsolete;
+        }
+        if (deletion) {
+            if (it != m_entries.end())
+                m_entries.erase(it);
+        } else {
+            if (key->isInt() && qint64(key->toInt()) > highest)
+                highest = key->toInt();
+            if (it != m_entries.end()) {
+                it->second.value = std::move(*value);
+                it->second.frame = frameIndex;
+            } else {
+                it = m_entries.emplace_hint(pastLast ? m_entries.end() : it, std::move(*key), Entry{std::move(*value), frameIndex});
+            }
+            m_frames[frameIndex].node = &*it;
+        }
+        ++m_report.frames;
+        pos += length;
+    }
+    m_report.validBytes = pos;
+    m_report.obsoleteFrames = m_obsolete;
+    m_nextKey = highest + 1;
+}
