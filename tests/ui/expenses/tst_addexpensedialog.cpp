@@ -6,11 +6,17 @@
 
 using test::AppWindow;
 
-// A dialog (a popup, not an item) is open.
+// The open dialog of that name (a popup, not an item); closed ones may linger a while.
+static QObject *openDialog(AppWindow &w, const QString &name)
+{
+    for (QObject *dialog : w.qml().findAll(name))
+        if (dialog->property("opened").toBool())
+            return dialog;
+    return nullptr;
+}
 static bool opened(AppWindow &w, const QString &name)
 {
-    QObject *dialog = w.qml().find(name);
-    return dialog && dialog->property("opened").toBool();
+    return openDialog(w, name) != nullptr;
 }
 
 // The expense dialog in the main window over the simulator: its checks on screen, the
@@ -50,7 +56,7 @@ private slots:
 
         QVERIFY(w.qml().typeText(QStringLiteral("expenseAmount"), QStringLiteral("2500")));
         QVERIFY(w.qml().click(QStringLiteral("expenseSubmit")));
-        QTRY_VERIFY(!w.qml().find(QStringLiteral("addExpenseDialog")));
+        QTRY_VERIFY(!opened(w, QStringLiteral("addExpenseDialog")));
         QCOMPARE(w.notices().text(), QStringLiteral("Expense added and queued for sync"));
         QTRY_COMPARE(w.sim().state()["expenses"].size(), 1u);
         QCOMPARE(w.sim().state()["expenses"][0]["received"]["final_total"].get<double>(), 2500.0);

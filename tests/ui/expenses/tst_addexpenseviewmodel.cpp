@@ -86,6 +86,8 @@ private slots:
     {
         AppWindow w;
         QVERIFY(w.startTerminal(AppWindow::LoggedIn));
+        // The selling screen fetches the taxes when it opens; the dialog shows what is held.
+        test::await(w.services().taxes()->fetchTaxes());
         AddExpenseViewModel vm;
         vm.setServices(&w.services());
         QCOMPARE(vm.locationIndex(), 0); // the first location

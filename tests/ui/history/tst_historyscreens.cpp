@@ -10,11 +10,17 @@
 
 using test::AppWindow;
 
-// A dialog (a popup, not an item) is open.
+// The open dialog of that name (a popup, not an item); closed ones may linger a while.
+static QObject *openDialog(AppWindow &w, const QString &name)
+{
+    for (QObject *dialog : w.qml().findAll(name))
+        if (dialog->property("opened").toBool())
+            return dialog;
+    return nullptr;
+}
 static bool opened(AppWindow &w, const QString &name)
 {
-    QObject *dialog = w.qml().find(name);
-    return dialog && dialog->property("opened").toBool();
+    return openDialog(w, name) != nullptr;
 }
 
 // The sales history, its dialogs and the lookup by invoice number in the main window over the
@@ -119,7 +125,7 @@ private slots:
         QVERIFY(w.snap(QStringLiteral("return-items")));
         QVERIFY(w.qml().click(QStringLiteral("returnConfirm")));
         QTRY_COMPARE_WITH_TIMEOUT(w.notices().text(), QStringLiteral("Return processed successfully!"), 10000);
-        QTRY_VERIFY(!w.qml().find(QStringLiteral("returnItemsDialog")));
+        QTRY_VERIFY(!opened(w, QStringLiteral("returnItemsDialog")));
         const auto returns = w.sim().state()["returns"];
         QCOMPARE(returns.size(), 1u);
     }
@@ -161,11 +167,11 @@ private slots:
         QVERIFY(w.qml().typeText(QStringLiteral("invoiceNumberField"), synced.localId.left(8).toUpper()));
         QVERIFY(w.qml().click(QStringLiteral("lookupButton")));
         QTRY_VERIFY_WITH_TIMEOUT(opened(w, QStringLiteral("returnItemsDialog")), 10000);
-        QTRY_VERIFY(!w.qml().find(QStringLiteral("returnSaleDialog")));
+        QTRY_VERIFY(!opened(w, QStringLiteral("returnSaleDialog")));
         QCOMPARE(w.property("returnItemsDialog", "title").toString(), QStringLiteral("Return Items - "));
         QVERIFY(w.snap(QStringLiteral("return-items-found")));
         QVERIFY(w.qml().click(QStringLiteral("returnCancel")));
-        QTRY_VERIFY(!w.qml().find(QStringLiteral("returnItemsDialog")));
+        QTRY_VERIFY(!opened(w, QStringLiteral("returnItemsDialog")));
     }
 };
 

@@ -7,11 +7,17 @@
 
 using test::AppWindow;
 
-// A dialog (a popup, not an item) is open.
+// The open dialog of that name (a popup, not an item); closed ones may linger a while.
+static QObject *openDialog(AppWindow &w, const QString &name)
+{
+    for (QObject *dialog : w.qml().findAll(name))
+        if (dialog->property("opened").toBool())
+            return dialog;
+    return nullptr;
+}
 static bool opened(AppWindow &w, const QString &name)
 {
-    QObject *dialog = w.qml().find(name);
-    return dialog && dialog->property("opened").toBool();
+    return openDialog(w, name) != nullptr;
 }
 
 // The shift screens in the main window: the dashboard's way in through the opening screen, the
@@ -89,7 +95,7 @@ private slots:
         QVERIFY(w.shown(QStringLiteral("noRegisterText")));
         QVERIFY(w.snap(QStringLiteral("register-dialog-none")));
         QVERIFY(w.qml().click(QStringLiteral("cashRegisterDismiss")));
-        QTRY_VERIFY(!w.qml().find(QStringLiteral("cashRegisterDialog")));
+        QTRY_VERIFY(!opened(w, QStringLiteral("cashRegisterDialog")));
 
         w.services().registers()->openRegister(2000);
         w.services().navigator()->navigate(QStringLiteral("cashRegister"), {{QStringLiteral("mode"), QStringLiteral("details")}});
@@ -99,7 +105,7 @@ private slots:
         QVERIFY(!w.shown(QStringLiteral("closingAmountField")));
         QVERIFY(w.snap(QStringLiteral("register-dialog-details")));
         QVERIFY(w.qml().click(QStringLiteral("cashRegisterDismiss")));
-        QTRY_VERIFY(!w.qml().find(QStringLiteral("cashRegisterDialog")));
+        QTRY_VERIFY(!opened(w, QStringLiteral("cashRegisterDialog")));
 
         w.services().navigator()->navigate(QStringLiteral("cashRegister"), {{QStringLiteral("mode"), QStringLiteral("closing")}});
         QTRY_VERIFY(w.shown(QStringLiteral("closingAmountField")));
@@ -107,7 +113,7 @@ private slots:
         QVERIFY(w.qml().typeText(QStringLiteral("closingAmountField"), QStringLiteral("1,950")));
         QVERIFY(w.snap(QStringLiteral("register-dialog-closing")));
         QVERIFY(w.qml().click(QStringLiteral("cashRegisterConfirm")));
-        QTRY_VERIFY(!w.qml().find(QStringLiteral("cashRegisterDialog")));
+        QTRY_VERIFY(!opened(w, QStringLiteral("cashRegisterDialog")));
         QCOMPARE(w.notices().text(), QStringLiteral("Register closed successfully"));
         QVERIFY(!open(w));
         const QList<CashRegister> unsynced = w.services().registers()->getUnsyncedRegisters();
