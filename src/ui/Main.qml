@@ -29,10 +29,17 @@ BrimtelDesktopApp {
         "calculator": { dialog: calculatorComponent },
         "shortcuts": { dialog: shortcutsComponent },
         "quickAddProduct": { dialog: quickAddProductComponent },
-        "settings": { screen: settingsComponent }
+        "settings": { screen: settingsComponent },
+        "openRegister": { screen: registerComponent },
+        "closeRegister": { screen: closeRegisterComponent },
+        "cashRegister": { dialog: cashRegisterDialogComponent },
+        "salesHistory": { screen: salesHistoryComponent },
+        "returnSale": { dialog: returnSaleDialogComponent },
+        "returnItems": { dialog: returnItemsDialogComponent },
+        "addExpense": { dialog: addExpenseDialogComponent }
     })
 
-    function navigate(name, properties) {
+    function navigate(name, properties, inPlace) {
         const route = routes[name]
         if (!route) {
             console.warn("no route", name)
@@ -47,7 +54,7 @@ BrimtelDesktopApp {
             dialog.open()
             return dialog
         }
-        return route.replace ? replace(route.screen, given) : push(route.screen, given)
+        return route.replace || inPlace ? replace(route.screen, given) : push(route.screen, given)
     }
 
     Component.onCompleted: {
@@ -58,6 +65,7 @@ BrimtelDesktopApp {
     Connections {
         target: app.services ? app.services.navigator : null
         function onNavigationRequested(route, properties) { app.navigate(route, properties) }
+        function onReplaceRequested(route, properties) { app.navigate(route, properties, true) }
         function onBackRequested() { app.pop() }
     }
 
@@ -116,5 +124,40 @@ BrimtelDesktopApp {
     Component {
         id: settingsComponent
         SettingsScreen {}
+    }
+
+    Component {
+        id: registerComponent
+        RegisterScreen {}
+    }
+
+    Component {
+        id: closeRegisterComponent
+        CloseRegisterScreen {}
+    }
+
+    Component {
+        id: cashRegisterDialogComponent
+        CashRegisterDialog {}
+    }
+
+    Component {
+        id: salesHistoryComponent
+        SalesHistoryScreen {}
+    }
+
+    Component {
+        id: returnSaleDialogComponent
+        ReturnSaleDialog {}
+    }
+
+    Component {
+        id: returnItemsDialogComponent
+        ReturnItemsDialog {}
+    }
+
+    Component {
+        id: addExpenseDialogComponent
+        AddExpenseDialog {}
     }
 }

@@ -221,6 +221,13 @@ Page {
                     onClicked: vm.openPointOfSale()
                 }
                 QuickActionButton {
+                    objectName: "salesHistoryAction"
+                    text: "Sales History"
+                    iconName: "history"
+                    accent: AppTheme.info
+                    onClicked: vm.navigate("salesHistory")
+                }
+                QuickActionButton {
                     objectName: "inventoryAction"
                     text: "Inventory"
                     iconName: "inventory"
@@ -240,6 +247,14 @@ Page {
                     iconName: "monitor"
                     accent: AppTheme.secondary
                     onClicked: vm.openCustomerDisplay()
+                }
+                QuickActionButton {
+                    objectName: "closeRegisterAction"
+                    visible: vm.hasOpenRegister
+                    text: "Close Register"
+                    iconName: "lock"
+                    accent: AppTheme.error
+                    onClicked: vm.navigate("closeRegister")
                 }
             }
         }

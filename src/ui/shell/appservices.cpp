@@ -1,6 +1,7 @@
 #include "appservices.h"
 
 #include "home/salesfigures.h"
+#include "history/salesindex.h"
 #include "navigator.h"
 #include "notices/noticecenter.h"
 
@@ -59,6 +60,13 @@ bool AppServices::isAuthenticated() const
 QString AppServices::currencySymbol() const
 {
     return currencySymbolOf(m_refs.business ? m_refs.business->details() : std::nullopt);
+}
+
+SalesIndex *AppServices::salesIndex()
+{
+    if (!m_salesIndex && m_refs.store)
+        m_salesIndex = std::make_unique<SalesIndex>(*m_refs.store);
+    return m_salesIndex.get();
 }
 
 SalesFigures *AppServices::salesFigures()

@@ -181,7 +181,7 @@ private slots:
                             {"created_at", "2024-05-01 08:00:00"},
                             {"closed_at", "2024-05-01 16:00:00"},
                             {"initial_amount", 5000.0},
-                            {"closing_amount", 6500.0},
+                            {"closing_amount", 7000.0},
                             {"status", "close"},
                             {"total_card_slips", 0},
                             {"total_cheques", 0},
