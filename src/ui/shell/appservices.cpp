@@ -3,6 +3,7 @@
 #include "home/salesfigures.h"
 #include "navigator.h"
 #include "notices/noticecenter.h"
+#include "sales/localsalesservice.h"
 
 #include <QMetaEnum>
 
@@ -63,7 +64,7 @@ QString AppServices::currencySymbol() const
 
 SalesFigures *AppServices::salesFigures()
 {
-    if (!m_figures && m_refs.store)
-        m_figures = std::make_unique<SalesFigures>(*m_refs.store);
+    if (!m_figures && m_refs.store && m_refs.localSales)
+        m_figures = std::make_unique<SalesFigures>(*m_refs.store, m_refs.localSales->projection());
     return m_figures.get();
 }
