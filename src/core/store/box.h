@@ -239,7 +239,7 @@ private:
             DecodeBudget budget(f.length, false);
             r.limitDecoding(&budget);
             boxframe::readKey(r);
-            if (r.remaining() > 0 && quint8(*r.position()) == BoxTag::RecordBase + adapter->typeId()) {
+            if (r.remaining() > 0 && quint8(*r.position()) == BoxTag::RecordBase + static_cast<const RecordAdapter *>(adapter)->typeId()) {
                 r.u8();
                 return adapter->buildRecord(readFields(r, adapter));
             }
