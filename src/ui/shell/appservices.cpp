@@ -4,6 +4,7 @@
 #include "history/salesindex.h"
 #include "navigator.h"
 #include "notices/noticecenter.h"
+#include "sales/localsalesservice.h"
 
 #include <QMetaEnum>
 
@@ -71,7 +72,7 @@ SalesIndex *AppServices::salesIndex()
 
 SalesFigures *AppServices::salesFigures()
 {
-    if (!m_figures && m_refs.store)
-        m_figures = std::make_unique<SalesFigures>(*m_refs.store);
+    if (!m_figures && m_refs.store && m_refs.localSales)
+        m_figures = std::make_unique<SalesFigures>(*m_refs.store, m_refs.localSales->projection());
     return m_figures.get();
 }
