@@ -25,6 +25,8 @@ BrimtelDesktopApp {
         "home": { home: true },
         "initialSync": { screen: initialSyncComponent, replace: true },
         "inventory": { screen: inventoryComponent },
+        "checkout": { screen: checkoutComponent },
+        "suspendedSales": { dialog: suspendedSalesComponent },
         "settings": { screen: settingsComponent }
     })
 
@@ -92,5 +94,15 @@ BrimtelDesktopApp {
     Component {
         id: settingsComponent
         SettingsScreen {}
+    }
+
+    Component {
+        id: checkoutComponent
+        CheckoutScreen {}
+    }
+
+    Component {
+        id: suspendedSalesComponent
+        SuspendedSalesDialog {}
     }
 }
