@@ -138,6 +138,7 @@ private slots:
         QCOMPARE(w.sim().receiveCount(sale.localId), 1);
 
         // Quick sales for a registered customer of the shop: a draft and a credit sale.
+        test::await(w.services().customers()->fetchCustomers());
         Contact registered;
         for (const Contact &c : w.services().customers()->customers())
             if (c.id != 1 && !c.creditLimit.value_or(0))

@@ -299,6 +299,8 @@ private slots:
         fillCart(100, 7);
         QVERIFY(m_qml->click(QStringLiteral("suspendButton")));
         QTRY_VERIFY(dialogOpen("suspendDialog"));
+        QTRY_VERIFY(shown("suspendDialogConfirm"));
+        m_qml->settle(200);
         QVERIFY(m_qml->screenshot(QStringLiteral("suspend-confirmation")).size() > 0);
         QVERIFY(m_qml->click(QStringLiteral("suspendDialogConfirm")));
         QTRY_VERIFY(cart().isEmpty());
@@ -310,8 +312,8 @@ private slots:
 
         QmlTestHelper dialogs;
         QObject *host = dialogs.createFromData(
-            "import QtQuick\nimport Brimtel\nItem { property AppServices services; property alias dialog: d\n"
-            "SuspendedSalesDialog { id: d; services: parent.services } }\n",
+            "import QtQuick\nimport Brimtel\nItem { id: host; property AppServices services; property alias dialog: d\n"
+            "SuspendedSalesDialog { id: d; services: host.services } }\n",
             {{QStringLiteral("services"), QVariant::fromValue(&services())}}, QSize(1024, 700));
         QVERIFY2(host, qPrintable(dialogs.errors().join(u'\n')));
         QObject *dialog = host->property("dialog").value<QObject *>();
@@ -384,7 +386,7 @@ private slots:
 
         QVERIFY(m_qml->click(QStringLiteral("saveQuotation")));
         QTRY_VERIFY(dialogOpen("printQuotationPrompt"));
-        QVERIFY(!dialogOpen("quotationDialog"));
+        QTRY_VERIFY(!dialogOpen("quotationDialog"));
         QVERIFY(cart().isEmpty());
         QCOMPARE(notices().text(), QStringLiteral("✓ Quotation saved successfully!"));
         const QList<Quotation> stored = services().store()->box(BoxNames::quotations).values<Quotation>();
@@ -395,6 +397,7 @@ private slots:
         QVERIFY(m_qml->screenshot(QStringLiteral("print-quotation-prompt")).size() > 0);
 
         m_t->print.failWith = QStringLiteral("printer jammed");
+        QTRY_VERIFY(shown("printQuotationPromptConfirm"));
         QVERIFY(m_qml->click(QStringLiteral("printQuotationPromptConfirm")));
         QTRY_COMPARE(notices().text(), QStringLiteral("Print failed: printer jammed"));
         QCOMPARE(notices().kind(), NoticeCenter::Red);
@@ -426,8 +429,10 @@ private slots:
         fillCart();
         vm()->openQuotation();
         QTRY_VERIFY(dialogOpen("quotationDialog"));
+        QTRY_VERIFY(shown("expiryRow"));
         QVERIFY(m_qml->click(QStringLiteral("expiryRow")));
         QTRY_VERIFY(dialogOpen("expiryPicker"));
+        m_qml->settle(300);
         const QDate start = QDate::currentDate().addDays(7);
         const QString day = QStringLiteral("day-%1-%2-%3").arg(start.year()).arg(start.month()).arg(start.day());
         QVERIFY(m_qml->click(day));
@@ -435,6 +440,7 @@ private slots:
         QCOMPARE(quotationVm()->expiryText(), start.toString(QStringLiteral("yyyy-MM-dd")));
         QVERIFY(m_qml->click(QStringLiteral("saveQuotation")));
         QTRY_VERIFY(dialogOpen("printQuotationPrompt"));
+        QTRY_VERIFY(shown("printQuotationPromptCancel"));
         QVERIFY(m_qml->click(QStringLiteral("printQuotationPromptCancel")));
         const Quotation stored = services().store()->box(BoxNames::quotations).values<Quotation>().value(0);
         QCOMPARE(stored.expiryDate.value_or(QDateTime()).date(), start);
@@ -482,6 +488,7 @@ private slots:
         m_qml->pressKey(Qt::Key(key));
         QCOMPARE(nav.count(), 0);
         QVERIFY(!dialogOpen("quotationDialog"));
+        QTRY_VERIFY(shown("suspendDialogCancel"));
         QVERIFY(m_qml->click(QStringLiteral("suspendDialogCancel")));
         QTRY_VERIFY(!dialogOpen("suspendDialog"));
 

@@ -17,6 +17,9 @@ AppDialog {
     SuspendedSalesViewModel {
         id: vm
         services: control.services
+        // The list is rebuilt by the recall itself, taking the pressed row with it: the
+        // dialog closes from here, not from the row.
+        onRecalled: control.close()
     }
 
     Item {
@@ -46,7 +49,7 @@ AppDialog {
                     iconName: "receipt"
                     title: entry.modelData.title
                     subtitle: entry.modelData.subtitle
-                    onClicked: if (vm.recall(entry.modelData.key)) control.close()
+                    onClicked: vm.recall(entry.modelData.key)
 
                     AppText {
                         text: entry.modelData.totalText

@@ -57,5 +57,6 @@ bool SuspendedSalesViewModel::recall(qint64 key)
         notify(QStringLiteral("Error: ") + withoutExceptionPrefix(currentErrorText()), NoticeCenter::Red);
         return false;
     }
+    emit recalled();
     return true;
 }

@@ -30,6 +30,7 @@ public:
 
 signals:
     void salesChanged();
+    void recalled();
 
 protected:
     AppServices::Services needs() const override { return AppServices::Cart | AppServices::Store; }
