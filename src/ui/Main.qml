@@ -36,7 +36,9 @@ BrimtelDesktopApp {
         "salesHistory": { screen: salesHistoryComponent },
         "returnSale": { dialog: returnSaleDialogComponent },
         "returnItems": { dialog: returnItemsDialogComponent },
-        "addExpense": { dialog: addExpenseDialogComponent }
+        "addExpense": { dialog: addExpenseDialogComponent },
+        "checkout": { screen: checkoutComponent },
+        "suspendedSales": { dialog: suspendedSalesComponent }
     })
 
     function navigate(name, properties, inPlace) {
@@ -159,5 +161,15 @@ BrimtelDesktopApp {
     Component {
         id: addExpenseDialogComponent
         AddExpenseDialog {}
+    }
+
+    Component {
+        id: checkoutComponent
+        CheckoutScreen {}
+    }
+
+    Component {
+        id: suspendedSalesComponent
+        SuspendedSalesDialog {}
     }
 }

@@ -5,7 +5,7 @@ import Brimtel
 
 // The selling screen: the top bar, then the cart panel (45 %) beside the catalogue (55 %).
 // Below 900 pixels of width the middle row keeps 900 and scrolls sideways. The footer's
-// actions sit in footerRegion at the bottom of the cart side.
+// actions sit in footerRegion along the bottom.
 Page {
     id: root
     objectName: "posScreen"
@@ -49,6 +49,15 @@ Page {
         services: root.services
     }
 
+    // The actions that end or park the sale, across the whole width; their keys work only
+    // while this screen is on top.
+    footer: PosFooter {
+        id: footerRegion
+        objectName: "footerRegion"
+        services: root.services
+        active: root.StackView.status === StackView.Active
+    }
+
     Flickable {
         id: middle
         objectName: "middleRow"
@@ -82,50 +91,6 @@ Page {
                     vm: cartVm
                 }
 
-                // The footer's place; its actions arrive with the checkout work. For now it
-                // holds "Clear" and the total payable.
-                Item {
-                    id: footerRegion
-                    objectName: "footerRegion"
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: 76
-
-                    Rectangle {
-                        anchors.fill: parent
-                        color: AppTheme.surface
-                        Rectangle { width: parent.width; height: 1; color: AppTheme.border }
-                    }
-                    RowLayout {
-                        anchors.fill: parent
-                        anchors.leftMargin: 16
-                        anchors.rightMargin: 16
-                        spacing: 12
-                        FilledButton {
-                            objectName: "clearCartButton"
-                            text: "Clear"
-                            danger: true
-                            onClicked: cartVm.clearCart()
-                        }
-                        Item { Layout.fillWidth: true }
-                        ColumnLayout {
-                            spacing: 0
-                            AppText {
-                                Layout.alignment: Qt.AlignRight
-                                text: "TOTAL PAYABLE"
-                                font.pixelSize: AppTheme.captionSize
-                                font.weight: Font.DemiBold
-                                color: AppTheme.hint
-                            }
-                            AppText {
-                                objectName: "totalPayable"
-                                Layout.alignment: Qt.AlignRight
-                                text: cartVm.totalPayableText
-                                font.pixelSize: 26
-                                font.weight: Font.Bold
-                            }
-                        }
-                    }
-                }
             }
 
             Rectangle {
