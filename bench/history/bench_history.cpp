@@ -8,6 +8,7 @@
 #include "history/saleshistorymodel.h"
 #include "common/clock.h"
 #include "sales/sale.h"
+#include "store/adapters.h"
 #include "store/box.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Steady = std::chrono::steady_clock;
 constexpr int saleCount = 100000;
 
 double medianMicros(int runs, const std::function<void()> &call)
@@ -32,9 +33,9 @@ double medianMicros(int runs, const std::function<void()> &call)
     std::vector<double> times;
     times.reserve(size_t(runs));
     for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
+        const auto start = Steady::now();
         call();
-        times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        times.push_back(std::chrono::duration<double, std::micro>(Steady::now() - start).count());
     }
     std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
     return times[size_t(runs / 2)];
@@ -111,9 +112,9 @@ int main(int argc, char **argv)
     }
     sales.putAll(std::move(entries));
 
-    const auto built = Clock::now();
+    const auto built = Steady::now();
     SalesIndex index(store);
-    result("history_index_build", std::chrono::duration<double, std::milli>(Clock::now() - built).count(), "ms");
+    result("history_index_build", std::chrono::duration<double, std::milli>(Steady::now() - built).count(), "ms");
     SalesHistoryModel model;
     model.setBox(&sales);
 
@@ -135,14 +136,14 @@ int main(int argc, char **argv)
 
     // The counts after one new sale: the index's share of the work done on the box's change
     // notice, from the notice to the index's own change signal.
-    Clock::time_point noticed;
+    Steady::time_point noticed;
     double countsMicros = 0;
     // Slots run in the order they were connected: the time is taken after the first index and
     // before the second, which is the one measured.
-    QObject::connect(&sales, &Box::changed, &sales, [&] { noticed = Clock::now(); });
+    QObject::connect(&sales, &Box::changed, &sales, [&] { noticed = Steady::now(); });
     SalesIndex timed(store);
     QObject::connect(&timed, &SalesIndex::changed, &timed,
-                     [&] { countsMicros = std::chrono::duration<double, std::micro>(Clock::now() - noticed).count(); });
+                     [&] { countsMicros = std::chrono::duration<double, std::micro>(Steady::now() - noticed).count(); });
     std::vector<double> counts;
     for (int i = 0; i < 21; ++i) {
         Sale s = makeSale(saleCount + i, random, start);

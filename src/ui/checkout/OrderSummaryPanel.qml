@@ -113,13 +113,13 @@ Card {
             width: parent.width
             spacing: 4
 
-            SummaryRow {
+            CheckoutSummaryRow {
                 objectName: "subtotalRow"
                 width: parent.width
                 label: "Subtotal"
                 amount: root.viewModel ? root.viewModel.subtotalText : ""
             }
-            SummaryRow {
+            CheckoutSummaryRow {
                 objectName: "discountRow"
                 width: parent.width
                 visible: !!root.viewModel && root.viewModel.showDiscount
@@ -127,14 +127,14 @@ Card {
                 amount: root.viewModel ? root.viewModel.discountText : ""
                 color: AppTheme.error
             }
-            SummaryRow {
+            CheckoutSummaryRow {
                 objectName: "taxRow"
                 width: parent.width
                 visible: !!root.viewModel && root.viewModel.showTax
                 label: "Tax"
                 amount: root.viewModel ? root.viewModel.taxText : ""
             }
-            SummaryRow {
+            CheckoutSummaryRow {
                 objectName: "shippingRow"
                 width: parent.width
                 visible: !!root.viewModel && root.viewModel.showShipping
@@ -146,7 +146,7 @@ Card {
                 height: 1
                 color: AppTheme.border
             }
-            SummaryRow {
+            CheckoutSummaryRow {
                 objectName: "totalRow"
                 width: parent.width
                 label: "TOTAL PAYABLE"

@@ -131,7 +131,8 @@ private slots:
     }
 
     // Settings nested a few hundred thousand levels deep would exhaust the stack when copied or
-    // converted: as an object they fail the answer, as JSON text they count as no settings.
+    // converted: as an object the answer is refused when read, as JSON text they count as no
+    // settings.
     void deeplyNestedSettingsDoNotCrash_data()
     {
         QTest::addColumn<bool>("asText");
@@ -154,7 +155,7 @@ private slots:
         test::await(m_p->service->fetchBusinessDetails());
         QCOMPARE(m_p->service->details()->name, name);
         QVERIFY(m_p->service->details()->posSettings.isEmpty());
-        QCOMPARE(log.contains(QStringLiteral("The pos_settings nests arrays and objects more than 64 levels deep")), !asText);
+        QCOMPARE(log.contains(QStringLiteral("Failed to fetch business details")), !asText);
     }
 
     void locationAnswersThatAreNotLists_data()
