@@ -1,7 +1,9 @@
 // bench_startup: from process start to the dashboard's first frame ("Screen: Dashboard drawn" in
 // the terminal's log), logged in with a stored token against the back-office simulator on
-// loopback, with 100,000 products and 100,000 stored sales, against the same start with empty
-// boxes in the same run; and the peak memory (VmHWM) of the terminal at that moment.
+// loopback, with 100,000 products and 100,000 stored sales and with 100,000 products and
+// 300,000 sales, against the same start with empty boxes in the same run; and the peak memory
+// (VmHWM) of the terminal at that moment. The difference between the two full profiles gives
+// what each further 1,000 sales add to the start and to the peak memory.
 //
 // Each run starts from a fresh copy of its prepared profile: the terminal's background sync
 // rewrites the catalogue from the simulator, which must not leak into the next run.
@@ -30,6 +32,7 @@ namespace {
 
 constexpr int productCount = 100000;
 constexpr int saleCount = 100000;
+constexpr int largeSaleCount = 300000;
 constexpr int unsyncedSales = 10;
 constexpr int runsPerProfile = 5;
 
@@ -115,12 +118,12 @@ std::vector<Value> makeProducts()
     return values;
 }
 
-std::vector<std::pair<BoxKey, Value>> makeSales()
+std::vector<std::pair<BoxKey, Value>> makeSales(int from, int to)
 {
     std::vector<std::pair<BoxKey, Value>> entries;
-    entries.reserve(saleCount);
+    entries.reserve(size_t(to - from));
     const QDateTime now = QDateTime::currentDateTime();
-    for (int i = 0; i < saleCount; ++i) {
+    for (int i = from; i < to; ++i) {
         Sale s;
         s.localId = QStringLiteral("bench-sale-%1").arg(i, 6, 10, QLatin1Char('0'));
         for (int line = 0; line < 2; ++line) {
@@ -248,7 +251,8 @@ int main(int argc, char *argv[])
     // Two profiles, logged in as the demo cashier through the operator tool.
     const QString emptyRoot = work.filePath(QStringLiteral("empty"));
     const QString fullRoot = work.filePath(QStringLiteral("full"));
-    for (const QString &root : {emptyRoot, fullRoot}) {
+    const QString largeRoot = work.filePath(QStringLiteral("large"));
+    for (const QString &root : {emptyRoot, fullRoot, largeRoot}) {
         makeProfileFolders(root);
         const auto env = profileEnvironment(root);
         const QString cli = binDir + QStringLiteral("/brimtel-cli");
@@ -256,19 +260,23 @@ int main(int argc, char *argv[])
         runTool(cli, {QStringLiteral("login"), QStringLiteral("--username"), QStringLiteral("cashier")}, env, "cashier123");
     }
 
-    QElapsedTimer fill;
-    fill.start();
-    {
-        RecordStore store(fullRoot + QStringLiteral("/home/Documents"));
-        StoreSetup(store).init();
-        Box &products = store.box(BoxNames::products);
-        products.clear();
-        products.addAll(makeProducts());
-        store.box(BoxNames::sales).putAll(makeSales());
-        store.closeAll();
+    for (const auto &[root, sales] : {std::pair{fullRoot, saleCount}, std::pair{largeRoot, largeSaleCount}}) {
+        QElapsedTimer fill;
+        fill.start();
+        {
+            RecordStore store(root + QStringLiteral("/home/Documents"));
+            StoreSetup(store).init();
+            Box &products = store.box(BoxNames::products);
+            products.clear();
+            products.addAll(makeProducts());
+            // In parts, so the writer's own buffer stays small.
+            for (int from = 0; from < sales; from += 50000)
+                store.box(BoxNames::sales).putAll(makeSales(from, std::min(sales, from + 50000)));
+            store.closeAll();
+        }
+        std::printf("# profile with %d products and %d sales written in %.1f s\n", productCount, sales, double(fill.elapsed()) / 1000.0);
+        std::fflush(stdout);
     }
-    std::printf("# profile with %d products and %d sales written in %.1f s\n", productCount, saleCount, double(fill.elapsed()) / 1000.0);
-    std::fflush(stdout);
 
     // A private X server on a display number it picks itself (written to its standard output).
     QProcess xvfb;
@@ -281,20 +289,25 @@ int main(int argc, char *argv[])
     const std::vector<Platform> platforms{{QStringLiteral("xvfb"), QStringLiteral("xcb"), display},
                                           {QStringLiteral("offscreen"), QStringLiteral("offscreen"), QString()}};
     for (const Platform &platform : platforms) {
-        std::vector<double> emptyMs, fullMs, emptyMb, fullMb;
+        std::vector<double> emptyMs, fullMs, largeMs, emptyMb, fullMb, largeMb;
         // One start of each first, not counted: the disk cache and shader caches warm up.
         runTerminal(emptyRoot, work.filePath(QStringLiteral("run")), platform);
         runTerminal(fullRoot, work.filePath(QStringLiteral("run")), platform);
+        runTerminal(largeRoot, work.filePath(QStringLiteral("run")), platform);
         for (int i = 0; i < runsPerProfile; ++i) {
             const RunResult e = runTerminal(emptyRoot, work.filePath(QStringLiteral("run")), platform);
             const RunResult f = runTerminal(fullRoot, work.filePath(QStringLiteral("run")), platform);
-            std::printf("# %s run %d: empty %.0f ms %.0f MB, full %.0f ms %.0f MB\n", qPrintable(platform.name), i + 1,
-                        e.milliseconds, e.peakMegabytes, f.milliseconds, f.peakMegabytes);
+            const RunResult l = runTerminal(largeRoot, work.filePath(QStringLiteral("run")), platform);
+            std::printf("# %s run %d: empty %.0f ms %.0f MB, full %.0f ms %.0f MB, 300k sales %.0f ms %.0f MB\n",
+                        qPrintable(platform.name), i + 1, e.milliseconds, e.peakMegabytes, f.milliseconds, f.peakMegabytes,
+                        l.milliseconds, l.peakMegabytes);
             std::fflush(stdout);
             emptyMs.push_back(e.milliseconds);
             fullMs.push_back(f.milliseconds);
+            largeMs.push_back(l.milliseconds);
             emptyMb.push_back(e.peakMegabytes);
             fullMb.push_back(f.peakMegabytes);
+            largeMb.push_back(l.peakMegabytes);
         }
         const QByteArray nameBytes = platform.name.toUtf8();
         const char *name = nameBytes.constData();
@@ -305,6 +318,19 @@ int main(int argc, char *argv[])
         std::printf("RESULT startup_%s_full_vs_empty_ratio %.2f x\n", name, full / empty);
         std::printf("RESULT startup_%s_empty_peak_rss %.0f MB\n", name, median(emptyMb));
         std::printf("RESULT startup_%s_full_peak_rss %.0f MB\n", name, median(fullMb));
+        std::printf("RESULT startup_%s_full_300k_sales_to_dashboard %.0f ms\n", name, median(largeMs));
+        std::printf("RESULT startup_%s_full_300k_sales_peak_rss %.0f MB\n", name, median(largeMb));
+        // What each further 1,000 sales add, between the two full profiles.
+        const double perThousand = double(largeSaleCount - saleCount) / 1000.0;
+        const double perMs = (median(largeMs) - full) / perThousand;
+        const double perMb = (median(largeMb) - median(fullMb)) / perThousand;
+        if (platform.name == QLatin1String("offscreen")) {
+            std::printf("RESULT startup_per_1000_sales_ms %.2f ms\n", perMs);
+            std::printf("RESULT startup_per_1000_sales_mb %.3f MB\n", perMb);
+        } else {
+            std::printf("RESULT startup_%s_per_1000_sales_ms %.2f ms\n", name, perMs);
+            std::printf("RESULT startup_%s_per_1000_sales_mb %.3f MB\n", name, perMb);
+        }
         std::fflush(stdout);
     }
     xvfb.terminate();

@@ -1,6 +1,8 @@
 // Store speed, each figure against a baseline measured in the same run:
-// - opening a box of 100,000 products vs reading them from SQLite (WAL, one row each) into
-//   the same struct; and the parse rate (file bytes / open time);
+// - opening a box of 100,000 products (the index-only open: checksums, frame walk and a check
+//   of every record that builds none) vs reading them from SQLite (WAL, one row each) into the
+//   same struct; the parse rate (file bytes / open time); and reading all 100,000 products'
+//   values from the open box vs the same SQLite read;
 // - one durable put of a sale-sized record vs a bare write + fdatasync of the same bytes;
 // - compacting a box of 1,000,000 frames vs copying a file of the same size (+ fdatasync).
 //
@@ -248,15 +250,19 @@ void benchOpen(const QString &dir, const RecordRegistry &registry)
 
     // What was read is released outside the timed part, on both sides. The fastest of several
     // runs is kept: on a shared machine the slower ones measure the neighbours.
-    std::vector<double> boxMs, boxValuesMs, sqliteMs, boxCpuMs, sqliteCpuMs;
+    std::vector<double> boxMs, boxValuesMs, valuesMs, sqliteMs, boxCpuMs, sqliteCpuMs;
     for (int run = 0; run < 15; ++run) {
         std::unique_ptr<Box> box;
         boxMs.push_back(timedMs([&] { box = Box::open(dir, QStringLiteral("products_box"), &registry, RecordTypeId<Product>::value); }));
         boxCpuMs.push_back(g_lastCpuMs);
         if (box->length() != kProducts)
             std::abort();
-        box.reset();
         QList<Product> values;
+        valuesMs.push_back(timedMs([&] { values = box->values<Product>(); }));
+        if (values.size() != kProducts)
+            std::abort();
+        values.clear();
+        box.reset();
         boxValuesMs.push_back(timedMs([&] {
             box = Box::open(dir, QStringLiteral("products_box"), &registry, RecordTypeId<Product>::value);
             values = box->values<Product>();
@@ -276,6 +282,8 @@ void benchOpen(const QString &dir, const RecordRegistry &registry)
     result("sqlite_read_100k_products", sql, "ms");
     result("store_open_vs_sqlite", box / sql, "ratio");
     result("store_open_and_values_vs_sqlite", fastest(boxValuesMs) / sql, "ratio");
+    result("store_values_100k_products", fastest(valuesMs), "ms");
+    result("store_values_vs_sqlite", fastest(valuesMs) / sql, "ratio");
     result("store_box_file_size", double(fileBytes) / 1e6, "MB");
     result("store_open_parse_rate", double(fileBytes) / 1e6 / (box / 1000.0), "MB/s");
 }

@@ -108,8 +108,10 @@ QCoro::Task<void> ServiceGraph::build()
         .temporaryCustomers = m_temporaryCustomers.get(),
     });
 
-    m_print = std::make_unique<DialogPrintService>();
-    m_receipts = std::make_unique<ReceiptService>(*m_business, *m_settings, *m_print, m_options.documentsFolder);
+    if (!m_options.print)
+        m_print = std::make_unique<DialogPrintService>();
+    PrintService &print = m_options.print ? *m_options.print : *m_print;
+    m_receipts = std::make_unique<ReceiptService>(*m_business, *m_settings, print, m_options.documentsFolder);
 
     m_registers = std::make_unique<LocalCashRegisterService>(*m_store);
     m_registers->init();

@@ -26,6 +26,7 @@ class LocalSalesService;
 class NetworkChecker;
 class NoticeCenter;
 class ProcessWindowFacility;
+class PrintService;
 class ProductService;
 class ReceiptService;
 class RecordStore;
@@ -57,6 +58,8 @@ public:
         // server). What is given here must outlive the graph.
         SecretStore *secrets = nullptr;
         ConnectivityCheck *connectivity = nullptr;
+        // The print dialog; none: the system's (a test must not wait for a person).
+        PrintService *print = nullptr;
         // The server connection's time-outs, deadlines and answer caps, and how long start-up
         // waits for the stored-login check (tests shorten them).
         ApiClient::Options api{};

@@ -25,10 +25,23 @@ BrimtelDesktopApp {
         "home": { home: true },
         "initialSync": { screen: initialSyncComponent, replace: true },
         "inventory": { screen: inventoryComponent },
-        "settings": { screen: settingsComponent }
+        "pos": { screen: posComponent },
+        "calculator": { dialog: calculatorComponent },
+        "shortcuts": { dialog: shortcutsComponent },
+        "quickAddProduct": { dialog: quickAddProductComponent },
+        "settings": { screen: settingsComponent },
+        "openRegister": { screen: registerComponent },
+        "closeRegister": { screen: closeRegisterComponent },
+        "cashRegister": { dialog: cashRegisterDialogComponent },
+        "salesHistory": { screen: salesHistoryComponent },
+        "returnSale": { dialog: returnSaleDialogComponent },
+        "returnItems": { dialog: returnItemsDialogComponent },
+        "addExpense": { dialog: addExpenseDialogComponent },
+        "checkout": { screen: checkoutComponent },
+        "suspendedSales": { dialog: suspendedSalesComponent }
     })
 
-    function navigate(name, properties) {
+    function navigate(name, properties, inPlace) {
         const route = routes[name]
         if (!route) {
             console.warn("no route", name)
@@ -43,7 +56,7 @@ BrimtelDesktopApp {
             dialog.open()
             return dialog
         }
-        return route.replace ? replace(route.screen, given) : push(route.screen, given)
+        return route.replace || inPlace ? replace(route.screen, given) : push(route.screen, given)
     }
 
     Component.onCompleted: {
@@ -54,6 +67,7 @@ BrimtelDesktopApp {
     Connections {
         target: app.services ? app.services.navigator : null
         function onNavigationRequested(route, properties) { app.navigate(route, properties) }
+        function onReplaceRequested(route, properties) { app.navigate(route, properties, true) }
         function onBackRequested() { app.pop() }
     }
 
@@ -90,7 +104,72 @@ BrimtelDesktopApp {
     }
 
     Component {
+        id: posComponent
+        PosScreen {}
+    }
+
+    Component {
+        id: calculatorComponent
+        CalculatorDialog {}
+    }
+
+    Component {
+        id: shortcutsComponent
+        ShortcutsDialog {}
+    }
+
+    Component {
+        id: quickAddProductComponent
+        QuickAddProductDialog {}
+    }
+
+    Component {
         id: settingsComponent
         SettingsScreen {}
+    }
+
+    Component {
+        id: registerComponent
+        RegisterScreen {}
+    }
+
+    Component {
+        id: closeRegisterComponent
+        CloseRegisterScreen {}
+    }
+
+    Component {
+        id: cashRegisterDialogComponent
+        CashRegisterDialog {}
+    }
+
+    Component {
+        id: salesHistoryComponent
+        SalesHistoryScreen {}
+    }
+
+    Component {
+        id: returnSaleDialogComponent
+        ReturnSaleDialog {}
+    }
+
+    Component {
+        id: returnItemsDialogComponent
+        ReturnItemsDialog {}
+    }
+
+    Component {
+        id: addExpenseDialogComponent
+        AddExpenseDialog {}
+    }
+
+    Component {
+        id: checkoutComponent
+        CheckoutScreen {}
+    }
+
+    Component {
+        id: suspendedSalesComponent
+        SuspendedSalesDialog {}
     }
 }

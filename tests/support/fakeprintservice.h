@@ -4,12 +4,14 @@
 #include "receipts/printservice.h"
 
 #include <QByteArray>
+#include <QCoro/QCoroTimer>
+#include <chrono>
 #include <QList>
 #include <QString>
 #include <optional>
 
-// Records what would have gone to the print dialog. Finishes at once, as a dialog closed by
-// the user would; set `failWith` to make showing the dialog fail.
+// Records what would have gone to the print dialog. Finishes at once (or after `delay`), as a
+// dialog closed by the user would; set `failWith` to make showing the dialog fail.
 class FakePrintService : public PrintService
 {
 public:
@@ -22,6 +24,8 @@ public:
     QCoro::Task<void> printPdf(QByteArray pdf, QString jobName) override
     {
         calls.append({pdf, jobName});
+        if (delay.count() > 0)
+            co_await QCoro::sleepFor(delay);
         if (failWith)
             throw AppError(*failWith);
         co_return;
@@ -29,4 +33,6 @@ public:
 
     QList<Call> calls;
     std::optional<QString> failWith;
+    // How long the dialog stays open, as a cashier taking a moment would.
+    std::chrono::milliseconds delay{0};
 };

@@ -8,6 +8,7 @@
 #include "shell/appservices.h"
 #include "support/coro.h"
 #include "support/fakeconnectivitycheck.h"
+#include "support/fakeprintservice.h"
 #include "support/fakesecretstore.h"
 #include "sync/syncservice.h"
 
@@ -70,6 +71,7 @@ struct TerminalFixture
             .settingsFile = settingsFile(),
             .secrets = &secrets,
             .connectivity = connectivity.get(),
+            .print = &print,
             .api = options.api,
             .startupWait = options.startupWait,
         });
@@ -107,6 +109,8 @@ struct TerminalFixture
     Options options;
     QTemporaryDir dir;
     FakeSecretStore secrets;
+    // The print dialog answered at once, as a cashier closing it would.
+    FakePrintService print;
     std::unique_ptr<FakeConnectivityCheck> connectivity;
     std::unique_ptr<ServiceGraph> graph;
 };

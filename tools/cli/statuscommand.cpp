@@ -7,6 +7,7 @@
 #include "common/logfile.h"
 #include "settings/settingsservice.h"
 #include "settings/storageservice.h"
+#include "sales/salesprojection.h"
 #include "store/adapters.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"
@@ -39,10 +40,9 @@ QCoro::Task<int> runStatus(CliContext &context, CliOptions)
     const auto locations = storedRecord(storage.getLocationsData(), [](const Json &j) { return businessLocationsFromJson(j); });
 
     RecordStore &store = context.store();
-    int synced = 0;
-    int unsynced = 0;
-    for (const Sale &s : store.box(BoxNames::sales).values<Sale>())
-        (s.isSynced ? synced : unsynced) += 1;
+    const SalesProjection sales(store.box(BoxNames::sales));
+    const int synced = sales.syncedCount();
+    const int unsynced = sales.unsyncedCount();
     // What the next pass would upload: closed shifts and expenses the server has not accepted.
     int registersUnsynced = 0;
     bool registerOpen = false;

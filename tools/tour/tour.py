@@ -14,6 +14,7 @@ import sys
 import time
 import urllib.request
 
+import audit
 from atspi_driver import Driver, TourError
 
 WINDOW_TITLE = "Brimtel Desktop POS"
@@ -58,6 +59,16 @@ class Tour:
             if answer.status // 100 != 2:
                 raise TourError("the simulator refused %s %s" % (method, path))
 
+    def check(self, screen):
+        """The accessibility audit of the screen on show."""
+        self.say("%d controls named and operable on %s" % (audit.audit(self.driver, screen), screen))
+
+    def admin_get(self, path):
+        request = urllib.request.Request(self.args.sim_url + path, method="GET",
+                                         headers={"X-Admin-Key": os.environ["BRIMTEL_SIM_ADMIN_KEY"]})
+        with urllib.request.urlopen(request, timeout=10) as answer:
+            return json.loads(answer.read().decode())
+
     # --- Steps -----------------------------------------------------------------------------
 
     def login(self):
@@ -67,6 +78,8 @@ class Tour:
         self.find_window()
         d.find("LOGIN TO ACCOUNT", timeout=30)
         self.shot("01-login", 1.0)
+        self.check("the login screen")
+        audit.tab_order(d, "Username", ["Password", "Remember Me", "LOGIN TO ACCOUNT"])
         d.type_into("Username", self.args.user)
         d.type_into("Password", self.args.password)
         d.press("Remember Me", role="check box")
@@ -82,6 +95,7 @@ class Tour:
         d.wait_line("Screen: Dashboard drawn", timeout=15)
         d.find("Inventory", timeout=15)
         self.shot("03-dashboard", 1.0)
+        self.check("the dashboard")
 
     def back_to_dashboard(self, leaving):
         """Presses the screen's back arrow and waits until the dashboard's actions show again."""
@@ -96,6 +110,7 @@ class Tour:
         d.wait_line("Screen: Inventory", timeout=15)
         d.type_into("Search products...", "rice")
         self.shot("04-inventory-search", 1.2)
+        self.check("the inventory")
         self.back_to_dashboard("Search products...")
         self.shot("05-dashboard-after-inventory")
 
@@ -105,13 +120,57 @@ class Tour:
         d.wait_line("Screen: Settings", timeout=15)
         d.find("Save", timeout=10)
         self.shot("06-settings", 1.0)
+        self.check("the settings")
         self.back_to_dashboard("Save")
         self.shot("07-dashboard-after-settings")
+
+    def product_cards(self):
+        """The product cards in view that can be pressed (their description tells the stock)."""
+        return [node for node in self.driver.find_all(role="push button", enabled=True)
+                if "Stock: " in (node.description or "")]
+
+    def point_of_sale(self):
+        d = self.driver
+        shop = self.admin_get("/__admin/shop")
+        first = next(p for p in shop["products"] if p.get("category"))
+        category = first["category"]["name"]
+        word = first["name"].split()[0]
+
+        d.press("Point of Sale")
+        d.wait_line("Screen: POS", timeout=15)
+        d.find("All Categories", timeout=30)
+        d.type_into("Search by product name, SKU, or barcode...", word.lower())
+        d.wait_until(lambda: self.product_cards(), 15, "cards for the search %r" % word)
+        self.shot("08-pos-search", 1.0)
+        # Emptied as a cashier would; "Clear" alone would also name the footer's button.
+        d.type_into("Search by product name, SKU, or barcode...", "")
+        d.press(category)
+        d.wait_until(lambda: len(self.product_cards()) >= 2, 15, "two cards in the category %r" % category)
+        cards = self.product_cards()
+        d.press(node=cards[0])
+        d.press(node=cards[1])
+        d.wait_until(lambda: len(d.find_all(name="Increase", role="push button")) >= 2, 10, "two cart lines")
+        d.press("Increase")
+        d.press("Discounts")
+        d.find("Order Discount", timeout=10)
+        d.press("Percent (%)")
+        d.type_into("Percentage", "10")
+        self.shot("09-pos-discount", 0.6)
+        d.press("Apply Discount")
+        d.wait_until(lambda: not d.exists("Apply Discount"), 10, "the discount dialog to close")
+        d.press("Order Tax")
+        d.find("Select Tax Rate", timeout=10)
+        d.press("VAT", role="radio button")
+        d.press("Apply Tax")
+        d.wait_until(lambda: not d.exists("Apply Tax"), 10, "the tax dialog to close")
+        self.shot("10-pos-cart", 1.0)
+        self.back_to_dashboard("Discounts")
 
     def run(self):
         self.login()
         self.inventory()
         self.settings()
+        self.point_of_sale()
         if self.driver.log_count("Screen: Login") != 1:
             raise TourError("the login screen came back during the tour")
 

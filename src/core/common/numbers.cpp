@@ -1,5 +1,6 @@
 #include "numbers.h"
 
+#include <QLocale>
 #include <cmath>
 
 double cleanNumber(const std::optional<QString> &text)
@@ -17,4 +18,13 @@ double cleanNumber(const std::optional<QString> &text)
     bool ok = false;
     const double value = kept.toDouble(&ok);
     return ok && std::isfinite(value) ? value : 0;
+}
+
+std::optional<double> readDecimal(const QString &text)
+{
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
 }

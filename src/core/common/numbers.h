@@ -8,3 +8,7 @@
 double cleanNumber(const std::optional<QString> &text);
 
 // Texts made of numbers are Format's (common/formatting.h).
+
+// A decimal number typed by the user ("12", "7.5", " 3 "), or none when the text is not one.
+// Infinities and NaN count as not a number: they would poison every total they enter.
+std::optional<double> readDecimal(const QString &text);

@@ -37,7 +37,65 @@ Box &LocalProductService::productsBox() const
 
 QList<Product> LocalProductService::getProducts() const
 {
-    return productsBox().values<Product>();
+    Box &box = productsBox();
+    if (m_catalogueBox != &box)
+        loadCatalogue(box);
+    return m_catalogue;
+}
+
+void LocalProductService::loadCatalogue(Box &box) const
+{
+    QObject::disconnect(m_catalogueConnection);
+    QList<Product> products;
+    std::vector<BoxKey> keys;
+    products.reserve(box.length());
+    keys.reserve(size_t(box.length()));
+    for (auto &[key, product] : box.entries<Product>()) {
+        keys.push_back(key);
+        products.append(std::move(product));
+    }
+    m_catalogue = std::move(products);
+    m_catalogueKeys = std::move(keys);
+    m_catalogueBox = &box;
+    auto *self = const_cast<LocalProductService *>(this);
+    m_catalogueConnection = connect(&box, &Box::changed, self, &LocalProductService::onCatalogueChanged);
+}
+
+void LocalProductService::dropCatalogue()
+{
+    QObject::disconnect(m_catalogueConnection);
+    m_catalogueBox.clear();
+    m_catalogue = QList<Product>();
+    m_catalogueKeys = {};
+}
+
+void LocalProductService::onCatalogueChanged(const QList<BoxKey> &keys)
+{
+    Box *box = m_catalogueBox.data();
+    // A new catalogue is decoded again when it is next asked for, not now.
+    if (!box || box->isEmpty() || keys.size() > kIncrementalLimit) {
+        dropCatalogue();
+        return;
+    }
+    try {
+        for (const BoxKey &key : keys) {
+            auto at = std::lower_bound(m_catalogueKeys.begin(), m_catalogueKeys.end(), key);
+            const qsizetype pos = qsizetype(at - m_catalogueKeys.begin());
+            const bool held = at != m_catalogueKeys.end() && *at == key;
+            std::optional<Product> product = box->get<Product>(key);
+            if (held && product) {
+                m_catalogue[pos] = std::move(*product);
+            } else if (held) {
+                m_catalogue.removeAt(pos);
+                m_catalogueKeys.erase(at);
+            } else if (product) {
+                m_catalogue.insert(pos, std::move(*product));
+                m_catalogueKeys.insert(at, key);
+            }
+        }
+    } catch (...) {
+        dropCatalogue();
+    }
 }
 
 void LocalProductService::saveProducts(const QList<Product> &products)
@@ -120,13 +178,14 @@ void LocalProductService::rebuildIndex(Box &box)
     m_lineKeyOf.clear();
     m_keysByLineKey.reserve(size_t(box.length()));
     m_lineKeyOf.reserve(size_t(box.length()));
-    // Key order, so appending keeps each list ascending.
-    box.forEach([this](const BoxKey &key, const Value &value) {
-        if (const Product *p = value.recordAs<Product>()) {
-            m_keysByLineKey[p->lineKey()].push_back(key);
-            m_lineKeyOf.emplace(key, p->lineKey());
-        }
-    });
+    // Key order, so appending keeps each list ascending. Built from the decoded catalogue,
+    // which the screens need anyway, rather than decoding the box a second time.
+    const QList<Product> products = getProducts();
+    for (qsizetype i = 0; i < products.size(); ++i) {
+        const BoxKey &key = m_catalogueKeys[size_t(i)];
+        m_keysByLineKey[products[i].lineKey()].push_back(key);
+        m_lineKeyOf.emplace(key, products[i].lineKey());
+    }
     m_indexedBox = &box;
     m_boxConnection = connect(&box, &Box::changed, this, &LocalProductService::onBoxChanged);
 }
@@ -146,7 +205,7 @@ void LocalProductService::onBoxChanged(const QList<BoxKey> &keys)
         return;
     }
     for (const BoxKey &key : keys) {
-        const Value *value = box->getValue(key);
+        const std::optional<Value> value = box->value(key);
         const Product *p = value ? value->recordAs<Product>() : nullptr;
         auto old = m_lineKeyOf.find(key);
         // A stock update keeps the line key: nothing to move.

@@ -32,7 +32,9 @@ public:
     explicit LocalProductService(RecordStore &store, QObject *parent = nullptr);
     ~LocalProductService() override;
 
-    // Every product, in key order (the order of the last saveProducts).
+    // Every product, in key order (the order of the last saveProducts). The list is the one
+    // decoded catalogue the service keeps (shared, not copied, by every holder) and follows
+    // the box: a stock change patches it, a new catalogue drops it until it is asked for again.
     QList<Product> getProducts() const;
     // Replaces the whole catalogue with the list in order (keys 0, 1, ...), all at once: when the
     // write fails the old catalogue stays.
@@ -56,6 +58,9 @@ private:
     };
 
     Box &productsBox() const;
+    void loadCatalogue(Box &box) const;
+    void onCatalogueChanged(const QList<BoxKey> &keys);
+    void dropCatalogue();
     void ensureIndex(Box &box);
     void rebuildIndex(Box &box);
     void onBoxChanged(const QList<BoxKey> &keys);
@@ -63,6 +68,10 @@ private:
     void index(const BoxKey &key, qint64 lineKey);
 
     RecordStore &m_store;
+    mutable QPointer<Box> m_catalogueBox;
+    mutable QMetaObject::Connection m_catalogueConnection;
+    mutable QList<Product> m_catalogue;
+    mutable std::vector<BoxKey> m_catalogueKeys; // the key of each product, ascending
     QPointer<Box> m_indexedBox;
     QMetaObject::Connection m_boxConnection;
     // line key -> keys of the products with that line key, ascending (the first one wins)

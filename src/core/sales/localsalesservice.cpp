@@ -46,6 +46,14 @@ LocalSalesService::LocalSalesService(RecordStore &store, LocalProductService &pr
 {
 }
 
+const SalesProjection &LocalSalesService::projection() const
+{
+    Box &box = m_store.box(BoxNames::sales);
+    if (!m_projection || m_projection->box() != &box)
+        m_projection = std::make_unique<SalesProjection>(box);
+    return *m_projection;
+}
+
 void LocalSalesService::saveSale(const Sale &sale)
 {
     m_store.box(BoxNames::sales).putRecord(sale.localId, sale);
@@ -64,10 +72,26 @@ QList<Sale> LocalSalesService::getAllSales() const
 
 QList<Sale> LocalSalesService::getUnsyncedSales() const
 {
+    // Only the pending ones are decoded, not the year of uploaded sales around them.
+    const Box &box = m_store.box(BoxNames::sales);
     QList<Sale> out;
-    for (Sale &sale : getAllSales()) {
-        if (!sale.isSynced)
-            out.append(std::move(sale));
+    for (const BoxKey &key : projection().unsyncedKeys()) {
+        if (auto sale = box.get<Sale>(key))
+            out.append(std::move(*sale));
+    }
+    return out;
+}
+
+QList<Sale> LocalSalesService::getSalesBetween(const QDateTime &from, const QDateTime &to) const
+{
+    const Box &box = m_store.box(BoxNames::sales);
+    QList<BoxKey> keys = projection().keysBetween(from, to);
+    std::sort(keys.begin(), keys.end());
+    QList<Sale> out;
+    out.reserve(keys.size());
+    for (const BoxKey &key : keys) {
+        if (auto sale = box.get<Sale>(key))
+            out.append(std::move(*sale));
     }
     return out;
 }
@@ -125,14 +149,7 @@ void LocalSalesService::deleteSale(const QString &localId)
 
 double LocalSalesService::getTodaySalesValue() const
 {
-    const QDate today = m_clock().toLocalTime().date();
-    double sum = 0;
-    m_store.box(BoxNames::sales).forEach([&](const BoxKey &, const Value &value) {
-        const Sale *sale = value.recordAs<Sale>();
-        if (sale && sale->transactionDate.toLocalTime().date() == today)
-            sum += sale->finalTotal;
-    });
-    return sum;
+    return projection().totalOn(m_clock().toLocalTime().date());
 }
 
 void LocalSalesService::saveQuotation(const Quotation &quotation)

@@ -3,10 +3,12 @@
 #include "common/clock.h"
 #include "sales/quotation.h"
 #include "sales/sale.h"
+#include "sales/salesprojection.h"
 
 #include <QList>
 #include <QObject>
 #include <nlohmann/json.hpp>
+#include <memory>
 #include <optional>
 
 class LocalProductService;
@@ -35,6 +37,8 @@ public:
     void saveSale(const Sale &sale);
     QList<Sale> getAllSales() const;      // key order (localId text), not time order
     QList<Sale> getUnsyncedSales() const; // same order
+    // The sales dated strictly between the two times, in key order.
+    QList<Sale> getSalesBetween(const QDateTime &from, const QDateTime &to) const;
     std::optional<Sale> getSale(const QString &localId) const;
     // Marks the sale as accepted by the server and copies the server's line ids (sell lines:
     // a JSON array of objects with "variation_id" and "id", or null). Unknown localId: nothing
@@ -48,6 +52,10 @@ public:
     double getTodaySalesValue() const;
     void saveQuotation(const Quotation &quotation); // does not notify
 
+    // The figures kept over sales_box for the dashboard, the history and the register screens:
+    // built on first use from the stored bytes, then following every write.
+    const SalesProjection &projection() const;
+
 signals:
     void changed();
 
@@ -55,4 +63,5 @@ private:
     RecordStore &m_store;
     LocalProductService &m_products;
     Clock m_clock;
+    mutable std::unique_ptr<SalesProjection> m_projection;
 };

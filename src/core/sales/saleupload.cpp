@@ -60,12 +60,13 @@ Json requestBody(const Sale &sale, Path path, qint64 locationId)
 {
     Json object = toJson(sale);
     const QString dateText = uploadDateText(sale.transactionDate);
-    if (path == Path::Background) {
-        object["status"] = "final";
-        object["payment_status"] = "paid";
+    // Both paths send the sale's own status and payment status (toJson writes them): a draft
+    // stays a draft and a credit sale stays due, so the customer's balance grows on the server.
+    if (path == Path::Background)
         object["transaction_date"] = utf8(dateText);
-    }
-    if (sale.payments.isEmpty()) {
+    // Only a paid sale without payments gets the cash payment of its total; a draft or a
+    // credit sale carries none, as it took no money.
+    if (sale.payments.isEmpty() && sale.paymentStatus == QLatin1String("paid")) {
         Json payment = Json::object();
         payment["amount"] = sale.finalTotal;
         payment["method"] = "cash";

@@ -18,8 +18,8 @@ class TemporaryCustomers;
 namespace SaleUpload {
 
 enum class Path {
-    AfterSale,  // right after a sale is made: the sale's own status and ISO date
-    Background, // the sync loop: "final", "paid" and the upload date text
+    AfterSale,  // right after a sale is made: the ISO date as the record writes it
+    Background, // the sync loop: the upload date text
 };
 
 inline const QString kPath = QStringLiteral("/connector/api/sell-sync");
@@ -32,8 +32,9 @@ inline const QString kPath = QStringLiteral("/connector/api/sell-sync");
 QCoro::Task<Sale> withServerCustomer(Sale sale, TemporaryCustomers *temporaryCustomers);
 #endif
 
-// {"sells": [sale]}: the sale's written form with the path's replacements, the upload
-// location appended, and a cash payment of the total when the sale has none.
+// {"sells": [sale]}: the sale's written form (its own status and payment status) with the
+// path's date, the upload location appended, and a cash payment of the total when a paid sale
+// has none.
 Json requestBody(const Sale &sale, Path path, qint64 locationId);
 
 // What an answer says about one sale.

@@ -34,6 +34,10 @@ void recordList(ByteWriter &w, const QList<T> &items)
 template <class T>
 QList<T> readList(const FieldSet &f, quint8 no, bool required)
 {
+    if (f.checkOnly()) {
+        f.checkList(no, required, typeid(T));
+        return {};
+    }
     QList<T> out;
     const std::optional<ValueList> list = f.list(no, required);
     if (!list)

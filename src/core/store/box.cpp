@@ -5,7 +5,9 @@
 #include "store/frame.h"
 #include "store/storefiles.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <set>
 
 using fileops::sysError;
@@ -27,7 +29,117 @@ Box::~Box()
 const Value *Box::getValue(const BoxKey &key) const
 {
     auto it = m_entries.find(key);
-    return it == m_entries.end() ? nullptr : &it->second.value;
+    if (it == m_entries.end())
+        return nullptr;
+    const size_t frame = it->second.frame;
+    auto hit = m_cached.find(frame);
+    if (hit != m_cached.end())
+        return &hit->second;
+    cache(frame, decode(m_frames[frame], nullptr));
+    return &m_cached.find(frame)->second;
+}
+
+std::optional<Value> Box::value(const BoxKey &key) const
+{
+    auto it = m_entries.find(key);
+    if (it == m_entries.end())
+        return std::nullopt;
+    return valueOf(it->second.frame, nullptr);
+}
+
+std::optional<std::pair<const char *, qsizetype>> Box::encoded(const BoxKey &key) const
+{
+    auto it = m_entries.find(key);
+    if (it == m_entries.end())
+        return std::nullopt;
+    return encodedValue(it->second.frame);
+}
+
+std::pair<const char *, qsizetype> Box::encodedValue(size_t frame) const
+{
+    const Frame &f = m_frames[frame];
+    ByteReader r(f.bytes + 4, qsizetype(f.length) - 8, m_registry, m_options.genericRecords);
+    boxframe::readKey(r);
+    return {r.position(), r.remaining()};
+}
+
+Value Box::valueOf(size_t frame, TextCache *texts) const
+{
+    auto hit = m_cached.find(frame);
+    if (hit != m_cached.end())
+        return hit->second;
+    return decode(m_frames[frame], texts);
+}
+
+Value Box::decode(const Frame &f, TextCache *texts) const
+{
+    // The frame passed its checks at opening (or was written here), so this cannot fail on
+    // bytes the box accepted.
+    ByteReader r(f.bytes + 4, qsizetype(f.length) - 8, m_registry, m_options.genericRecords);
+    if (texts)
+        r.shareTexts(texts);
+    DecodeBudget budget(f.length, m_options.genericRecords);
+    r.limitDecoding(&budget);
+    boxframe::readKey(r);
+    return r.value();
+}
+
+void Box::cache(size_t frame, Value value) const
+{
+    m_cached.insert_or_assign(frame, std::move(value));
+    m_cacheOrder.push_back(frame);
+    while (m_cached.size() > kCachedValues && !m_cacheOrder.empty()) {
+        const size_t oldest = m_cacheOrder.front();
+        m_cacheOrder.pop_front();
+        if (oldest != frame)
+            m_cached.erase(oldest);
+    }
+    // Indexes already gone from the cache pile up when entries are rewritten often.
+    if (m_cacheOrder.size() > 4 * kCachedValues) {
+        std::deque<size_t> live;
+        for (size_t f : m_cacheOrder) {
+            if (m_cached.count(f))
+                live.push_back(f);
+        }
+        m_cacheOrder.swap(live);
+    }
+}
+
+void Box::forgetCached(size_t frame) const
+{
+    m_cached.erase(frame);
+}
+
+void Box::clearCache() const
+{
+    m_cached.clear();
+    m_cacheOrder.clear();
+}
+
+const char *Box::hold(const char *data, qint64 size)
+{
+    if (m_chunks.empty() || m_chunks.back().capacity - m_chunks.back().size < size) {
+        // Blocks grow with the box, so a large box needs few and wastes at most an eighth.
+        const qint64 held = heldBytes();
+        const qint64 capacity = std::max(size, std::clamp<qint64>(held / 8, 64 * 1024, 4 * 1024 * 1024));
+        Chunk chunk;
+        chunk.data.reset(new char[size_t(capacity)]);
+        chunk.capacity = capacity;
+        m_chunks.push_back(std::move(chunk));
+    }
+    Chunk &c = m_chunks.back();
+    char *at = c.data.get() + c.size;
+    std::memcpy(at, data, size_t(size));
+    c.size += size;
+    return at;
+}
+
+qint64 Box::heldBytes() const
+{
+    qint64 sum = 0;
+    for (const Chunk &c : m_chunks)
+        sum += c.size;
+    return sum;
 }
 
 QList<BoxKey> Box::keys() const
@@ -160,16 +272,19 @@ void Box::write(std::vector<Change> changes)
 
     appendDurably(w.buffer());
     m_end += w.size();
+    const char *held = hold(w.buffer().constData(), w.size());
 
     QList<BoxKey> changedKeys;
     changedKeys.reserve(qsizetype(changes.size()));
+    const qint64 base = m_end - w.size();
     for (size_t i = 0; i < changes.size(); ++i) {
         Change &c = changes[i];
         const size_t frameIndex = m_frames.size();
-        m_frames.push_back(Frame{placed[i].first, placed[i].second, nullptr});
+        m_frames.push_back(Frame{placed[i].first, held + (placed[i].first - base), placed[i].second, nullptr});
         auto it = m_entries.find(c.key);
         if (it != m_entries.end()) {
             m_frames[it->second.frame].node = nullptr;
+            forgetCached(it->second.frame);
             ++m_obsolete;
         }
         if (!c.value) {
@@ -179,13 +294,14 @@ void Box::write(std::vector<Change> changes)
         } else {
             if (c.key.isInt() && qint64(c.key.toInt()) >= m_nextKey)
                 m_nextKey = qint64(c.key.toInt()) + 1;
-            if (it != m_entries.end()) {
-                it->second.value = std::move(*c.value);
+            if (it != m_entries.end())
                 it->second.frame = frameIndex;
-            } else {
-                it = m_entries.emplace(c.key, Entry{std::move(*c.value), frameIndex}).first;
-            }
+            else
+                it = m_entries.emplace(c.key, Entry{frameIndex}).first;
             m_frames[frameIndex].node = &*it;
+            // What was just written is likely read next (figures, the screen that saved it).
+            if (changes.size() - i <= kCachedValues)
+                cache(frameIndex, std::move(*c.value));
         }
         changedKeys.append(c.key);
     }
@@ -236,6 +352,8 @@ void Box::clear()
     QList<BoxKey> removed = keys();
     m_entries.clear();
     m_frames.clear();
+    m_chunks.clear();
+    clearCache();
     m_end = 0;
     m_obsolete = 0;
     m_nextKey = 0;

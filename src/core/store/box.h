@@ -3,6 +3,9 @@
 #include "common/apperror.h"
 #include "store/boxkey.h"
 #include "store/bytes.h"
+#include "store/frame.h"
+#include "store/recordadapter.h"
+#include "store/textcache.h"
 #include "store/value.h"
 
 #include <QList>
@@ -11,13 +14,16 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class RecordRegistry;
 class StoreFiles;
 
 // One open box: a key/value map held wholly in memory and mirrored by an append-only data
-// file of checksummed frames. Every write call reaches stable storage before it returns.
+// file of checksummed frames. Memory holds the file's bytes once (read at opening, appended
+// with every write) and an index from key to frame; values are decoded when read. Every write
+// call reaches stable storage before it returns.
 // What opening cannot use is never dropped silently: a damaged tail and the entries of a typed
 // box that hold another type are copied to a ".salvage" file beside the box before they go.
 class Box : public QObject
@@ -60,24 +66,43 @@ public:
     static QString salvageExtension() { return QStringLiteral(".salvage"); }
 
     const QString &name() const { return m_name; }
+    const RecordRegistry *registry() const { return m_registry; }
     QString dataPath() const { return m_dataPath; }
     const OpenReport &openReport() const { return m_report; }
     bool isOpen() const { return m_fd >= 0 || m_options.readOnly; }
 
-    // Reads.
+    // Reads. Values are decoded from the held bytes when asked for; a few recently read or
+    // written ones stay decoded. The pointer getValue returns stays valid until the entry is
+    // written or deleted, the box is compacted or cleared, or a few hundred other entries have
+    // been read since; callers that keep a value take a copy (value()).
     bool containsKey(const BoxKey &key) const { return m_entries.count(key) != 0; }
     const Value *getValue(const BoxKey &key) const;
+    std::optional<Value> value(const BoxKey &key) const;
     int length() const { return int(m_entries.size()); }
     bool isEmpty() const { return m_entries.empty(); }
     QList<BoxKey> keys() const;
     std::optional<BoxKey> keyAt(int index) const;
-    // Visits every entry in key order (whole-number keys ascending, then text keys).
+    // Visits every entry in key order (whole-number keys ascending, then text keys), decoding
+    // each one for the call only.
     template <class F>
     void forEach(F &&f) const
     {
+        TextCache texts;
         for (const auto &[key, entry] : m_entries)
-            f(key, entry.value);
+            f(key, valueOf(entry.frame, &texts));
     }
+    // Visits the stored bytes of every entry's value (the tagged value, as in the file) in key
+    // order, without decoding: for figures that need a few fields of each record.
+    template <class F>
+    void forEachEncoded(F &&f) const
+    {
+        for (const auto &[key, entry] : m_entries) {
+            const auto [data, size] = encodedValue(entry.frame);
+            f(key, data, size);
+        }
+    }
+    // The stored bytes of the value under `key` (the tagged value), or none.
+    std::optional<std::pair<const char *, qsizetype>> encoded(const BoxKey &key) const;
 
     template <class T>
     std::optional<T> get(const BoxKey &key) const
@@ -95,12 +120,10 @@ public:
     {
         QList<T> out;
         out.reserve(qsizetype(m_entries.size()));
-        for (const auto &[key, entry] : m_entries) {
-            const T *rec = entry.value.template recordAs<T>();
-            if (!rec)
-                throw AppError(QStringLiteral("Value under key %1 of box %2 has another type.").arg(key.toString(), m_name));
-            out.append(*rec);
-        }
+        TextCache texts;
+        const auto *adapter = typedAdapter<T>();
+        for (const auto &[key, entry] : m_entries)
+            out.append(recordAt<T>(key, entry.frame, adapter, &texts));
         return out;
     }
     template <class T>
@@ -108,14 +131,14 @@ public:
     {
         QList<std::pair<BoxKey, T>> out;
         out.reserve(qsizetype(m_entries.size()));
-        for (const auto &[key, entry] : m_entries) {
-            const T *rec = entry.value.template recordAs<T>();
-            if (!rec)
-                throw AppError(QStringLiteral("Value under key %1 of box %2 has another type.").arg(key.toString(), m_name));
-            out.append({key, *rec});
-        }
+        TextCache texts;
+        const auto *adapter = typedAdapter<T>();
+        for (const auto &[key, entry] : m_entries)
+            out.append({key, recordAt<T>(key, entry.frame, adapter, &texts)});
         return out;
     }
+    // Bytes held in memory for the file's frames (the file itself, less any cut tail).
+    qint64 heldBytes() const;
 
     // Writes. Each call is one durable append; on failure nothing changes (file or memory).
     void put(const BoxKey &key, Value value);
@@ -151,13 +174,13 @@ signals:
 private:
     struct Entry
     {
-        Value value;
         size_t frame; // index into m_frames
     };
     using Node = std::pair<const BoxKey, Entry>;
     struct Frame
     {
-        qint64 offset;
+        qint64 offset;     // in the data file
+        const char *bytes; // the same bytes, held in m_chunks
         quint32 length;
         Node *node; // the entry this frame holds while it is live; null once obsolete
     };
@@ -166,11 +189,20 @@ private:
         BoxKey key;
         std::optional<Value> value; // none: delete
     };
+    // Bytes held for the frames, in blocks that never move once filled.
+    struct Chunk
+    {
+        std::unique_ptr<char[]> data;
+        qint64 size = 0;
+        qint64 capacity = 0;
+    };
+    static constexpr size_t kCachedValues = 256;
 
     Box(QString dir, QString name, const RecordRegistry *registry, std::optional<quint8> recordType, Options options);
     void load();
     void checkKeysLeft(size_t count) const;
     void applyFrames(const char *data, qint64 size);
+    void checkStoredValue(ByteReader &r) const;
     void cutDamagedTail(const char *data);
     void leaveOutOtherTypes(const char *data);
     void write(std::vector<Change> changes);
@@ -181,6 +213,43 @@ private:
     void swapInCompactionFile(int out, const QString &failure);
     void checkValue(const Value &value) const;
     void checkOpen() const;
+    const char *hold(const char *data, qint64 size);
+    Value decode(const Frame &frame, TextCache *texts) const;
+    Value valueOf(size_t frame, TextCache *texts) const;
+    std::pair<const char *, qsizetype> encodedValue(size_t frame) const;
+    void cache(size_t frame, Value value) const;
+    void forgetCached(size_t frame) const;
+    void clearCache() const;
+    template <class T>
+    const TypedRecordAdapter<T> *typedAdapter() const
+    {
+        if (!m_registry || m_options.genericRecords)
+            return nullptr;
+        return dynamic_cast<const TypedRecordAdapter<T> *>(m_registry->byType(typeid(T)));
+    }
+    // The record under `frame` as a T: built straight from the bytes when not cached, without
+    // the shared value a read through Value makes.
+    template <class T>
+    T recordAt(const BoxKey &key, size_t frame, const TypedRecordAdapter<T> *adapter, TextCache *texts) const
+    {
+        if (adapter && !m_cached.count(frame)) {
+            const Frame &f = m_frames[frame];
+            ByteReader r(f.bytes + 4, qsizetype(f.length) - 8, m_registry);
+            r.shareTexts(texts);
+            DecodeBudget budget(f.length, false);
+            r.limitDecoding(&budget);
+            boxframe::readKey(r);
+            if (r.remaining() > 0 && quint8(*r.position()) == BoxTag::RecordBase + static_cast<const RecordAdapter *>(adapter)->typeId()) {
+                r.u8();
+                return adapter->buildRecord(readFields(r, adapter));
+            }
+        }
+        const Value v = valueOf(frame, texts);
+        const T *rec = v.template recordAs<T>();
+        if (!rec)
+            throw AppError(QStringLiteral("Value under key %1 of box %2 has another type.").arg(key.toString(), m_name));
+        return *rec;
+    }
 
     QString m_dir;
     QString m_name;
@@ -200,5 +269,10 @@ private:
     std::map<BoxKey, Entry> m_entries;
     std::vector<Frame> m_frames;
     std::vector<Frame> m_otherTypeFrames; // found while opening, until they are set aside
+    std::vector<Chunk> m_chunks;
+    // Recently read or written values by frame index; a new frame never reuses an index until
+    // compaction renumbers them, so a cached value can never be an outdated one.
+    mutable std::unordered_map<size_t, Value> m_cached;
+    mutable std::deque<size_t> m_cacheOrder;
     OpenReport m_report;
 };

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 
@@ -75,37 +76,42 @@ void Box::load()
     if (size < 0)
         throw AppError(sysError(QStringLiteral("Cannot read box %1").arg(m_name), errno));
     m_report.fileBytes = size;
+    // The file is read once into memory; reads are served from these bytes from then on.
+    Chunk chunk;
+    chunk.data.reset(new char[size_t(std::max<qint64>(size, 1))]);
+    chunk.capacity = size;
+    qint64 got = 0;
+    while (got < size) {
+        const ssize_t n = m_files.pread(m_fd, chunk.data.get() + got, size_t(size - got), got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw AppError(sysError(m_options.readOnly ? QStringLiteral("Cannot read %1").arg(m_dataPath)
+                                                       : QStringLiteral("Cannot read box %1").arg(m_name),
+                                    errno));
+        // Without the lock (read-only) the owner may cut the file while we read.
+        if (n == 0)
+            break;
+        got += n;
+    }
+    chunk.size = got;
+    m_report.fileBytes = got;
+    const char *data = chunk.data.get();
+    m_chunks.push_back(std::move(chunk));
+    applyFrames(data, got);
+    m_end = m_report.validBytes;
+    // A cut tail is not part of the box: the next write lands where it began.
+    m_chunks.back().size = m_end;
+    m_chunks.back().capacity = m_end;
     if (m_options.readOnly) {
-        // Without the lock the owner may cut the file while we read; a mapping would then fault.
-        QByteArray copy(size, Qt::Uninitialized);
-        qint64 got = 0;
-        while (got < size) {
-            const ssize_t n = m_files.pread(m_fd, copy.data() + got, size_t(size - got), got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                throw AppError(sysError(QStringLiteral("Cannot read %1").arg(m_dataPath), errno));
-            if (n == 0)
-                break;
-            got += n;
-        }
-        m_report.fileBytes = got;
-        applyFrames(copy.constData(), got);
-        m_end = m_report.validBytes;
         m_files.close(m_fd);
         m_fd = -1;
         return;
     }
-
-    const std::unique_ptr<StoreFiles::View> view = m_files.view(m_fd, size);
-    if (!view)
-        throw AppError(sysError(QStringLiteral("Cannot read box %1").arg(m_name), errno));
-    applyFrames(view->data(), size);
-    m_end = m_report.validBytes;
     if (m_report.validBytes < m_report.fileBytes)
-        cutDamagedTail(view->data());
+        cutDamagedTail(data);
     if (!m_otherTypeFrames.empty())
-        leaveOutOtherTypes(view->data());
+        leaveOutOtherTypes(data);
 }
 
 void Box::cutDamagedTail(const char *data)
@@ -143,7 +149,6 @@ void Box::applyFrames(const char *data, qint64 size)
 {
     qint64 pos = 0;
     qint64 highest = -1;
-    TextCache texts;
     const int recordTag = m_recordType ? BoxTag::RecordBase + *m_recordType : -1; // -1: any value
     while (size - pos >= 4) {
         const quint32 length = qFromLittleEndian<quint32>(data + pos);
@@ -156,7 +161,6 @@ void Box::applyFrames(const char *data, qint64 size)
 
         // The checksum holds, so anything undecodable below is a real error, not a torn write.
         ByteReader r(frame + 4, qsizetype(length) - 8, m_registry, m_options.genericRecords);
-        r.shareTexts(&texts);
         DecodeBudget budget(length, m_options.genericRecords);
         r.limitDecoding(&budget);
         std::optional<BoxKey> key = boxframe::readKey(r);
@@ -168,8 +172,8 @@ void Box::applyFrames(const char *data, qint64 size)
             blog(QStringLiteral("Box %1 holds a value of another type under key %2 (frame at offset %3); left out.")
                      .arg(m_name, key->toString())
                      .arg(pos));
-            m_frames.push_back(Frame{pos, length, nullptr});
-            m_otherTypeFrames.push_back(Frame{pos, length, nullptr});
+            m_frames.push_back(Frame{pos, frame, length, nullptr});
+            m_otherTypeFrames.push_back(Frame{pos, frame, length, nullptr});
             ++m_obsolete;
             ++m_report.otherTypeFrames;
             ++m_report.frames;
@@ -177,9 +181,9 @@ void Box::applyFrames(const char *data, qint64 size)
             continue;
         }
 
-        std::optional<Value> value;
         if (!deletion) {
-            value = r.value();
+            // Checked in full, then dropped: values are decoded again when read.
+            checkStoredValue(r);
             if (r.remaining() != 0)
                 throw AppError(QStringLiteral("Frame of box %1 at offset %2 has %3 bytes after its value.")
                                    .arg(m_name)
@@ -188,7 +192,7 @@ void Box::applyFrames(const char *data, qint64 size)
         }
 
         const size_t frameIndex = m_frames.size();
-        m_frames.push_back(Frame{pos, length, nullptr});
+        m_frames.push_back(Frame{pos, frame, length, nullptr});
         // Files written by add hold ascending keys: a key past the last one needs no search.
         const bool pastLast = m_entries.empty() || m_entries.rbegin()->first < *key;
         auto it = pastLast ? m_entries.end() : m_entries.find(*key);
@@ -202,12 +206,10 @@ void Box::applyFrames(const char *data, qint64 size)
         } else {
             if (key->isInt() && qint64(key->toInt()) > highest)
                 highest = key->toInt();
-            if (it != m_entries.end()) {
-                it->second.value = std::move(*value);
+            if (it != m_entries.end())
                 it->second.frame = frameIndex;
-            } else {
-                it = m_entries.emplace_hint(pastLast ? m_entries.end() : it, std::move(*key), Entry{std::move(*value), frameIndex});
-            }
+            else
+                it = m_entries.emplace_hint(pastLast ? m_entries.end() : it, std::move(*key), Entry{frameIndex});
             m_frames[frameIndex].node = &*it;
         }
         ++m_report.frames;
@@ -216,4 +218,9 @@ void Box::applyFrames(const char *data, qint64 size)
     m_report.validBytes = pos;
     m_report.obsoleteFrames = m_obsolete;
     m_nextKey = highest + 1;
+}
+
+void Box::checkStoredValue(ByteReader &r) const
+{
+    r.checkValue();
 }

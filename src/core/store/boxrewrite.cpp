@@ -10,6 +10,7 @@
 #include "store/storefiles.h"
 
 #include <QFile>
+#include <algorithm>
 #include <map>
 #include <cerrno>
 #include <cstring>
@@ -82,63 +83,66 @@ void Box::compact()
     const qint64 fileSize = m_files.size(m_fd);
     if (fileSize < 0)
         throw AppError(sysError(QStringLiteral("Could not compact box"), errno));
-    std::unique_ptr<StoreFiles::View> view = m_files.view(m_fd, fileSize);
-    if (!view)
-        throw AppError(sysError(QStringLiteral("Could not compact box"), errno));
     const QString failure = QStringLiteral("Could not compact box");
-    const int out = createCompactionFile(failure);
-    auto fail = [&](const QString &message) {
-        m_files.close(out);
-        m_files.unlink(QFile::encodeName(m_compactPath));
-        throw AppError(message);
-    };
 
-    // Frames are appended in file order, so walking them in order copies the live ones in
-    // the order of their offsets without sorting.
-    std::vector<Frame> kept;
-    kept.reserve(m_entries.size());
-    std::vector<char> buffer(kCompactionBuffer);
-    size_t used = 0;
-    qint64 written = 0;
-    int err = 0;
+    // The live frames, in the order of their offsets (frames are appended in file order), are
+    // copied from memory into one new block, which is both the new file and what memory holds.
+    qint64 liveBytes = 0;
     for (const Frame &f : m_frames) {
         if (!f.node)
             continue;
         if (f.offset + qint64(f.length) > fileSize)
-            fail(QStringLiteral("Could not compact box: Unexpected EOF."));
-        const char *src = view->data() + f.offset;
-        quint32 left = f.length;
-        while (left > 0) {
-            const size_t n = std::min<size_t>(left, buffer.size() - used);
-            std::memcpy(buffer.data() + used, src, n);
-            used += n;
-            src += n;
-            left -= quint32(n);
-            if (used == buffer.size()) {
-                if (!fileops::writeAll(m_files, out, buffer.data(), qint64(used), written, &err))
-                    fail(sysError(QStringLiteral("Could not compact box"), err));
-                written += qint64(used);
-                used = 0;
-            }
+            throw AppError(QStringLiteral("Could not compact box: Unexpected EOF."));
+        liveBytes += f.length;
+    }
+    Chunk chunk;
+    chunk.data.reset(new char[size_t(std::max<qint64>(liveBytes, 1))]);
+    chunk.capacity = liveBytes;
+    std::vector<Frame> kept;
+    kept.reserve(m_entries.size());
+    std::vector<size_t> oldIndex;
+    oldIndex.reserve(m_entries.size());
+    for (size_t i = 0; i < m_frames.size(); ++i) {
+        const Frame &f = m_frames[i];
+        if (!f.node)
+            continue;
+        char *at = chunk.data.get() + chunk.size;
+        std::memcpy(at, f.bytes, f.length);
+        kept.push_back(Frame{chunk.size, at, f.length, f.node});
+        oldIndex.push_back(i);
+        chunk.size += f.length;
+    }
+
+    const int out = createCompactionFile(failure);
+    int err = 0;
+    for (qint64 written = 0; written < chunk.size;) {
+        const qint64 n = std::min<qint64>(kCompactionBuffer, chunk.size - written);
+        if (!fileops::writeAll(m_files, out, chunk.data.get() + written, n, written, &err)) {
+            m_files.close(out);
+            m_files.unlink(QFile::encodeName(m_compactPath));
+            throw AppError(sysError(failure, err));
         }
-        kept.push_back(Frame{0, f.length, f.node});
+        written += n;
     }
-    if (used > 0) {
-        if (!fileops::writeAll(m_files, out, buffer.data(), qint64(used), written, &err))
-            fail(sysError(QStringLiteral("Could not compact box"), err));
-        written += qint64(used);
-    }
-    view.reset();
     swapInCompactionFile(out, failure);
 
-    qint64 offset = 0;
+    // Cached values move with their frames.
+    std::unordered_map<size_t, Value> cached;
+    std::deque<size_t> order;
     for (size_t i = 0; i < kept.size(); ++i) {
-        kept[i].offset = offset;
-        offset += kept[i].length;
         kept[i].node->second.frame = i;
+        auto hit = m_cached.find(oldIndex[i]);
+        if (hit != m_cached.end()) {
+            cached.emplace(i, std::move(hit->second));
+            order.push_back(i);
+        }
     }
+    m_cached.swap(cached);
+    m_cacheOrder.swap(order);
     m_frames = std::move(kept);
-    m_end = offset;
+    m_chunks.clear();
+    m_chunks.push_back(std::move(chunk));
+    m_end = liveBytes;
     m_obsolete = 0;
 }
 
@@ -171,6 +175,9 @@ std::vector<quint32> Box::replaceAll(std::vector<Value> values)
     QList<BoxKey> changedKeys = keys();
     std::map<BoxKey, Entry> old;
     old.swap(m_entries);
+    clearCache();
+    m_chunks.clear();
+    const char *held = hold(w.buffer().constData(), w.size());
     m_frames.clear();
     m_frames.reserve(values.size());
     std::vector<quint32> added;
@@ -178,8 +185,8 @@ std::vector<quint32> Box::replaceAll(std::vector<Value> values)
     qint64 offset = 0;
     for (size_t i = 0; i < values.size(); ++i) {
         const quint32 key = quint32(i);
-        auto it = m_entries.emplace_hint(m_entries.end(), BoxKey(key), Entry{std::move(values[i]), i});
-        m_frames.push_back(Frame{offset, lengths[i], &*it});
+        auto it = m_entries.emplace_hint(m_entries.end(), BoxKey(key), Entry{i});
+        m_frames.push_back(Frame{offset, held + offset, lengths[i], &*it});
         offset += lengths[i];
         added.push_back(key);
         if (!old.count(BoxKey(key)))

@@ -279,3 +279,53 @@ void ByteReader::skipValue()
     }
     throw AppError(QStringLiteral("Unsupported value tag: %1. Frame might be corrupted.").arg(tag));
 }
+
+void ByteReader::skipText()
+{
+    const quint32 n = u32();
+    need(qsizetype(n));
+    charge(2 * qint64(n)); // UTF-16
+    m_p += n;
+}
+
+void ByteReader::checkValue()
+{
+    need(1);
+    const quint8 tag = quint8(*m_p);
+    const RecordAdapter *adapter = tag >= BoxTag::RecordBase && m_registry && !m_generic ? m_registry->byId(tag - BoxTag::RecordBase) : nullptr;
+    if (!adapter) {
+        value();
+        return;
+    }
+    ++m_p;
+    enter();
+    DepthGuard guard{m_depth};
+    checkRecord(*this, adapter);
+}
+
+bool ByteReader::checkRecordList(std::type_index type)
+{
+    u8(); // the list's tag, checked by the caller
+    enter();
+    DepthGuard guard{m_depth};
+    const quint32 n = u32();
+    need(qsizetype(n)); // every element takes at least its tag byte
+    charge(qint64(n) * qint64(sizeof(Value)));
+    bool allOfType = true;
+    for (quint32 i = 0; i < n; ++i) {
+        need(1);
+        const quint8 tag = quint8(*m_p);
+        const RecordAdapter *adapter = tag >= BoxTag::RecordBase && m_registry && !m_generic ? m_registry->byId(tag - BoxTag::RecordBase) : nullptr;
+        if (adapter && adapter->type() == type) {
+            ++m_p;
+            enter();
+            DepthGuard inner{m_depth};
+            checkRecord(*this, adapter);
+        } else {
+            // Read as before, so its own faults come first; then the list is refused.
+            value();
+            allOfType = false;
+        }
+    }
+    return allOfType;
+}

@@ -7,6 +7,7 @@
 #include <QtEndian>
 #include <cstring>
 #include <typeindex>
+#include <typeinfo>
 
 class RecordRegistry;
 class TextCache;
@@ -127,6 +128,14 @@ public:
     Value value();
     // Walks over one tagged value, checking its structure without building it.
     void skipValue();
+    // Checks one tagged value as value() would read it, failing the same way, but builds no
+    // record: a record of a registered type is checked field by field and dropped.
+    void checkValue();
+    // At a list field: checks each element, records of `type` without building them. False
+    // when an element is not such a record (value() would have read it as something else).
+    bool checkRecordList(std::type_index type);
+    // Over a text's payload, charged as if it were read.
+    void skipText();
 
     const RecordRegistry *registry() const { return m_registry; }
     // Texts read from here on (and by nested readers) are shared through `cache`.

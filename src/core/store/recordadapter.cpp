@@ -98,6 +98,10 @@ QString FieldSet::requiredText(quint8 no) const
     auto r = reader(no, true);
     if (r->u8() != BoxTag::Text)
         wrongType(no, "a text");
+    if (m_checkOnly) {
+        r->skipText();
+        return QString();
+    }
     return r->text();
 }
 
@@ -114,6 +118,10 @@ std::optional<QString> FieldSet::optionalText(quint8 no) const
         return std::nullopt;
     if (r->u8() != BoxTag::Text)
         wrongType(no, "a text");
+    if (m_checkOnly) {
+        r->skipText();
+        return QString();
+    }
     return r->text();
 }
 
@@ -140,7 +148,8 @@ QDateTime FieldSet::requiredDateTime(quint8 no) const
     auto r = reader(no, true);
     if (r->u8() != BoxTag::DateTime)
         wrongType(no, "a date-time");
-    return fromStored(r->dateTime());
+    const StoredDateTime stored = r->dateTime();
+    return m_checkOnly ? QDateTime() : fromStored(stored);
 }
 
 std::optional<QDateTime> FieldSet::optionalDateTime(quint8 no) const
@@ -150,7 +159,19 @@ std::optional<QDateTime> FieldSet::optionalDateTime(quint8 no) const
         return std::nullopt;
     if (r->u8() != BoxTag::DateTime)
         wrongType(no, "a date-time");
-    return fromStored(r->dateTime());
+    const StoredDateTime stored = r->dateTime();
+    return m_checkOnly ? QDateTime() : fromStored(stored);
+}
+
+void FieldSet::checkList(quint8 no, bool required, std::type_index elementType) const
+{
+    auto r = reader(no, required);
+    if (!r)
+        return;
+    if (quint8(*r->position()) != BoxTag::List)
+        wrongType(no, "a list");
+    if (!r->checkRecordList(elementType))
+        throw AppError(QStringLiteral("%1 record: field %2 holds an element of another type.").arg(recordName).arg(no));
 }
 
 std::optional<ValueList> FieldSet::list(quint8 no, bool required) const
@@ -229,4 +250,33 @@ RecordValue readRecord(ByteReader &r, const RecordAdapter *adapter, quint8 typeI
     out.type = adapter->type();
     out.data = adapter->build(fields);
     return out;
+}
+
+void checkRecord(ByteReader &r, const RecordAdapter *adapter)
+{
+    const quint8 count = r.u8();
+    r.charge(adapter->decodedSize());
+    FieldSet fields(r);
+    fields.m_checkOnly = true;
+    fields.recordName = adapter->typeName();
+    for (quint8 i = 0; i < count; ++i) {
+        const quint8 no = r.u8();
+        fields.setEncoded(no, r.position());
+        r.skipValue();
+    }
+    adapter->check(fields);
+}
+
+FieldSet readFields(ByteReader &r, const RecordAdapter *adapter)
+{
+    const quint8 count = r.u8();
+    r.charge(adapter->decodedSize());
+    FieldSet fields(r);
+    fields.recordName = adapter->typeName();
+    for (quint8 i = 0; i < count; ++i) {
+        const quint8 no = r.u8();
+        fields.setEncoded(no, r.position());
+        r.skipValue();
+    }
+    return fields;
 }

@@ -61,10 +61,17 @@ public:
         return true;
     }
 
+    // Checking only: texts and date-times are checked but not built (read as empty), lists of
+    // records are checked element by element (checkList) and read as empty.
+    bool checkOnly() const { return m_checkOnly; }
+    void checkList(quint8 no, bool required, std::type_index elementType) const;
+
     QString recordName;
 
 private:
     friend RecordValue readRecord(ByteReader &r, const RecordAdapter *adapter, quint8 typeId, bool generic);
+    friend void checkRecord(ByteReader &r, const RecordAdapter *adapter);
+    friend FieldSet readFields(ByteReader &r, const RecordAdapter *adapter);
     explicit FieldSet(const ByteReader &source);
     void setEncoded(quint8 no, const char *at);
 
@@ -79,6 +86,7 @@ private:
     const char *m_end = nullptr;
     ByteReader m_source;
     QByteArray m_owned; // the encoded values given to set()
+    bool m_checkOnly = false;
 };
 
 // Writes and reads one record type; registered under its record type id.
@@ -91,6 +99,8 @@ public:
     virtual QString typeName() const = 0;
     virtual void write(ByteWriter &w, const void *record) const = 0;
     virtual std::shared_ptr<const void> build(const FieldSet &fields) const = 0;
+    // Fails as build would, without keeping anything (fields in checking mode).
+    virtual void check(const FieldSet &fields) const = 0;
     // What one built record takes in memory, beyond its texts and lists.
     virtual qsizetype decodedSize() const = 0;
 
@@ -110,6 +120,7 @@ public:
     {
         return std::make_shared<const T>(buildRecord(fields));
     }
+    void check(const FieldSet &fields) const override { (void)buildRecord(fields); }
     qsizetype decodedSize() const override { return qsizetype(sizeof(T)) + 16; } // + shared block
     virtual void writeRecord(ByteWriter &w, const T &record) const = 0;
     virtual T buildRecord(const FieldSet &fields) const = 0;
@@ -134,3 +145,7 @@ private:
 
 // Reads the record of type `typeId` at the reader (count byte, then number/value pairs).
 RecordValue readRecord(ByteReader &r, const RecordAdapter *adapter, quint8 typeId, bool generic);
+// Checks the record at the reader as readRecord would read it with `adapter`, building nothing.
+void checkRecord(ByteReader &r, const RecordAdapter *adapter);
+// The fields of the record at the reader (after its tag byte), as readRecord collects them.
+FieldSet readFields(ByteReader &r, const RecordAdapter *adapter);

@@ -30,8 +30,9 @@ Json body(const CashRegister &shift, const QList<Sale> &linked, qint64 locationI
     j["created_at"] = utf8(uploadDateText(shift.openedAt));
     j["closed_at"] = utf8(shift.closedAt ? uploadDateText(*shift.closedAt) : QString());
     j["initial_amount"] = shift.openingAmount;
-    // The amount the terminal expected in the drawer; the counted amount is not sent.
-    j["closing_amount"] = shift.expectedAmount.value_or(shift.openingAmount);
+    // The cash the cashier counted, so that a shortage shows in the back office; a shift
+    // closed without a count falls back to what the terminal expected, then to the float.
+    j["closing_amount"] = shift.closingAmount.value_or(shift.expectedAmount.value_or(shift.openingAmount));
     j["status"] = "close";
     j["total_card_slips"] = 0;
     j["total_cheques"] = 0;

@@ -246,7 +246,7 @@ QCoro::Task<SyncService::Counts> SyncService::_syncRegisters()
 QCoro::Task<bool> SyncService::pushRegister(CashRegister shift)
 {
     try {
-        const QList<Sale> linked = RegisterUpload::linkedSales(shift, m_deps.localSales.getAllSales());
+        const QList<Sale> linked = RegisterUpload::linkedSales(shift, shift.closedAt ? m_deps.localSales.getSalesBetween(shift.openedAt, *shift.closedAt) : QList<Sale>());
         Json body = RegisterUpload::body(shift, linked, uploadLocationId(&m_deps.settings, &m_deps.business));
         blog(QStringLiteral("SyncService: Pushing register %1 with payload: %2").arg(shift.id, toText(body)));
         const ApiResponse response = co_await m_deps.api.post(RegisterUpload::kPath, std::move(body));

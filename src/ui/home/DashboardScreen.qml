@@ -214,6 +214,20 @@ Page {
                 spacing: 16
 
                 QuickActionButton {
+                    objectName: "posAction"
+                    text: "Point of Sale"
+                    iconName: "point-of-sale"
+                    accent: AppTheme.primary
+                    onClicked: vm.openPointOfSale()
+                }
+                QuickActionButton {
+                    objectName: "salesHistoryAction"
+                    text: "Sales History"
+                    iconName: "history"
+                    accent: AppTheme.info
+                    onClicked: vm.navigate("salesHistory")
+                }
+                QuickActionButton {
                     objectName: "inventoryAction"
                     text: "Inventory"
                     iconName: "inventory"
@@ -233,6 +247,14 @@ Page {
                     iconName: "monitor"
                     accent: AppTheme.secondary
                     onClicked: vm.openCustomerDisplay()
+                }
+                QuickActionButton {
+                    objectName: "closeRegisterAction"
+                    visible: vm.hasOpenRegister
+                    text: "Close Register"
+                    iconName: "lock"
+                    accent: AppTheme.error
+                    onClicked: vm.navigate("closeRegister")
                 }
             }
         }

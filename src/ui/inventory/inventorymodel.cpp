@@ -73,31 +73,18 @@ QHash<int, QByteArray> InventoryModel::roleNames() const
     };
 }
 
-std::vector<int> InventoryModel::matching() const
-{
-    std::vector<int> out;
-    out.reserve(m_rows.size());
-    const QString needle = m_filter.toLower();
-    for (size_t i = 0; i < m_rows.size(); ++i) {
-        const Row &row = m_rows[i];
-        if (needle.isEmpty() || row.nameLower.contains(needle) || row.skuLower.contains(needle))
-            out.push_back(int(i));
-    }
-    return out;
-}
-
 void InventoryModel::setProducts(const QList<Product> &products)
 {
     std::vector<Row> rows;
     rows.reserve(size_t(products.size()));
     for (const Product &p : products)
-        rows.push_back(Row{p, p.name.toLower(), p.sku.toLower(), std::nullopt});
+        rows.push_back(Row{p, std::nullopt});
 
     // Same products in the same places (a stock change, a price change): refresh in place.
     bool sameRows = rows.size() == m_rows.size();
     for (size_t i = 0; sameRows && i < rows.size(); ++i)
         sameRows = rows[i].product.lineKey() == m_rows[i].product.lineKey()
-            && rows[i].nameLower == m_rows[i].nameLower && rows[i].skuLower == m_rows[i].skuLower;
+            && rows[i].product.name == m_rows[i].product.name && rows[i].product.sku == m_rows[i].product.sku;
 
     if (sameRows) {
         m_rows = std::move(rows);
@@ -108,7 +95,8 @@ void InventoryModel::setProducts(const QList<Product> &products)
     const int before = rowCount();
     beginResetModel();
     m_rows = std::move(rows);
-    m_visible = matching();
+    m_search.setProducts(products);
+    m_visible = m_search.apply({m_filter});
     endResetModel();
     if (before != rowCount())
         emit countChanged();
@@ -121,7 +109,7 @@ void InventoryModel::setFilter(const QString &text)
     m_filter = text;
     const int before = rowCount();
     beginResetModel();
-    m_visible = matching();
+    m_visible = m_search.apply({m_filter});
     endResetModel();
     if (before != rowCount())
         emit countChanged();

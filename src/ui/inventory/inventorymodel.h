@@ -2,6 +2,7 @@
 
 #include "common/formatting.h"
 #include "products/product.h"
+#include "products/productfilter.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -57,17 +58,15 @@ private:
     struct Row
     {
         Product product;
-        QString nameLower;
-        QString skuLower;
         mutable std::optional<double> price; // worked out when first drawn
     };
 
-    std::vector<int> matching() const;
     QUrl imageUrl(const Product &product) const;
 
     std::vector<Row> m_rows;
     std::vector<int> m_visible; // indexes into m_rows
     QString m_filter;
+    ProductFilter m_search; // keys of m_rows, made once per list
     QString m_currency = Format::defaultCurrencySymbol();
     QUrl m_imageBase;
 };

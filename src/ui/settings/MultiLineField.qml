@@ -9,6 +9,7 @@ FocusScope {
     property string iconName: ""
     property int lines: 2
     property alias text: area.text
+    property alias placeholderText: area.placeholderText
     readonly property alias input: area
 
     signal textEdited()

@@ -1,8 +1,10 @@
 #include "appservices.h"
 
 #include "home/salesfigures.h"
+#include "history/salesindex.h"
 #include "navigator.h"
 #include "notices/noticecenter.h"
+#include "sales/localsalesservice.h"
 
 #include <QMetaEnum>
 
@@ -61,9 +63,16 @@ QString AppServices::currencySymbol() const
     return currencySymbolOf(m_refs.business ? m_refs.business->details() : std::nullopt);
 }
 
+SalesIndex *AppServices::salesIndex()
+{
+    if (!m_salesIndex && m_refs.store)
+        m_salesIndex = std::make_unique<SalesIndex>(*m_refs.store);
+    return m_salesIndex.get();
+}
+
 SalesFigures *AppServices::salesFigures()
 {
-    if (!m_figures && m_refs.store)
-        m_figures = std::make_unique<SalesFigures>(*m_refs.store);
+    if (!m_figures && m_refs.store && m_refs.localSales)
+        m_figures = std::make_unique<SalesFigures>(*m_refs.store, m_refs.localSales->projection());
     return m_figures.get();
 }

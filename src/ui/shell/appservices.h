@@ -32,6 +32,7 @@ class LocalDataPurge;
 class ReceiptService;
 class RecordStore;
 class SalesFigures;
+class SalesIndex;
 class StorageService;
 
 // The long-lived services as the composition root built them, handed to the window's root
@@ -154,6 +155,8 @@ public:
     // The dashboard's figures over sales_box and products_box, built on first use and kept for
     // the life of the process so that opening the dashboard again costs nothing. Needs store.
     SalesFigures *salesFigures();
+    // The sales history's and the register closing's view of sales_box, kept the same way.
+    SalesIndex *salesIndex();
 
 signals:
     void authenticationChanged();
@@ -162,6 +165,7 @@ private:
     ServiceRefs m_refs;
     std::unique_ptr<Navigator> m_navigator;
     std::unique_ptr<SalesFigures> m_figures;
+    std::unique_ptr<SalesIndex> m_salesIndex;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(AppServices::Services)

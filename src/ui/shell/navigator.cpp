@@ -23,6 +23,15 @@ void Navigator::navigate(const QString &route, const QVariantMap &properties)
     emit navigationRequested(route, properties);
 }
 
+void Navigator::replace(const QString &route, const QVariantMap &properties)
+{
+    if (!m_routes.isEmpty() && !m_known.contains(route)) {
+        blog(QStringLiteral("Navigator: no route \"%1\"").arg(route));
+        return;
+    }
+    emit replaceRequested(route, properties);
+}
+
 void Navigator::back()
 {
     emit backRequested();

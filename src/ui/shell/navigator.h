@@ -28,12 +28,15 @@ public:
     // Opens the route's screen over the current one (or its dialog, or whatever the table says
     // the route does), with these properties besides the services.
     Q_INVOKABLE void navigate(const QString &route, const QVariantMap &properties = {});
+    // The route's screen takes the current screen's place (going back skips the one replaced).
+    Q_INVOKABLE void replace(const QString &route, const QVariantMap &properties = {});
     // Closes the current screen, back to the one under it.
     Q_INVOKABLE void back();
 
 signals:
     void routesChanged();
     void navigationRequested(const QString &route, const QVariantMap &properties);
+    void replaceRequested(const QString &route, const QVariantMap &properties);
     void backRequested();
 
 private:

@@ -25,6 +25,12 @@ void ScreenViewModel::navigate(const QString &route, const QVariantMap &properti
         m_services->navigator()->navigate(route, properties);
 }
 
+void ScreenViewModel::replaceWith(const QString &route, const QVariantMap &properties)
+{
+    if (m_services)
+        m_services->navigator()->replace(route, properties);
+}
+
 void ScreenViewModel::back()
 {
     if (m_services)

@@ -32,6 +32,8 @@ public:
 
     // Opens another screen or shared dialog by its route name (the window's route table).
     Q_INVOKABLE void navigate(const QString &route, const QVariantMap &properties = {});
+    // Puts the route's screen in this screen's place.
+    Q_INVOKABLE void replaceWith(const QString &route, const QVariantMap &properties = {});
     // Closes this screen.
     Q_INVOKABLE void back();
 

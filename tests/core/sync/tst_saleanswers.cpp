@@ -47,13 +47,16 @@ class TestSaleAnswers : public QObject
 
     // One upload of a stored two-line sale by `path`, the server answering `reply` (where
     // {ID} stands for the sale's local id).
-    std::unique_ptr<Run> upload(Path path, int status, const QByteArray &body, const QByteArray &contentType = "application/json")
+    std::unique_ptr<Run> upload(Path path, int status, const QByteArray &body, const QByteArray &contentType = "application/json",
+                                const std::function<void(Sale &)> &shape = {})
     {
         auto run = std::make_unique<Run>();
         if (!run->server->listen())
             return nullptr;
         run->fx = std::make_unique<test::SyncFixture>(run->dir->path(), run->server->baseUrl());
         run->sale = twoLineSale(newUuidV4());
+        if (shape)
+            shape(run->sale);
         QByteArray answer = body;
         answer.replace("{ID}", run->sale.localId.toUtf8());
         run->server->on("POST", QStringLiteral("/connector/api/sell-sync"), [=](const ScriptedServer::Request &) {
@@ -166,30 +169,61 @@ private slots:
         }
     }
 
-    // What each path sends: the background path replaces status, payment status and date;
-    // both add the location last and a cash payment of the total when the sale has none.
+    // What each path sends: the sale's own status and payment status (a draft and a credit
+    // sale arrive as what they are), the background path's plain date text, the location last,
+    // and a cash payment of the total only for a paid sale that has none.
+    void requestBodies_data()
+    {
+        QTest::addColumn<int>("path");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("paymentStatus");
+        QTest::addColumn<bool>("withPayment");
+        for (Path path : {Path::Background, Path::AfterSale}) {
+            const char *name = path == Path::Background ? "background" : "after-sale";
+            QTest::addRow("%s: credit sale", name) << int(path) << "final" << "due" << false;
+            QTest::addRow("%s: draft", name) << int(path) << "draft" << "due" << false;
+            QTest::addRow("%s: paid, no payments", name) << int(path) << "final" << "paid" << false;
+            QTest::addRow("%s: partial with its payment", name) << int(path) << "final" << "partial" << true;
+        }
+    }
+
     void requestBodies()
     {
-        for (Path path : {Path::Background, Path::AfterSale}) {
-            const auto run = upload(path, 200, R"({"success":true,"data":{"id":1}})");
-            QVERIFY(run);
-            Json body;
-            for (const ScriptedServer::Request &r : run->server->requests())
-                if (r.path == QLatin1String("/connector/api/sell-sync"))
-                    body = r.json();
-            QCOMPARE(body["sells"].size(), 1u);
-            const Json &sent = body["sells"][0];
-            const bool background = path == Path::Background;
-            QCOMPARE_JSON(sent["status"], "final");
-            QCOMPARE_JSON(sent["payment_status"], background ? "paid" : "due");
-            QCOMPARE_JSON(sent["transaction_date"], background ? "2024-05-01 14:03:09" : "2024-05-01T14:03:09.120");
-            QCOMPARE_JSON(sent["offline_id"], run->sale.localId.toStdString());
-            QCOMPARE_JSON(sent["contact_id"], 7);
+        QFETCH(int, path);
+        QFETCH(QString, status);
+        QFETCH(QString, paymentStatus);
+        QFETCH(bool, withPayment);
+        const auto run = upload(Path(path), 200, R"({"success":true,"data":{"id":1}})", "application/json", [&](Sale &sale) {
+            sale.status = status;
+            sale.paymentStatus = paymentStatus;
+            if (withPayment)
+                sale.payments = {SalePayment{QStringLiteral("card"), 40, std::nullopt, QStringLiteral("T-1"), std::nullopt}};
+        });
+        QVERIFY(run);
+        Json body;
+        for (const ScriptedServer::Request &r : run->server->requests())
+            if (r.path == QLatin1String("/connector/api/sell-sync"))
+                body = r.json();
+        QCOMPARE(body["sells"].size(), 1u);
+        const Json &sent = body["sells"][0];
+        const bool background = Path(path) == Path::Background;
+        QCOMPARE_JSON(sent["status"], status.toStdString());
+        QCOMPARE_JSON(sent["payment_status"], paymentStatus.toStdString());
+        QCOMPARE_JSON(sent["transaction_date"], background ? "2024-05-01 14:03:09" : "2024-05-01T14:03:09.120");
+        QCOMPARE_JSON(sent["offline_id"], run->sale.localId.toStdString());
+        QCOMPARE_JSON(sent["contact_id"], 7);
+        if (withPayment) {
+            QCOMPARE(sent["payments"].size(), 1u);
+            QCOMPARE_JSON(sent["payments"][0]["method"], "card");
+            QCOMPARE_JSON(sent["payments"][0]["amount"], 40.0);
+        } else if (paymentStatus == QLatin1String("paid")) {
             QCOMPARE_JSON(sent["payments"], Json::array({Json{{"amount", 150.0}, {"method", "cash"}, {"note", "POS Sale"},
                                                               {"paid_on", "2024-05-01 14:03:09"}}}));
-            QCOMPARE(QString::fromStdString((--sent.end()).key()), QStringLiteral("location_id"));
-            QCOMPARE_JSON(sent["location_id"], 1);
+        } else {
+            QCOMPARE_JSON(sent["payments"], Json::array());
         }
+        QCOMPARE(QString::fromStdString((--sent.end()).key()), QStringLiteral("location_id"));
+        QCOMPARE_JSON(sent["location_id"], 1);
     }
 };
 

@@ -106,8 +106,8 @@ private slots:
         QCOMPARE(m_sim->receiveCount(sold), 1);
     }
 
-    // The background path sends "final", "paid" and the plain date text whatever the sale
-    // says, a cash payment of the total when it has none, and keeps the server's line ids.
+    // The background path sends the sale's own status and payment status with the plain date
+    // text, no invented payment for a credit sale, and keeps the server's line ids.
     void backgroundSaleBody()
     {
         fx().downloadCatalogue();
@@ -124,11 +124,10 @@ private slots:
         const Json recorded = receivedSale(sale.localId);
         const Json &sent = recorded["received"];
         QCOMPARE_JSON(sent["status"], "final");
-        QCOMPARE_JSON(sent["payment_status"], "paid");
+        QCOMPARE_JSON(sent["payment_status"], "due");
         QCOMPARE_JSON(sent["transaction_date"], "2024-05-01 14:03:09");
         QCOMPARE_JSON(sent["location_id"], 2);
-        QCOMPARE_JSON(sent["payments"], Json::array({Json{{"amount", 300.0}, {"method", "cash"}, {"note", "POS Sale"},
-                                                          {"paid_on", "2024-05-01 14:03:09"}}}));
+        QCOMPARE_JSON(sent["payments"], Json::array());
         QCOMPARE_JSON(sent.back(), 2); // location_id comes last
 
         const Sale stored = *fx().localSales->getSale(sale.localId);
@@ -181,7 +180,7 @@ private slots:
                             {"created_at", "2024-05-01 08:00:00"},
                             {"closed_at", "2024-05-01 16:00:00"},
                             {"initial_amount", 5000.0},
-                            {"closing_amount", 6500.0},
+                            {"closing_amount", 7000.0},
                             {"status", "close"},
                             {"total_card_slips", 0},
                             {"total_cheques", 0},

@@ -1,0 +1,155 @@
+#include "products/productfilter.h"
+
+#include <QHash>
+
+namespace {
+
+// Letters and digits have a bit each; any other character shares one of the remaining 28.
+int bitOf(char16_t c)
+{
+    if (c >= u'a' && c <= u'z')
+        return c - u'a';
+    if (c >= u'0' && c <= u'9')
+        return 26 + (c - u'0');
+    return 36 + int(c % 28);
+}
+
+bool ownBit(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
+}
+
+QStringView viewOf(const std::vector<char16_t> &text, quint32 at, quint32 length)
+{
+    return QStringView(text.data() + at, qsizetype(length));
+}
+
+} // namespace
+
+quint64 ProductFilter::characterBits(QStringView text)
+{
+    quint64 bits = 0;
+    for (QChar c : text)
+        bits |= quint64(1) << bitOf(c.unicode());
+    return bits;
+}
+
+void ProductFilter::setProducts(const QList<Product> &products)
+{
+    m_text.clear();
+    m_keys.clear();
+    m_keys.reserve(size_t(products.size()));
+    m_rows.clear();
+    m_last.reset();
+
+    auto append = [this](const QString &lower) {
+        const quint32 at = quint32(m_text.size());
+        m_text.insert(m_text.end(), lower.utf16(), lower.utf16() + lower.size());
+        return at;
+    };
+    for (const Product &p : products) {
+        const QString name = p.name.toLower();
+        const QString sku = p.sku.toLower();
+        Key key;
+        key.nameAt = append(name);
+        key.nameLength = quint32(name.size());
+        key.skuAt = append(sku);
+        key.skuLength = quint32(sku.size());
+        key.characters = characterBits(name) | characterBits(sku);
+        key.hasCategory = p.categoryId.has_value();
+        key.categoryId = p.categoryId.value_or(0);
+        key.hasBrand = p.brandId.has_value();
+        key.brandId = p.brandId.value_or(0);
+        m_keys.push_back(key);
+    }
+}
+
+bool ProductFilter::textMatches(const Key &key, QStringView needle) const
+{
+    return viewOf(m_text, key.nameAt, key.nameLength).contains(needle)
+        || viewOf(m_text, key.skuAt, key.skuLength).contains(needle);
+}
+
+bool ProductFilter::narrows(const Query &next) const
+{
+    // Every product that passes `next` passed the last query: its text holds the last text,
+    // and each filter is the same or was not set before.
+    if (!m_last)
+        return false;
+    const Query &last = *m_last;
+    return next.text.contains(last.text) && (!last.categoryId || last.categoryId == next.categoryId)
+        && (!last.brandId || last.brandId == next.brandId);
+}
+
+const std::vector<int> &ProductFilter::apply(const Query &query)
+{
+    Query next = query;
+    next.text = query.text.toLower();
+    if (m_last && *m_last == next)
+        return m_rows;
+
+    const QStringView needle(next.text);
+    const quint64 wanted = characterBits(needle);
+    // One letter or digit is found by its bit alone.
+    const bool bitsDecide = needle.size() == 1 && ownBit(needle.front().unicode());
+    auto pass = [&](const Key &key) {
+        if (next.categoryId && (!key.hasCategory || key.categoryId != *next.categoryId))
+            return false;
+        if (next.brandId && (!key.hasBrand || key.brandId != *next.brandId))
+            return false;
+        if (needle.isEmpty())
+            return true;
+        if ((key.characters & wanted) != wanted)
+            return false;
+        return bitsDecide || textMatches(key, needle);
+    };
+
+    std::vector<int> rows;
+    if (narrows(next)) {
+        rows.reserve(m_rows.size());
+        for (int i : m_rows)
+            if (pass(m_keys[size_t(i)]))
+                rows.push_back(i);
+    } else {
+        rows.reserve(m_keys.size());
+        for (size_t i = 0; i < m_keys.size(); ++i)
+            if (pass(m_keys[i]))
+                rows.push_back(int(i));
+    }
+    m_rows = std::move(rows);
+    m_last = std::move(next);
+    return m_rows;
+}
+
+bool ProductFilter::passes(const Product &p, const Query &query)
+{
+    const QString q = query.text.toLower();
+    const bool text = q.isEmpty() || p.name.toLower().contains(q) || p.sku.toLower().contains(q);
+    const bool category = !query.categoryId || p.categoryId == query.categoryId;
+    const bool brand = !query.brandId || p.brandId == query.brandId;
+    return text && category && brand;
+}
+
+CatalogueChips CatalogueChips::collect(const QList<Product> &products)
+{
+    CatalogueChips out;
+    QHash<qint64, qsizetype> categoryAt;
+    QHash<qint64, qsizetype> brandAt;
+    auto add = [](QList<Chip> &chips, QHash<qint64, qsizetype> &at, qint64 id, const QString &name) {
+        const auto found = at.constFind(id);
+        if (found != at.constEnd()) {
+            // A later product with the same id renames the chip; it keeps its place.
+            chips[*found].name = name;
+            return;
+        }
+        at.insert(id, chips.size());
+        chips.append(Chip{id, name});
+    };
+    for (const Product &p : products) {
+        if (p.categoryId && p.categoryName)
+            add(out.categories, categoryAt, *p.categoryId, *p.categoryName);
+        if (p.brandId && p.brandName)
+            add(out.brands, brandAt, *p.brandId, *p.brandName);
+    }
+    return out;
+}

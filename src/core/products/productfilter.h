@@ -1,0 +1,82 @@
+#pragma once
+
+#include "products/product.h"
+
+#include <QList>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// Finds the products of a list that pass a search text and a category and a brand filter, in
+// list order: the selling screen's grid and the inventory's. A product passes the text test
+// when the text is empty or its name or SKU, lower-cased, contains the text lower-cased.
+//
+// The lower-cased keys are made once per list (setProducts), not at every test, and a query
+// that only narrows the previous one (a key typed at the end of the search, a filter chosen
+// where there was none) searches the previous result instead of the whole list. With a
+// shop of 100,000 products a key then costs a fraction of a scan.
+class ProductFilter
+{
+public:
+    struct Query
+    {
+        QString text;
+        std::optional<qint64> categoryId; // none: every category
+        std::optional<qint64> brandId;    // none: every brand
+
+        bool operator==(const Query &) const = default;
+    };
+
+    // Makes the keys of a new list; the next apply() scans it whole.
+    void setProducts(const QList<Product> &products);
+    // The positions in the list of the products that pass, in list order.
+    const std::vector<int> &apply(const Query &query);
+
+    const std::vector<int> &rows() const { return m_rows; }
+    int productCount() const { return int(m_keys.size()); }
+
+    // The test for one product as written, lower-casing at each call; the reference the
+    // keyed search must agree with.
+    static bool passes(const Product &product, const Query &query);
+
+private:
+    struct Key
+    {
+        quint32 nameAt = 0;
+        quint32 nameLength = 0;
+        quint32 skuAt = 0;
+        quint32 skuLength = 0;
+        quint64 characters = 0; // one bit per kind of character in the name or the SKU
+        qint64 categoryId = 0;
+        qint64 brandId = 0;
+        bool hasCategory = false;
+        bool hasBrand = false;
+    };
+
+    static quint64 characterBits(QStringView text);
+    bool textMatches(const Key &key, QStringView needle) const;
+    bool narrows(const Query &next) const;
+
+    std::vector<char16_t> m_text; // every lower-cased name and SKU, end to end
+    std::vector<Key> m_keys;
+    std::vector<int> m_rows;
+    std::optional<Query> m_last; // what m_rows answers (text lower-cased)
+};
+
+// The distinct categories and brands of a product list, for the filter chips: in the order
+// their ids are first met, each with the name of the last product that carries it.
+struct CatalogueChips
+{
+    struct Chip
+    {
+        qint64 id = 0;
+        QString name;
+        bool operator==(const Chip &) const = default;
+    };
+
+    QList<Chip> categories;
+    QList<Chip> brands;
+
+    static CatalogueChips collect(const QList<Product> &products);
+};

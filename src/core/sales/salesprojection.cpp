@@ -1,0 +1,214 @@
+#include "sales/salesprojection.h"
+
+#include "store/adapters.h"
+#include "store/box.h"
+#include "store/recordview.h"
+
+#include <cmath>
+
+namespace {
+
+// Running sums drift by a few ulps as sales come and go; a figure that should be nothing must
+// read as 0.00, never as -0.00.
+double settled(double value)
+{
+    return std::abs(value) < 1e-6 ? 0.0 : value;
+}
+
+bool isCash(const std::pair<const char *, qsizetype> &method)
+{
+    static constexpr char kCash[] = "cash";
+    if (method.second != 4)
+        return false;
+    for (int i = 0; i < 4; ++i) {
+        const char c = method.first[i];
+        if ((c >= 'A' && c <= 'Z' ? char(c + 32) : c) != kCash[i])
+            return false;
+    }
+    return true;
+}
+
+qint64 msOf(const QDateTime &t)
+{
+    return t.toMSecsSinceEpoch();
+}
+
+} // namespace
+
+SalesProjection::SalesProjection(Box &sales, QObject *parent) : QObject(parent), m_box(&sales)
+{
+    load();
+    connect(&sales, &Box::changed, this, &SalesProjection::onChanged);
+}
+
+SalesProjection::~SalesProjection() = default;
+
+const Box *SalesProjection::box() const
+{
+    return m_box.data();
+}
+
+std::optional<SalesProjection::Facts> SalesProjection::read(const char *data, qsizetype size, const Box &box)
+{
+    const auto sale = RecordView::of(data, size, box.registry(), RecordTypeId<Sale>::value);
+    if (!sale)
+        return std::nullopt;
+    Facts f;
+    const auto date = sale->dateTime(3);
+    if (!date)
+        return std::nullopt;
+    f.ms = date->msSinceEpoch;
+    f.total = sale->real(2).value_or(0);
+    f.synced = sale->boolean(4).value_or(false);
+    if (const auto contact = sale->wholeNumber(12)) {
+        f.hasContact = true;
+        f.contact = *contact;
+    }
+    f.items = qint32(sale->listSize(1).value_or(0));
+    sale->forEachRecord(14, RecordTypeId<SalePayment>::value, [&f](const RecordView &payment) {
+        const auto method = payment.textBytes(0);
+        if (method && isCash(*method))
+            f.cash += payment.real(1).value_or(0);
+    });
+    return f;
+}
+
+void SalesProjection::load()
+{
+    m_box->forEachEncoded([this](const BoxKey &key, const char *data, qsizetype size) {
+        if (const auto facts = read(data, size, *m_box))
+            insert(key, *facts, true);
+    });
+}
+
+void SalesProjection::insert(const BoxKey &key, const Facts &facts, bool atEnd)
+{
+    auto it = atEnd ? m_byKey.emplace_hint(m_byKey.end(), key, facts) : m_byKey.emplace(key, facts).first;
+    it->second.byDate = m_byDate.emplace(facts.ms, &*it);
+    m_revenue += facts.total;
+    if (!facts.synced)
+        ++m_unsynced;
+}
+
+void SalesProjection::erase(const BoxKey &key)
+{
+    auto it = m_byKey.find(key);
+    if (it == m_byKey.end())
+        return;
+    m_byDate.erase(it->second.byDate);
+    m_revenue -= it->second.total;
+    if (!it->second.synced)
+        --m_unsynced;
+    m_byKey.erase(it);
+}
+
+void SalesProjection::onChanged(const QList<BoxKey> &keys)
+{
+    if (!m_box)
+        return;
+    for (const BoxKey &key : keys) {
+        erase(key);
+        if (const auto bytes = m_box->encoded(key)) {
+            if (const auto facts = read(bytes->first, bytes->second, *m_box))
+                insert(key, *facts, false);
+        }
+    }
+    // Start again from an exact zero once nothing is left.
+    if (m_byKey.empty())
+        m_revenue = 0;
+    emit changed();
+}
+
+double SalesProjection::revenue() const
+{
+    return settled(m_revenue);
+}
+
+double SalesProjection::sumBetween(qint64 fromExclusive, qint64 toExclusive) const
+{
+    double sum = 0;
+    for (auto it = m_byDate.upper_bound(fromExclusive); it != m_byDate.end() && it->first < toExclusive; ++it)
+        sum += it->second->second.total;
+    return settled(sum);
+}
+
+double SalesProjection::totalOn(QDate day) const
+{
+    const qint64 start = msOf(day.startOfDay());
+    const qint64 end = msOf(day.addDays(1).startOfDay());
+    return sumBetween(start - 1, end);
+}
+
+SalesProjection::Totals SalesProjection::totalsAfter(const QDateTime &from) const
+{
+    Totals t;
+    for (auto it = m_byDate.upper_bound(msOf(from)); it != m_byDate.end(); ++it) {
+        ++t.count;
+        t.sales += it->second->second.total;
+        t.cash += it->second->second.cash;
+    }
+    return t;
+}
+
+QList<BoxKey> SalesProjection::keysBetween(const QDateTime &from, const QDateTime &to) const
+{
+    QList<BoxKey> out;
+    const qint64 end = msOf(to);
+    for (auto it = m_byDate.upper_bound(msOf(from)); it != m_byDate.end() && it->first < end; ++it)
+        out.append(it->second->first);
+    return out;
+}
+
+QList<BoxKey> SalesProjection::unsyncedKeys() const
+{
+    QList<BoxKey> out;
+    out.reserve(m_unsynced);
+    for (const auto &[key, facts] : m_byKey) {
+        if (!facts.synced)
+            out.append(key);
+    }
+    return out;
+}
+
+SaleSummary SalesProjection::summaryOf(const Node &node) const
+{
+    const Facts &f = node.second;
+    SaleSummary s;
+    s.localId = node.first.toString();
+    s.transactionMs = f.ms;
+    s.finalTotal = f.total;
+    s.cashTaken = f.cash;
+    if (f.hasContact)
+        s.contactId = f.contact;
+    s.itemCount = f.items;
+    s.isSynced = f.synced;
+    return s;
+}
+
+std::optional<SaleSummary> SalesProjection::summary(const BoxKey &key) const
+{
+    auto it = m_byKey.find(key);
+    if (it == m_byKey.end())
+        return std::nullopt;
+    return summaryOf(*it);
+}
+
+QList<SaleSummary> SalesProjection::newestFirst(SaleFilter filter, const QString &search) const
+{
+    const QString needle = search.toLower();
+    QList<SaleSummary> out;
+    for (auto it = m_byDate.rbegin(); it != m_byDate.rend(); ++it) {
+        const Node &node = *it->second;
+        const Facts &f = node.second;
+        if ((filter == SaleFilter::Synced && !f.synced) || (filter == SaleFilter::Unsynced && f.synced))
+            continue;
+        if (!needle.isEmpty()) {
+            const bool byId = node.first.toString().toLower().contains(needle);
+            const bool byContact = f.hasContact && QString::number(f.contact).contains(needle);
+            if (!byId && !byContact)
+                continue;
+        }
+        out.append(summaryOf(node));
+    }
+    return out;
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "store/boxkey.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <map>
+#include <optional>
+
+class Box;
+
+// What the screens ask of every stored sale, kept beside sales_box: the few fields they need,
+// read straight from the stored bytes at start and followed through the box's change notices.
+// The dashboard, the sales history and the register figures come from here, so none of them
+// decodes every sale per redraw or keystroke.
+struct SaleSummary
+{
+    QString localId;
+    qint64 transactionMs = 0; // the transaction date as stored (milliseconds since the epoch)
+    double finalTotal = 0;
+    double cashTaken = 0; // sum of the payments whose method is "cash" in any letter case
+    std::optional<qint64> contactId;
+    int itemCount = 0;
+    bool isSynced = false;
+
+    QDateTime transactionDate() const { return QDateTime::fromMSecsSinceEpoch(transactionMs); }
+};
+
+enum class SaleFilter { All, Synced, Unsynced };
+
+class SalesProjection : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SalesProjection(Box &sales, QObject *parent = nullptr);
+    ~SalesProjection() override;
+
+    const Box *box() const;
+
+    int count() const { return int(m_byKey.size()); }
+    int syncedCount() const { return count() - unsyncedCount(); }
+    int unsyncedCount() const { return m_unsynced; }
+    // The sum of finalTotal over every stored sale.
+    double revenue() const;
+    // The sum of finalTotal over the sales dated on this local calendar day.
+    double totalOn(QDate day) const;
+
+    struct Totals
+    {
+        int count = 0;
+        double sales = 0; // finalTotal
+        double cash = 0;  // cash payments
+    };
+    // Over the sales dated strictly after `from` (a shift's figures).
+    Totals totalsAfter(const QDateTime &from) const;
+    // The keys of the sales dated strictly between the two times, oldest first.
+    QList<BoxKey> keysBetween(const QDateTime &from, const QDateTime &to) const;
+    // The keys of the sales not yet uploaded, in key order.
+    QList<BoxKey> unsyncedKeys() const;
+    // The sales that pass the filter and the search (a part of the localId, or of the contact
+    // id's digits, in any letter case), newest first.
+    QList<SaleSummary> newestFirst(SaleFilter filter = SaleFilter::All, const QString &search = QString()) const;
+    std::optional<SaleSummary> summary(const BoxKey &key) const;
+
+signals:
+    // After the stored sales changed, once the figures follow.
+    void changed();
+
+private:
+    struct Facts;
+    using Node = std::pair<const BoxKey, Facts>;
+    using DateIndex = std::multimap<qint64, const Node *>;
+    struct Facts
+    {
+        qint64 ms = 0;
+        double total = 0;
+        double cash = 0;
+        qint64 contact = 0;
+        qint32 items = 0;
+        bool hasContact = false;
+        bool synced = false;
+        DateIndex::iterator byDate;
+    };
+
+    void load();
+    void onChanged(const QList<BoxKey> &keys);
+    static std::optional<Facts> read(const char *data, qsizetype size, const Box &box);
+    void insert(const BoxKey &key, const Facts &facts, bool atEnd);
+    void erase(const BoxKey &key);
+    SaleSummary summaryOf(const Node &node) const;
+    double sumBetween(qint64 fromExclusive, qint64 toExclusive) const;
+
+    QPointer<Box> m_box;
+    std::map<BoxKey, Facts> m_byKey;
+    DateIndex m_byDate;
+    double m_revenue = 0;
+    int m_unsynced = 0;
+};

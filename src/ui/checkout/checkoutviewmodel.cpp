@@ -1,0 +1,278 @@
+#include "checkoutviewmodel.h"
+
+#include "common/apperror.h"
+#include "common/detached.h"
+#include "common/formatting.h"
+#include "common/log.h"
+#include "receipts/receiptservice.h"
+
+#include <QPointer>
+
+CheckoutViewModel::CheckoutViewModel(QObject *parent) : ScreenViewModel(parent)
+{
+    connect(&m_lines, &PaymentLinesModel::countChanged, this, &CheckoutViewModel::balanceChanged);
+}
+
+void CheckoutViewModel::attach(AppServices &services)
+{
+    connect(services.cart(), &CartProvider::changed, this, &CheckoutViewModel::readCart);
+    connect(services.accounts(), &AccountService::changed, this, &CheckoutViewModel::readAccounts);
+    readCart();
+    readAccounts();
+    logShown(QStringLiteral("Checkout"));
+}
+
+void CheckoutViewModel::setInitialMethod(const QString &method)
+{
+    if (m_initialMethod == method)
+        return;
+    m_initialMethod = method;
+    emit parametersChanged();
+}
+
+void CheckoutViewModel::setMultiplePayments(bool multiple)
+{
+    if (m_multiplePayments == multiple)
+        return;
+    m_multiplePayments = multiple;
+    emit parametersChanged();
+}
+
+QString CheckoutViewModel::amount(double value) const
+{
+    return Format::money(m_symbol, value);
+}
+
+void CheckoutViewModel::readCart()
+{
+    const CartProvider &cart = *app().cart();
+    m_symbol = cart.currency();
+    m_orderLines.clear();
+    const QList<SaleItem> items = cart.items();
+    m_orderLines.reserve(items.size());
+    for (const SaleItem &line : items) {
+        QString quantity = QString::number(line.quantity);
+        if (line.unitShortName && !line.unitShortName->isEmpty())
+            quantity += QStringLiteral(" ") + *line.unitShortName;
+        m_orderLines.append(QVariantMap{
+            {QStringLiteral("quantityText"), quantity},
+            {QStringLiteral("name"), line.productName},
+            {QStringLiteral("unitPriceText"), amount(line.unitPrice) + QStringLiteral(" each")},
+            {QStringLiteral("lineTotalText"), amount(line.lineTotal)},
+        });
+    }
+    emit cartChanged();
+    emit balanceChanged();
+}
+
+void CheckoutViewModel::readAccounts()
+{
+    m_accounts.clear();
+    for (const PaymentAccount &account : app().accounts()->accounts()) {
+        QString text = account.name;
+        if (account.accountNumber && !account.accountNumber->isEmpty())
+            text += QStringLiteral(" (") + *account.accountNumber + QStringLiteral(")");
+        m_accounts.append(QVariantMap{{QStringLiteral("id"), account.id}, {QStringLiteral("text"), text}});
+    }
+    emit accountsChanged();
+}
+
+QString CheckoutViewModel::orderHeader() const
+{
+    return QStringLiteral("Order Items (%1)").arg(m_orderLines.size());
+}
+
+QString CheckoutViewModel::subtotalText() const { return services() ? amount(app().cart()->subtotal()) : QString(); }
+bool CheckoutViewModel::showDiscount() const { return services() && app().cart()->discountTotal() > 0; }
+QString CheckoutViewModel::discountText() const
+{
+    return services() ? Format::moneySigned(m_symbol, -app().cart()->discountTotal()) : QString();
+}
+bool CheckoutViewModel::showTax() const { return services() && app().cart()->taxAmount() > 0; }
+QString CheckoutViewModel::taxText() const { return services() ? amount(app().cart()->taxAmount()) : QString(); }
+bool CheckoutViewModel::showShipping() const { return services() && app().cart()->shippingCharges() > 0; }
+QString CheckoutViewModel::shippingText() const { return services() ? amount(app().cart()->shippingCharges()) : QString(); }
+QString CheckoutViewModel::totalText() const { return services() ? amount(app().cart()->total()) : QString(); }
+QString CheckoutViewModel::currencyPrefix() const { return m_symbol + QStringLiteral(" "); }
+
+bool CheckoutViewModel::balanceOwed() const
+{
+    return services() && totalPaid() - app().cart()->total() < 0;
+}
+
+QString CheckoutViewModel::balanceLabel() const
+{
+    return balanceOwed() ? QStringLiteral("Balance Remaining") : QStringLiteral("Change Due");
+}
+
+QString CheckoutViewModel::balanceText() const
+{
+    if (!services())
+        return QString();
+    const double d = totalPaid() - app().cart()->total();
+    return amount(d < 0 ? -d : d);
+}
+
+bool CheckoutViewModel::canConfirm() const
+{
+    if (!services() || m_isProcessing || m_lines.rowCount() == 0)
+        return false;
+    // Full payment, or a registered customer: a sale on account may stay partly or wholly
+    // unpaid, and the credit checks of the confirmation decide.
+    return totalPaid() >= app().cart()->total() || app().cart()->selectedCustomer().id != 1;
+}
+
+void CheckoutViewModel::setAutoSaveReceipt(bool on)
+{
+    if (m_autoSaveReceipt == on)
+        return;
+    m_autoSaveReceipt = on;
+    emit autoSaveReceiptChanged();
+}
+
+void CheckoutViewModel::setProcessing(bool processing)
+{
+    if (m_isProcessing == processing)
+        return;
+    m_isProcessing = processing;
+    emit processingChanged();
+    emit balanceChanged();
+}
+
+void CheckoutViewModel::fillLines()
+{
+    if (!services() || m_lines.rowCount() > 0)
+        return;
+    if (m_multiplePayments) {
+        m_lines.append(QStringLiteral("cash"), 0);
+        m_lines.append(QStringLiteral("card"), 0);
+    } else {
+        m_lines.append(m_initialMethod, app().cart()->total());
+    }
+}
+
+void CheckoutViewModel::addLine(const QString &method)
+{
+    m_lines.append(method, 0);
+}
+
+void CheckoutViewModel::removeLine(int row)
+{
+    if (m_lines.rowCount() > 1)
+        m_lines.remove(row);
+}
+
+void CheckoutViewModel::fillRemaining(int row)
+{
+    if (!services() || row < 0 || row >= m_lines.rowCount())
+        return;
+    double value = app().cart()->total() - totalPaid() + m_lines.lines().at(row).amount;
+    if (value <= 0)
+        value = 0;
+    m_lines.setAmount(row, value, true);
+    emit balanceChanged();
+}
+
+void CheckoutViewModel::setAmountText(int row, const QString &text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    m_lines.setAmount(row, ok ? value : 0, false);
+    emit balanceChanged();
+}
+
+void CheckoutViewModel::setReference(int row, const QString &text) { m_lines.setReference(row, text); }
+void CheckoutViewModel::setNote(int row, const QString &text) { m_lines.setNote(row, text); }
+
+void CheckoutViewModel::setAccount(int row, qint64 accountId)
+{
+    m_lines.setAccount(row, accountId >= 0 ? std::optional<qint64>(accountId) : std::nullopt);
+}
+
+void CheckoutViewModel::confirm()
+{
+    if (canConfirm())
+        startDetached(_processSale(), QStringLiteral("Checkout: confirm"));
+}
+
+QCoro::Task<void> CheckoutViewModel::_processSale()
+{
+    if (!services() || m_isProcessing)
+        co_return;
+    AppServices &services = app();
+    CartProvider &cart = *services.cart();
+    const double total = cart.total();
+    const double paid = totalPaid();
+    const double remaining = total - paid;
+    const Contact customer = cart.selectedCustomer();
+
+    if (remaining > 0) {
+        if (customer.id == 1) {
+            notify(QStringLiteral("Error: Partial or Credit payments are not allowed for Walk-in Customer. Please pay in full or select a registered customer."),
+                   NoticeCenter::Red);
+            co_return;
+        }
+        const double limit = customer.creditLimit.value_or(0);
+        const double due = customer.totalDue.value_or(0);
+        if (limit > 0 && limit < due + remaining) {
+            services.notices()->show(QStringLiteral("Error: Customer credit limit exceeded! Limit: %1, Balance: %2")
+                                         .arg(Format::moneyJoined(m_symbol, limit), Format::moneyJoined(m_symbol, due)),
+                                     NoticeCenter::Red, 5000);
+            co_return;
+        }
+    }
+
+    setProcessing(true);
+    const QString paymentStatus = paid > 0 && paid >= total ? QStringLiteral("paid")
+                                  : paid > 0              ? QStringLiteral("partial")
+                                                          : QStringLiteral("due");
+    SaleDraft draft{
+        .items = cart.items(),
+        .finalTotal = total,
+        .discountType = cart.discountType(),
+        .discountAmount = cart.discountAmount(),
+        .taxRateId = cart.taxRateId(),
+        .taxAmount = cart.taxAmount(),
+        .shippingCharges = cart.shippingCharges(),
+        .shippingDetails = cart.shippingDetails(),
+        .contactId = customer.id,
+        .isKitchenOrder = cart.isKitchenOrder(),
+        .typesOfServiceId = cart.typesOfServiceId(),
+        .resWaiterId = cart.serviceStaffId(),
+        .commissionAgentId = cart.commissionAgentId(),
+        .status = QStringLiteral("final"),
+        .paymentStatus = paymentStatus,
+        .payments = m_lines.payments(),
+        // No price group: a checkout sale has none.
+    };
+
+    QPointer<CheckoutViewModel> self(this);
+    QString failure;
+    try {
+        const Sale sale = co_await services.sales()->createSale(std::move(draft));
+        if (!self)
+            co_return;
+        if (m_autoSaveReceipt) {
+            try {
+                const QString path = co_await services.receipts()->printSale(sale);
+                if (self)
+                    services.notices()->show(QStringLiteral("Receipt saved: ") + path, NoticeCenter::Dark, 5000);
+            } catch (...) {
+                blog(QStringLiteral("Receipt save failed but sale was saved: ") + currentErrorText());
+            }
+            if (!self)
+                co_return;
+        }
+        cart.clearCart();
+        notify(QStringLiteral("✓ Sale completed successfully!"));
+        setProcessing(false);
+        back();
+        co_return;
+    } catch (...) {
+        failure = withoutExceptionPrefix(currentErrorText());
+    }
+    if (!self)
+        co_return;
+    notify(QStringLiteral("Error: ") + failure, NoticeCenter::Red);
+    setProcessing(false);
+}

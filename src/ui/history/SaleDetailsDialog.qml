@@ -1,0 +1,102 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Brimtel
+
+// One sale in full, with its void (not uploaded yet) or its return (uploaded).
+AppDialog {
+    id: root
+    // The history view-model's details of the sale.
+    property var sale: ({})
+    readonly property bool synced: sale.synced === true
+
+    signal voidRequested(string localId)
+    signal returnRequested(string localId)
+
+    title: "Sale Details"
+    iconName: "receipt"
+    preferredWidth: 500
+
+    component DetailRow: RowLayout {
+        property string label: ""
+        property string value: ""
+        width: parent ? parent.width : 0
+        spacing: 8
+        AppText {
+            text: parent.label + ":"
+            font.weight: Font.Bold
+        }
+        AppText {
+            Layout.fillWidth: true
+            text: parent.value
+            wrapMode: Text.WrapAnywhere
+        }
+    }
+
+    DetailRow { objectName: "detailSaleId"; label: "Sale ID"; value: root.sale.localId || "" }
+    DetailRow { objectName: "detailDate"; label: "Date"; value: root.sale.dateText || "" }
+    DetailRow { objectName: "detailTotal"; label: "Total"; value: root.sale.totalText || "" }
+    DetailRow { objectName: "detailStatus"; label: "Status"; value: root.sale.statusText || "" }
+    DetailRow {
+        objectName: "detailServerId"
+        visible: (root.sale.serverIdText || "") !== ""
+        label: "Server ID"
+        value: root.sale.serverIdText || ""
+    }
+
+    AppText {
+        topPadding: 6
+        text: root.sale.itemsTitle || ""
+        font.weight: Font.Bold
+    }
+    ListView {
+        objectName: "detailItems"
+        width: parent.width
+        height: Math.min(contentHeight, 220)
+        clip: true
+        interactive: contentHeight > height
+        model: root.sale.items || []
+        delegate: RowLayout {
+            width: ListView.view.width
+            height: 30
+            AppText {
+                Layout.fillWidth: true
+                text: modelData.name
+                elide: Text.ElideRight
+            }
+            AppText {
+                text: modelData.amountText
+                font.weight: Font.Bold
+            }
+        }
+    }
+
+    actions: [
+        TextButton {
+            objectName: "detailsClose"
+            text: "Close"
+            onClicked: root.close()
+        },
+        FilledButton {
+            objectName: "detailsVoid"
+            visible: !root.synced
+            text: "Void Sale"
+            iconName: "delete"
+            danger: true
+            onClicked: root.voidRequested(root.sale.localId)
+        },
+        FilledButton {
+            objectName: "detailsReturn"
+            visible: root.synced
+            text: "Return Items"
+            iconName: "undo"
+            // Blue, as the return is not a refusal.
+            background: Rectangle {
+                implicitHeight: AppTheme.buttonHeight
+                radius: AppTheme.buttonRadius
+                color: parent.down ? Qt.darker(AppTheme.info, 1.2) : parent.hovered ? Qt.darker(AppTheme.info, 1.1) : AppTheme.info
+            }
+            onClicked: root.returnRequested(root.sale.localId)
+        }
+    ]
+}

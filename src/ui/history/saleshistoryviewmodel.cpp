@@ -1,0 +1,176 @@
+#include "saleshistoryviewmodel.h"
+
+#include "auth/authservice.h"
+#include "business/businessservice.h"
+#include "common/detached.h"
+#include "common/formatting.h"
+#include "sales/salesservice.h"
+#include "store/box.h"
+#include "store/recordstore.h"
+#include "store/storesetup.h"
+
+SalesHistoryViewModel::SalesHistoryViewModel(QObject *parent) : ScreenViewModel(parent)
+{
+    m_refreshTimer.setSingleShot(true);
+    m_refreshTimer.setInterval(0);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &SalesHistoryViewModel::refresh);
+}
+
+void SalesHistoryViewModel::attach(AppServices &services)
+{
+    m_index = services.salesIndex();
+    m_model.setBox(&services.store()->box(BoxNames::sales));
+    m_model.setCurrencySymbol(services.currencySymbol());
+    connect(m_index, &SalesIndex::changed, this, &SalesHistoryViewModel::countsChanged);
+    connect(m_index, &SalesIndex::changed, &m_refreshTimer, qOverload<>(&QTimer::start));
+    connect(services.business(), &BusinessService::changed, this,
+            [this] { m_model.setCurrencySymbol(app().currencySymbol()); });
+    refresh();
+    emit countsChanged();
+}
+
+void SalesHistoryViewModel::opened()
+{
+    logShown(QStringLiteral("Sales History"));
+}
+
+QString SalesHistoryViewModel::filter() const
+{
+    switch (m_filter) {
+    case SalesIndex::Filter::Synced:
+        return QStringLiteral("synced");
+    case SalesIndex::Filter::Unsynced:
+        return QStringLiteral("unsynced");
+    default:
+        return QStringLiteral("all");
+    }
+}
+
+void SalesHistoryViewModel::setFilter(const QString &filter)
+{
+    const SalesIndex::Filter chosen = filter == QLatin1String("synced") ? SalesIndex::Filter::Synced
+        : filter == QLatin1String("unsynced")                           ? SalesIndex::Filter::Unsynced
+                                                                         : SalesIndex::Filter::All;
+    if (chosen == m_filter)
+        return;
+    m_filter = chosen;
+    emit filterChanged();
+    refresh();
+}
+
+void SalesHistoryViewModel::setSearchText(const QString &text)
+{
+    if (m_searchText == text)
+        return;
+    m_searchText = text;
+    emit searchTextChanged();
+    // Every keystroke redraws the list at once.
+    refresh();
+}
+
+QString SalesHistoryViewModel::allText() const
+{
+    return QStringLiteral("All (%1)").arg(m_index ? m_index->allCount() : 0);
+}
+
+QString SalesHistoryViewModel::syncedText() const
+{
+    return QStringLiteral("Synced (%1)").arg(m_index ? m_index->syncedCount() : 0);
+}
+
+QString SalesHistoryViewModel::unsyncedText() const
+{
+    return QStringLiteral("Unsynced (%1)").arg(m_index ? m_index->unsyncedCount() : 0);
+}
+
+void SalesHistoryViewModel::refresh()
+{
+    if (!m_index)
+        return;
+    m_refreshTimer.stop();
+    m_model.setKeys(m_index->find(m_filter, m_searchText));
+    emit listChanged();
+}
+
+std::optional<Sale> SalesHistoryViewModel::saleOf(const QString &localId) const
+{
+    if (!services())
+        return std::nullopt;
+    try {
+        return app().store()->box(BoxNames::sales).get<Sale>(localId);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+QVariantMap SalesHistoryViewModel::details(const QString &localId) const
+{
+    const std::optional<Sale> sale = saleOf(localId);
+    if (!sale)
+        return {};
+    const QString symbol = app().currencySymbol();
+    QVariantList items;
+    for (const SaleItem &line : sale->products) {
+        items.append(QVariantMap{
+            {QStringLiteral("name"), line.productName + QStringLiteral(" x") + QString::number(line.quantity)},
+            {QStringLiteral("amountText"), Format::moneyJoined(symbol, line.unitPrice * double(line.quantity))},
+        });
+    }
+    return {
+        {QStringLiteral("localId"), sale->localId},
+        {QStringLiteral("dateText"), Format::dateTime(sale->transactionDate, Format::DatePattern::dayAndTime)},
+        {QStringLiteral("totalText"), Format::moneyJoined(symbol, sale->finalTotal)},
+        {QStringLiteral("statusText"), sale->isSynced ? QStringLiteral("Synced") : QStringLiteral("Pending Sync")},
+        {QStringLiteral("serverIdText"), sale->serverId ? QString::number(*sale->serverId) : QString()},
+        {QStringLiteral("synced"), sale->isSynced},
+        {QStringLiteral("itemsTitle"), QStringLiteral("Items (%1)").arg(sale->products.size())},
+        {QStringLiteral("items"), items},
+    };
+}
+
+bool SalesHistoryViewModel::mayVoid()
+{
+    if (services() && app().auth()->hasPermission(QStringLiteral("sell.delete")))
+        return true;
+    notify(QStringLiteral("Access Denied: Delete Permission Required"), NoticeCenter::Red);
+    return false;
+}
+
+bool SalesHistoryViewModel::startReturn(const QString &localId)
+{
+    if (!services() || !app().auth()->hasPermission(QStringLiteral("access_sell_return"))) {
+        notify(QStringLiteral("Access Denied: Return Permission Required"), NoticeCenter::Red);
+        return false;
+    }
+    const std::optional<Sale> sale = saleOf(localId);
+    if (!sale)
+        return false;
+    navigate(QStringLiteral("returnItems"), {{QStringLiteral("sale"), QVariant::fromValue(*sale)}});
+    return true;
+}
+
+void SalesHistoryViewModel::voidSale(const QString &localId)
+{
+    startDetached(_voidSale(localId), QStringLiteral("Sales history: void"));
+}
+
+QCoro::Task<void> SalesHistoryViewModel::_voidSale(QString localId)
+{
+    const std::optional<Sale> sale = saleOf(localId);
+    QPointer<SalesHistoryViewModel> self(this);
+    QPointer<NoticeCenter> notices = app().notices();
+    QPointer<SalesService> salesService = app().sales();
+    // Only a sale never uploaded is voided: one uploaded since the details were opened would
+    // otherwise be sent to the server as a return of nothing.
+    bool ok = false;
+    if (sale && !sale->isSynced && salesService)
+        ok = co_await salesService->processReturn(*sale, {});
+    if (notices) {
+        if (ok)
+            notices->show(QStringLiteral("Sale voided successfully"), NoticeCenter::Green);
+        else
+            notices->show(QStringLiteral("Failed to void sale"), NoticeCenter::Red);
+    }
+    if (self)
+        refresh();
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "sales/sale.h"
+#include "salesindex.h"
+#include "saleshistorymodel.h"
+#include "shell/screenviewmodel.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QTimer>
+#include <QVariantMap>
+
+// The sales history: the stored sales filtered by their upload state and searched by local id
+// or contact id, newest first; a sale's details, its void while it is not uploaded and its
+// return once it is.
+class SalesHistoryViewModel : public ScreenViewModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(SalesHistoryModel *sales READ sales CONSTANT)
+    // "all", "synced" or "unsynced".
+    Q_PROPERTY(QString filter READ filter WRITE setFilter NOTIFY filterChanged)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+    Q_PROPERTY(QString allText READ allText NOTIFY countsChanged)
+    Q_PROPERTY(QString syncedText READ syncedText NOTIFY countsChanged)
+    Q_PROPERTY(QString unsyncedText READ unsyncedText NOTIFY countsChanged)
+    Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY listChanged)
+
+public:
+    explicit SalesHistoryViewModel(QObject *parent = nullptr);
+
+    SalesHistoryModel *sales() { return &m_model; }
+    QString filter() const;
+    void setFilter(const QString &filter);
+    QString searchText() const { return m_searchText; }
+    void setSearchText(const QString &text);
+    QString allText() const;
+    QString syncedText() const;
+    QString unsyncedText() const;
+    bool isEmpty() const { return m_model.rowCount() == 0; }
+
+    Q_INVOKABLE void opened();
+    // The details dialog's content: localId, dateText, totalText, statusText, serverIdText
+    // (empty without one), synced, itemsTitle and items ({name, amountText}).
+    Q_INVOKABLE QVariantMap details(const QString &localId) const;
+    // "Void Sale" in the details: true when the user may void (the confirmation follows).
+    Q_INVOKABLE bool mayVoid();
+    // "Return Items" in the details: with the permission, opens the return dialog for the sale.
+    Q_INVOKABLE bool startReturn(const QString &localId);
+    // The confirmation's "Void Sale".
+    Q_INVOKABLE void voidSale(const QString &localId);
+
+signals:
+    void filterChanged();
+    void searchTextChanged();
+    void countsChanged();
+    void listChanged();
+
+protected:
+    AppServices::Services needs() const override
+    {
+        return AppServices::Store | AppServices::Auth | AppServices::Sales | AppServices::Business;
+    }
+    void attach(AppServices &services) override;
+
+private:
+    QCoro::Task<void> _voidSale(QString localId);
+    void refresh();
+    std::optional<Sale> saleOf(const QString &localId) const;
+
+    SalesHistoryModel m_model;
+    QPointer<SalesIndex> m_index;
+    SalesIndex::Filter m_filter = SalesIndex::Filter::All;
+    QString m_searchText;
+    // A sale's changes come key by key; one redraw serves them all.
+    QTimer m_refreshTimer;
+};

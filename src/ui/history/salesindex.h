@@ -1,0 +1,87 @@
+#pragma once
+
+#include "store/boxkey.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <map>
+#include <set>
+#include <vector>
+
+class Box;
+class RecordStore;
+struct Sale;
+
+// What the sales history and the register closing read of every stored sale, kept up to date
+// from sales_box's change notices: the box is read once, and each change after that costs only
+// the keys it names. The entries are held newest first, so a search never sorts, and the
+// counts of the filter chips are running counts.
+class SalesIndex : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Filter { All, Synced, Unsynced };
+
+    struct Entry
+    {
+        BoxKey key{QString()};
+        qint64 when = 0; // transactionDate, ms since the epoch (cheap to compare)
+        double total = 0;
+        double cash = 0; // the payments made in cash
+        bool synced = false;
+        QString idLower;  // localId, lower case
+        QString contact;  // contactId in decimal digits, empty when none
+    };
+
+    // The cash side of a shift: the sales made strictly after its opening.
+    struct ShiftCash
+    {
+        double totalSales = 0;
+        double cashTaken = 0;
+    };
+
+    explicit SalesIndex(RecordStore &store, QObject *parent = nullptr);
+
+    int allCount() const { return int(m_entries.size()); }
+    int syncedCount() const { return m_synced; }
+    int unsyncedCount() const { return allCount() - m_synced; }
+
+    // The keys of the sales that pass the filter and the search, newest first.
+    std::vector<BoxKey> find(Filter filter, const QString &search) const;
+    ShiftCash shiftCashAfter(const QDateTime &openedAt) const;
+
+    // The entry of one sale, as the index would hold it.
+    static Entry entryOf(const BoxKey &key, const Sale &sale);
+    // The history's filter and search for one entry (search already in lower case).
+    static bool passes(const Entry &entry, Filter filter, const QString &searchLower);
+    // The same figures worked out over decoded sales: the plain way the index must agree with.
+    static ShiftCash shiftCashOf(const QDateTime &openedAt, const QList<Sale> &sales);
+
+signals:
+    // After every change of a stored sale.
+    void changed();
+
+private:
+    // Newest first; sales of the same time by key, so the order is stable.
+    struct Newer
+    {
+        bool operator()(const Entry *a, const Entry *b) const
+        {
+            if (a->when != b->when)
+                return a->when > b->when;
+            return a->key < b->key;
+        }
+    };
+
+    void load();
+    void onSalesChanged(const QList<BoxKey> &keys);
+    void insert(Entry entry);
+    void erase(const BoxKey &key);
+
+    QPointer<Box> m_sales;
+    std::map<BoxKey, Entry> m_entries;
+    std::set<const Entry *, Newer> m_byTime;
+    int m_synced = 0;
+};

@@ -1,0 +1,444 @@
+#include "cartpanelviewmodel.h"
+
+#include "auth/authservice.h"
+#include "common/detached.h"
+#include "common/formatting.h"
+#include "common/numbers.h"
+#include "customers/customerservice.h"
+#include "products/productservice.h"
+#include "reference/referencedataservice.h"
+#include "reference/taxservice.h"
+#include "sales/cartprovider.h"
+#include "shell/appservices.h"
+
+#include <QPointer>
+
+namespace {
+
+const QString kFixed = QStringLiteral("fixed");
+const QString kPercentage = QStringLiteral("percentage");
+
+struct ReferenceSpec
+{
+    const char *kind;
+    const char *label;
+    const char *first;
+    const char *iconName;
+    QList<RefItem> (ReferenceDataService::*list)() const;
+    std::optional<qint64> (CartProvider::*current)() const;
+};
+
+const QList<ReferenceSpec> &referenceSpecs()
+{
+    static const QList<ReferenceSpec> specs{
+        {"priceGroup", "Price Group", "Default Selling Price", "wallet", &ReferenceDataService::priceGroups,
+         &CartProvider::priceGroupId},
+        {"serviceType", "Service Type", "Select a Service Type", "store", &ReferenceDataService::typesOfService,
+         &CartProvider::typesOfServiceId},
+        {"serviceStaff", "Service Staff", "Select a Service Staff", "person", &ReferenceDataService::serviceStaff,
+         &CartProvider::serviceStaffId},
+        {"agent", "Agent", "Select an Agent", "person-add", &ReferenceDataService::commissionAgents,
+         &CartProvider::commissionAgentId},
+    };
+    return specs;
+}
+
+} // namespace
+
+CartPanelViewModel::CartPanelViewModel(QObject *parent) : ScreenViewModel(parent) {}
+
+void CartPanelViewModel::attach(AppServices &services)
+{
+    connect(services.cart(), &CartProvider::changed, this, &CartPanelViewModel::cartChanged);
+    // The reference drop-downs show the cart's choices too.
+    connect(services.cart(), &CartProvider::changed, this, &CartPanelViewModel::referenceChanged);
+    connect(services.customers(), &CustomerService::changed, this, &CartPanelViewModel::customersChanged);
+    connect(services.reference(), &ReferenceDataService::changed, this, &CartPanelViewModel::referenceChanged);
+    emit cartChanged();
+    emit customersChanged();
+    emit referenceChanged();
+}
+
+void CartPanelViewModel::refuse(const QString &message) const
+{
+    notify(message, NoticeCenter::Red);
+}
+
+QVariantList CartPanelViewModel::lines() const
+{
+    QVariantList out;
+    if (!services())
+        return out;
+    const QString symbol = currency();
+    for (const SaleItem &item : app().cart()->items()) {
+        out.append(QVariantMap{
+            {QStringLiteral("lineKey"), item.lineKey()},
+            {QStringLiteral("productName"), item.productName},
+            {QStringLiteral("priceText"), QStringLiteral("@ ") + Format::money(symbol, item.unitPrice)},
+            {QStringLiteral("quantity"), item.quantity},
+            {QStringLiteral("lineTotalText"), Format::fixed2(item.lineTotal)},
+        });
+    }
+    return out;
+}
+
+bool CartPanelViewModel::isEmpty() const
+{
+    return !services() || app().cart()->isEmpty();
+}
+
+QString CartPanelViewModel::currency() const
+{
+    return services() ? app().cart()->currency() : Format::defaultCurrencySymbol();
+}
+
+QString CartPanelViewModel::itemsText() const
+{
+    return QStringLiteral("Items: %1").arg(services() ? app().cart()->items().size() : 0);
+}
+
+QString CartPanelViewModel::totalText() const
+{
+    return QStringLiteral("Total: ") + totalPayableText();
+}
+
+QString CartPanelViewModel::totalPayableText() const
+{
+    return Format::money(currency(), services() ? app().cart()->total() : 0);
+}
+
+QString CartPanelViewModel::discountText() const
+{
+    return Format::money(currency(), services() ? app().cart()->discountTotal() : 0);
+}
+
+QString CartPanelViewModel::taxText() const
+{
+    return Format::money(currency(), services() ? app().cart()->taxAmount() : 0);
+}
+
+QString CartPanelViewModel::shippingText() const
+{
+    return Format::money(currency(), services() ? app().cart()->shippingCharges() : 0);
+}
+
+// Customers ---------------------------------------------------------------------------------
+
+void CartPanelViewModel::setCustomerFilter(const QString &text)
+{
+    if (m_customerFilter == text)
+        return;
+    m_customerFilter = text;
+    emit customersChanged();
+}
+
+QVariantList CartPanelViewModel::customers() const
+{
+    QVariantList out;
+    if (!services())
+        return out;
+    const QString needle = m_customerFilter.trimmed();
+    for (const Contact &c : app().customers()->customers()) {
+        if (!needle.isEmpty() && !c.name.contains(needle, Qt::CaseInsensitive))
+            continue;
+        out.append(QVariantMap{{QStringLiteral("id"), c.id}, {QStringLiteral("name"), c.name}});
+    }
+    return out;
+}
+
+int CartPanelViewModel::customerCount() const
+{
+    return services() ? int(app().customers()->customers().size()) : 0;
+}
+
+qint64 CartPanelViewModel::selectedCustomerId() const
+{
+    return services() ? app().cart()->selectedCustomer().id : Contact::walkIn().id;
+}
+
+QString CartPanelViewModel::selectedCustomerName() const
+{
+    return services() ? app().cart()->selectedCustomer().name : Contact::walkIn().name;
+}
+
+void CartPanelViewModel::selectCustomer(qint64 id)
+{
+    if (!services())
+        return;
+    for (const Contact &c : app().customers()->customers()) {
+        if (c.id == id) {
+            app().cart()->selectCustomer(c, app().products()->products());
+            return;
+        }
+    }
+}
+
+void CartPanelViewModel::addCustomer(const QString &name, const QString &phone, const QString &email,
+                                     const QString &creditLimit)
+{
+    if (!services() || m_addingCustomer || name.trimmed().isEmpty())
+        return;
+    // A credit limit that is empty or not a number is left out.
+    startDetached(_addCustomer(name.trimmed(), phone.trimmed(), email.trimmed(), readDecimal(creditLimit)),
+                  QStringLiteral("POS screen: quick add customer"));
+}
+
+QCoro::Task<void> CartPanelViewModel::_addCustomer(QString name, QString phone, QString email,
+                                                   std::optional<double> credit)
+{
+    QPointer<CartPanelViewModel> self(this);
+    QPointer<CustomerService> customers = app().customers();
+    m_addingCustomer = true;
+    emit addingCustomerChanged();
+    const std::optional<Contact> created = co_await customers->createCustomer(name, phone, email, credit);
+    if (!self)
+        co_return;
+    m_addingCustomer = false;
+    emit addingCustomerChanged();
+    if (!created)
+        co_return;
+    app().cart()->selectCustomer(*created, app().products()->products());
+    emit customerAdded();
+}
+
+// Reference choices -------------------------------------------------------------------------
+
+QVariantList CartPanelViewModel::referenceLists() const
+{
+    QVariantList out;
+    if (!services())
+        return out;
+    const ReferenceDataService &reference = *app().reference();
+    const CartProvider &cart = *app().cart();
+    for (const ReferenceSpec &spec : referenceSpecs()) {
+        const QList<RefItem> items = (reference.*spec.list)();
+        if (items.isEmpty())
+            continue;
+        QStringList entries{QString::fromLatin1(spec.first)};
+        int current = 0;
+        const std::optional<qint64> chosen = (cart.*spec.current)();
+        for (const RefItem &item : items) {
+            if (chosen && item.id == *chosen && current == 0)
+                current = int(entries.size());
+            entries.append(item.name);
+        }
+        out.append(QVariantMap{
+            {QStringLiteral("kind"), QString::fromLatin1(spec.kind)},
+            {QStringLiteral("label"), QString::fromLatin1(spec.label)},
+            {QStringLiteral("iconName"), QString::fromLatin1(spec.iconName)},
+            {QStringLiteral("entries"), entries},
+            {QStringLiteral("currentIndex"), current},
+        });
+    }
+    return out;
+}
+
+void CartPanelViewModel::setReference(const QString &kind, int index)
+{
+    if (!services())
+        return;
+    for (const ReferenceSpec &spec : referenceSpecs()) {
+        if (kind != QLatin1String(spec.kind))
+            continue;
+        const QList<RefItem> items = (app().reference()->*spec.list)();
+        std::optional<qint64> id;
+        if (index >= 1 && index <= items.size())
+            id = items.at(index - 1).id;
+        CartProvider &cart = *app().cart();
+        if (kind == QLatin1String("priceGroup"))
+            cart.setPriceGroup(id, app().products()->products());
+        else if (kind == QLatin1String("serviceType"))
+            cart.setTypesOfService(id);
+        else if (kind == QLatin1String("serviceStaff"))
+            cart.setServiceStaff(id);
+        else
+            cart.setCommissionAgentId(id);
+        return;
+    }
+}
+
+// Lines -------------------------------------------------------------------------------------
+
+void CartPanelViewModel::increase(qint64 lineKey)
+{
+    if (!services())
+        return;
+    for (const Product &p : app().products()->products()) {
+        if (p.lineKey() != lineKey)
+            continue;
+        QPointer<NoticeCenter> notices = app().notices();
+        app().cart()->addToCart(p, [notices](const QString &message) {
+            if (notices)
+                notices->show(message, NoticeCenter::Red);
+        });
+        return;
+    }
+    // The product is no longer held: nothing happens.
+}
+
+void CartPanelViewModel::decrease(qint64 lineKey)
+{
+    if (services())
+        app().cart()->decreaseQuantity(lineKey);
+}
+
+void CartPanelViewModel::remove(qint64 lineKey)
+{
+    if (services())
+        app().cart()->removeFromCart(lineKey);
+}
+
+void CartPanelViewModel::clearCart()
+{
+    if (services())
+        app().cart()->clearCart();
+}
+
+bool CartPanelViewModel::mayOverridePrice()
+{
+    if (services() && app().auth()->hasPermission(QStringLiteral("edit_product_price_from_pos_screen")))
+        return true;
+    refuse(QStringLiteral("Access Denied: Price override not allowed"));
+    return false;
+}
+
+QString CartPanelViewModel::unitPriceText(qint64 lineKey) const
+{
+    const SaleItem *item = services() ? app().cart()->itemForKey(lineKey) : nullptr;
+    return item ? Format::fixed2(item->unitPrice) : QString();
+}
+
+bool CartPanelViewModel::applyPrice(qint64 lineKey, const QString &text)
+{
+    const std::optional<double> price = readDecimal(text);
+    if (!services() || !price)
+        return false;
+    app().cart()->updateItemPrice(lineKey, *price);
+    return true;
+}
+
+// Discount ----------------------------------------------------------------------------------
+
+bool CartPanelViewModel::mayDiscount()
+{
+    if (services() && app().auth()->hasPermission(QStringLiteral("discount.access")))
+        return true;
+    refuse(QStringLiteral("You do not have permission to apply discounts."));
+    return false;
+}
+
+QString CartPanelViewModel::discountType() const
+{
+    const std::optional<QString> type = services() ? app().cart()->discountType() : std::nullopt;
+    return type && *type == kPercentage ? kPercentage : kFixed;
+}
+
+QString CartPanelViewModel::discountValueText() const
+{
+    const double value = services() ? app().cart()->discountAmount() : 0;
+    return value > 0 ? Format::fixed2(value) : QString();
+}
+
+void CartPanelViewModel::applyDiscount(const QString &type, const QString &text)
+{
+    // No range check: a percentage over 100 or a negative value goes through as typed.
+    if (services())
+        app().cart()->setDiscount(type == kPercentage ? kPercentage : kFixed, readDecimal(text).value_or(0));
+}
+
+void CartPanelViewModel::clearDiscount()
+{
+    if (services())
+        app().cart()->setDiscount(std::nullopt, 0);
+}
+
+// Tax ---------------------------------------------------------------------------------------
+
+QVariantList CartPanelViewModel::taxOptions() const
+{
+    QVariantList out{QVariantMap{{QStringLiteral("name"), QStringLiteral("No Tax")}, {QStringLiteral("rateText"), QString()}}};
+    if (services()) {
+        for (const Tax &tax : app().taxes()->taxes()) {
+            out.append(QVariantMap{
+                {QStringLiteral("name"), tax.name},
+                {QStringLiteral("rateText"),
+                 tax.amount > 0 ? QString::number(tax.amount, 'f', 1) + QLatin1Char('%') : QString()},
+            });
+        }
+    }
+    out.append(QVariantMap{{QStringLiteral("name"), QStringLiteral("Custom")}, {QStringLiteral("rateText"), QString()}});
+    return out;
+}
+
+int CartPanelViewModel::initialTaxOption() const
+{
+    if (!services())
+        return 0;
+    const CartProvider &cart = *app().cart();
+    const QList<Tax> taxes = app().taxes()->taxes();
+    const int custom = int(taxes.size()) + 1;
+    if (!(cart.taxAmount() > 0))
+        return 0;
+    if (!cart.taxRateId())
+        return custom;
+    for (int i = 0; i < taxes.size(); ++i)
+        if (taxes.at(i).id == *cart.taxRateId())
+            return i + 1;
+    return custom;
+}
+
+QString CartPanelViewModel::initialCustomTaxText() const
+{
+    const int option = initialTaxOption();
+    if (!services() || option != int(app().taxes()->taxes().size()) + 1)
+        return QString();
+    return Format::fixed2(app().cart()->taxAmount());
+}
+
+void CartPanelViewModel::applyTax(int option, const QString &customText)
+{
+    if (!services())
+        return;
+    CartProvider &cart = *app().cart();
+    const QList<Tax> taxes = app().taxes()->taxes();
+    if (option >= 1 && option <= taxes.size()) {
+        // The rate becomes an amount once, from the subtotal now; later line changes keep it.
+        const Tax &tax = taxes.at(option - 1);
+        cart.setTax(tax.id, cart.subtotal() * tax.amount / 100);
+    } else if (option == int(taxes.size()) + 1) {
+        cart.setTax(std::nullopt, readDecimal(customText).value_or(0));
+    } else {
+        cart.setTax(std::nullopt, 0);
+    }
+}
+
+void CartPanelViewModel::clearTax()
+{
+    if (services())
+        app().cart()->setTax(std::nullopt, 0);
+}
+
+// Shipping ----------------------------------------------------------------------------------
+
+QString CartPanelViewModel::shippingChargesText() const
+{
+    const double charges = services() ? app().cart()->shippingCharges() : 0;
+    return charges > 0 ? Format::fixed2(charges) : QString();
+}
+
+QString CartPanelViewModel::shippingDetailsText() const
+{
+    return services() ? app().cart()->shippingDetails().value_or(QString()) : QString();
+}
+
+void CartPanelViewModel::applyShipping(const QString &charges, const QString &details)
+{
+    if (services())
+        app().cart()->setShipping(details, readDecimal(charges).value_or(0));
+}
+
+void CartPanelViewModel::clearShipping()
+{
+    if (services())
+        app().cart()->setShipping(std::nullopt, 0);
+}

@@ -1,0 +1,108 @@
+#include "quotationviewmodel.h"
+
+#include "common/apperror.h"
+#include "common/detached.h"
+#include "receipts/receiptservice.h"
+
+#include <QPointer>
+
+QuotationViewModel::QuotationViewModel(QObject *parent) : ScreenViewModel(parent) {}
+
+void QuotationViewModel::setNote(const QString &note)
+{
+    if (m_note == note)
+        return;
+    m_note = note;
+    emit noteChanged();
+}
+
+QString QuotationViewModel::expiryText() const
+{
+    return m_expiry ? m_expiry->toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("No expiry set");
+}
+
+QDate QuotationViewModel::pickerStart() const { return today().addDays(7); }
+QDate QuotationViewModel::firstDay() const { return today(); }
+QDate QuotationViewModel::lastDay() const { return today().addDays(365); }
+
+void QuotationViewModel::reset()
+{
+    setNote(QString());
+    m_expiry.reset();
+    emit expiryChanged();
+}
+
+bool QuotationViewModel::chooseExpiry(QDate day)
+{
+    if (!day.isValid() || day < firstDay() || day > lastDay())
+        return false;
+    m_expiry = day;
+    emit expiryChanged();
+    return true;
+}
+
+void QuotationViewModel::save()
+{
+    if (!services() || m_saving)
+        return;
+    startDetached(_save(), QStringLiteral("Quotation: save"));
+}
+
+QCoro::Task<void> QuotationViewModel::_save()
+{
+    CartProvider &cart = *app().cart();
+    const Contact customer = cart.selectedCustomer();
+    QuotationDraft draft{
+        .contactId = customer.id,
+        .discountType = cart.discountType(),
+        .expiryDate = m_expiry ? std::optional<QDateTime>(m_expiry->startOfDay()) : std::nullopt,
+        .items = cart.items(),
+        .priceGroupId = customer.sellingPriceGroupId,
+        .discountAmount = cart.discountAmount(),
+        .shippingCharges = cart.shippingCharges(),
+        .taxAmount = cart.taxAmount(),
+        .finalTotal = cart.total(),
+        .quotationNote = m_note,
+        .shippingDetails = cart.shippingDetails(),
+        .taxRateId = cart.taxRateId(),
+    };
+    m_saving = true;
+    emit savingChanged();
+    QPointer<QuotationViewModel> self(this);
+    std::optional<Quotation> stored;
+    QString failure;
+    try {
+        stored = co_await app().sales()->createQuotation(std::move(draft));
+    } catch (...) {
+        failure = withoutExceptionPrefix(currentErrorText());
+    }
+    if (!self)
+        co_return; // the dialog has closed
+    m_saving = false;
+    emit savingChanged();
+    if (!stored) {
+        notify(QStringLiteral("Error saving quotation: ") + failure, NoticeCenter::Red);
+        co_return;
+    }
+    m_saved = stored;
+    emit quotationSaved();
+    cart.clearCart();
+    notify(QStringLiteral("✓ Quotation saved successfully!"));
+}
+
+void QuotationViewModel::printSaved()
+{
+    if (services() && m_saved)
+        startDetached(_print(*m_saved), QStringLiteral("Quotation: print"));
+}
+
+QCoro::Task<void> QuotationViewModel::_print(Quotation quotation)
+{
+    QPointer<QuotationViewModel> self(this);
+    try {
+        co_await app().receipts()->printQuotation(std::move(quotation));
+    } catch (...) {
+        if (self)
+            notify(QStringLiteral("Print failed: ") + withoutExceptionPrefix(currentErrorText()), NoticeCenter::Red);
+    }
+}

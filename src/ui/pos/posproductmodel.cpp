@@ -1,0 +1,103 @@
+#include "posproductmodel.h"
+
+#include <cmath>
+
+PosProductModel::PosProductModel(QObject *parent) : QAbstractListModel(parent) {}
+
+int PosProductModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_visible.size());
+}
+
+const Product &PosProductModel::productAt(int row) const
+{
+    return m_products.at(m_visible.at(size_t(row)));
+}
+
+QString PosProductModel::priceText(const Product &product)
+{
+    // The price text exactly as the server sent it; no price group or variation price.
+    return product.currency + QLatin1Char(' ') + product.sellPrice.value_or(QStringLiteral("0.00"));
+}
+
+QString PosProductModel::stockText(double stock)
+{
+    if (stockState(stock) == OutOfStock)
+        return QStringLiteral("OUT OF STOCK");
+    // Halves round upward: 5.5 shows 6, 2.5 shows 3.
+    return QStringLiteral("Stock: ") + QString::number(qint64(std::floor(stock + 0.5)));
+}
+
+PosProductModel::StockState PosProductModel::stockState(double stock)
+{
+    if (!(stock > 0))
+        return OutOfStock;
+    return stock <= kLowStock ? LowStock : InStock;
+}
+
+QVariant PosProductModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= int(m_visible.size()))
+        return {};
+    const Product &p = productAt(index.row());
+    switch (role) {
+    case NameRole:
+        return p.name;
+    case SkuRole:
+        return p.sku;
+    case ImageUrlRole: {
+        if (!p.image || p.image->trimmed().isEmpty())
+            return QUrl();
+        const QUrl url(p.image->trimmed());
+        return url.isRelative() && m_imageBase.isValid() ? m_imageBase.resolved(url) : url;
+    }
+    case PriceTextRole:
+        return priceText(p);
+    case StockTextRole:
+        return stockText(p.currentStock);
+    case StockStateRole:
+        return int(stockState(p.currentStock));
+    case LineKeyRole:
+        return p.lineKey();
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> PosProductModel::roleNames() const
+{
+    return {
+        {NameRole, "name"},
+        {SkuRole, "sku"},
+        {ImageUrlRole, "imageUrl"},
+        {PriceTextRole, "priceText"},
+        {StockTextRole, "stockText"},
+        {StockStateRole, "stockState"},
+        {LineKeyRole, "lineKey"},
+    };
+}
+
+void PosProductModel::setProducts(const QList<Product> &products)
+{
+    m_products = products;
+    m_filter.setProducts(m_products);
+    refilter();
+}
+
+void PosProductModel::setQuery(const ProductFilter::Query &query)
+{
+    if (m_query == query)
+        return;
+    m_query = query;
+    refilter();
+}
+
+void PosProductModel::refilter()
+{
+    const int before = rowCount();
+    beginResetModel();
+    m_visible = m_filter.apply(m_query);
+    endResetModel();
+    if (before != rowCount())
+        emit countChanged();
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "products/product.h"
+#include "products/productfilter.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+#include <vector>
+
+// The selling screen's product grid: the products of ProductService that pass the search and
+// the two filters, in the service's order, with the texts a card shows.
+class PosProductModel : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Held by PosViewModel.")
+    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
+
+public:
+    enum Role {
+        NameRole = Qt::UserRole + 1,
+        SkuRole,
+        ImageUrlRole,
+        PriceTextRole,
+        StockTextRole,
+        StockStateRole,
+        LineKeyRole,
+    };
+    // The stock pill: out of stock (red, the card takes no press), low (amber), plenty (dark).
+    enum StockState { OutOfStock, LowStock, InStock };
+    Q_ENUM(StockState)
+
+    static constexpr double kLowStock = 5;
+
+    explicit PosProductModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    void setProducts(const QList<Product> &products);
+    void setQuery(const ProductFilter::Query &query);
+    void setImageBase(const QUrl &base) { m_imageBase = base; }
+
+    const QList<Product> &products() const { return m_products; }
+    const Product &productAt(int row) const;
+
+    // The card's texts.
+    static QString priceText(const Product &product);
+    static QString stockText(double stock);
+    static StockState stockState(double stock);
+
+signals:
+    void countChanged();
+
+private:
+    void refilter();
+
+    QList<Product> m_products;
+    std::vector<int> m_visible; // positions in m_products
+    ProductFilter m_filter;
+    ProductFilter::Query m_query;
+    QUrl m_imageBase;
+};

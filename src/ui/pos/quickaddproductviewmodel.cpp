@@ -1,0 +1,71 @@
+#include "quickaddproductviewmodel.h"
+
+#include "common/apperror.h"
+#include "common/detached.h"
+#include "common/numbers.h"
+#include "products/productservice.h"
+#include "sales/cartprovider.h"
+#include "shell/appservices.h"
+
+#include <QPointer>
+
+QuickAddProductViewModel::QuickAddProductViewModel(QObject *parent) : ScreenViewModel(parent) {}
+
+void QuickAddProductViewModel::setTexts(const QString &name, const QString &price, const QString &sku)
+{
+    m_nameText = name;
+    m_priceText = price;
+    m_skuText = sku;
+    emit textsChanged();
+}
+
+void QuickAddProductViewModel::setSaving(bool saving)
+{
+    if (m_isSaving == saving)
+        return;
+    m_isSaving = saving;
+    emit isSavingChanged();
+}
+
+void QuickAddProductViewModel::submit()
+{
+    if (!services() || m_isSaving)
+        return;
+    startDetached(_submit(), QStringLiteral("Quick add product"));
+}
+
+QCoro::Task<void> QuickAddProductViewModel::_submit()
+{
+    const QString name = m_nameText.trimmed();
+    const QString priceText = m_priceText.trimmed();
+    if (name.isEmpty() || priceText.isEmpty()) {
+        notify(QStringLiteral("Name and Price are required."), NoticeCenter::Red);
+        co_return;
+    }
+    const std::optional<double> price = readDecimal(priceText);
+    if (!price || !(*price > 0)) {
+        notify(QStringLiteral("Invalid price value."), NoticeCenter::Red);
+        co_return;
+    }
+    QPointer<QuickAddProductViewModel> self(this);
+    QPointer<NoticeCenter> notices = app().notices();
+    QPointer<CartProvider> cart = app().cart();
+    setSaving(true);
+    try {
+        const std::optional<Product> product =
+            co_await app().products()->createProduct(name, m_skuText.trimmed(), *price);
+        if (product && self && cart) {
+            cart->addToCart(*product);
+            if (notices)
+                notices->show(QStringLiteral("Product created & added to cart!"), NoticeCenter::Dark);
+            self->setSaving(false);
+            emit self->created();
+            co_return;
+        }
+    } catch (...) {
+        if (notices)
+            notices->show(QStringLiteral("Error: ") + withoutExceptionPrefix(currentErrorText()), NoticeCenter::Red);
+    }
+    if (self)
+        self->setSaving(false);
+}

@@ -1,0 +1,28 @@
+import QtQuick
+import QtQuick.Layouts
+import Brimtel
+
+// A label at the left and its value at the right, as the register summaries show them.
+RowLayout {
+    id: root
+    property string label: ""
+    property string value: ""
+    property bool bold: false
+
+    Layout.fillWidth: true
+    spacing: 12
+
+    AppText {
+        Layout.fillWidth: true
+        text: root.label
+        color: root.bold ? AppTheme.surfaceText : AppTheme.hint
+        font.weight: root.bold ? Font.Bold : Font.Normal
+        wrapMode: Text.Wrap
+    }
+    AppText {
+        objectName: root.objectName !== "" ? root.objectName + "Value" : ""
+        text: root.value
+        font.weight: root.bold ? Font.Bold : Font.DemiBold
+        font.pixelSize: root.bold ? AppTheme.subtitleSize : AppTheme.bodySize
+    }
+}

@@ -1,0 +1,221 @@
+#include "support/appwindow.h"
+#include "pos/posviewmodel.h"
+#include "products/productservice.h"
+#include "sales/cartprovider.h"
+
+#include <QtTest>
+
+using test::AppWindow;
+using test::QmlTestHelper;
+
+// The selling screen in the main window over the simulator, at the counter's window sizes:
+// opening it from the dashboard, pressing cards into the cart panel, an out-of-stock card that
+// does nothing, F2, the narrow window that scrolls the middle row, and each dialog.
+class TestPosScreen : public QObject
+{
+    Q_OBJECT
+
+    // Opens the selling screen from the dashboard and waits for the catalogue.
+    static bool openPos(AppWindow &w)
+    {
+        return w.showing(QStringLiteral("dashboardScreen")) && w.scrolledTo(QStringLiteral("posAction"))
+            && w.qml().click(QStringLiteral("posAction"))
+            && w.showing(QStringLiteral("posScreen"))
+            && QmlTestHelper::waitFor([&] { return !w.qml().findAll(QStringLiteral("posProductCard")).isEmpty(); },
+                                      15000);
+    }
+    static PosViewModel *viewModel(AppWindow &w)
+    {
+        QObject *screen = w.qml().find(QStringLiteral("posScreen"));
+        return screen ? screen->property("viewModel").value<PosViewModel *>() : nullptr;
+    }
+    // Narrows the grid by the product's SKU and finds its card.
+    static QQuickItem *cardFor(AppWindow &w, const Product &p)
+    {
+        viewModel(w)->setSearchText(p.sku);
+        QQuickItem *found = nullptr;
+        QmlTestHelper::waitFor([&] {
+            for (QObject *card : w.qml().findAll(QStringLiteral("posProductCard")))
+                if (card->property("name").toString() == p.name)
+                    found = qobject_cast<QQuickItem *>(card);
+            return found != nullptr;
+        });
+        return found;
+    }
+    static bool pressProduct(AppWindow &w, const Product &p)
+    {
+        QQuickItem *card = cardFor(w, p);
+        return card && w.qml().click(card);
+    }
+    static QList<Product> held(AppWindow &w, bool inStock)
+    {
+        QList<Product> out;
+        for (const Product &p : w.services().products()->products())
+            if ((p.currentStock > 5) == inStock && (inStock || p.currentStock <= 0) && !p.sku.isEmpty())
+                out.append(p);
+        return out;
+    }
+
+private slots:
+    void pressingCardsFillsTheCart_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1366x768") << QSize(1366, 768);
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+    }
+    void pressingCardsFillsTheCart()
+    {
+        QFETCH(QSize, size);
+        AppWindow w;
+        QVERIFY(w.start(AppWindow::LoggedIn, {.windowSize = size}));
+        QVERIFY(openPos(w));
+        QVERIFY(w.shown(QStringLiteral("cartEmpty")));
+        QCOMPARE(w.text(QStringLiteral("itemsText")), QStringLiteral("Items: 0"));
+        QVERIFY(w.shown(QStringLiteral("footerRegion")));
+
+        const QList<Product> inStock = held(w, true);
+        QVERIFY(inStock.size() >= 3);
+        QVERIFY(pressProduct(w, inStock.at(0)));
+        QVERIFY(pressProduct(w, inStock.at(1)));
+        QVERIFY(pressProduct(w, inStock.at(1)));
+        QVERIFY(pressProduct(w, inStock.at(2)));
+        CartProvider &cart = *w.services().cart();
+        QCOMPARE(cart.items().size(), 3);
+        QCOMPARE(cart.items().at(1).quantity, 2);
+        QTRY_VERIFY(!w.shown(QStringLiteral("cartEmpty")));
+        QCOMPARE(w.text(QStringLiteral("itemsText")), QStringLiteral("Items: 3"));
+        QCOMPARE(w.qml().findAll(QStringLiteral("lineQuantity")).size(), 3);
+
+        // An out-of-stock card does nothing.
+        const QList<Product> out = held(w, false);
+        if (!out.isEmpty()) {
+            QQuickItem *card = cardFor(w, out.first());
+            QVERIFY(card);
+            QCOMPARE(card->property("stockText").toString(), QStringLiteral("OUT OF STOCK"));
+            QVERIFY(!card->isEnabled());
+            w.qml().click(card);
+            QCOMPARE(cart.items().size(), 3);
+        }
+
+        viewModel(w)->clearSearch();
+        w.qml().settle(300);
+        QVERIFY(w.snap(QStringLiteral("pos-%1x%2").arg(size.width()).arg(size.height())));
+    }
+
+    void searchFiltersAndF2()
+    {
+        AppWindow w;
+        QVERIFY(w.start(AppWindow::LoggedIn, {.windowSize = QSize(1366, 768)}));
+        QVERIFY(openPos(w));
+        QVERIFY(w.shown(QStringLiteral("catalogueFilters")));
+        QVERIFY(w.shown(QStringLiteral("allChip")));
+
+        w.qml().pressKey(Qt::Key_F2);
+        QTRY_VERIFY(w.qml().item(QStringLiteral("posSearchFieldInput"))->hasActiveFocus());
+        QVERIFY(w.qml().typeText(QStringLiteral("posSearchField"), QStringLiteral("zzzq")));
+        QTRY_VERIFY(w.shown(QStringLiteral("catalogueNoResults")));
+        QCOMPARE(w.property(QStringLiteral("catalogueNoResults"), "text").toString(),
+                 QStringLiteral("No results for \"zzzq\""));
+        QVERIFY(w.qml().click(QStringLiteral("posSearchFieldClear")));
+        QTRY_VERIFY(w.shown(QStringLiteral("productGrid")));
+        QCOMPARE(viewModel(w)->searchText(), QString());
+        QVERIFY(!w.shown(QStringLiteral("posSearchFieldClear")));
+
+        QVERIFY(w.qml().click(QStringLiteral("brandsSegment")));
+        QTRY_COMPARE(w.property(QStringLiteral("allChip"), "text").toString(), QStringLiteral("All Brands"));
+    }
+
+    void narrowWindowScrollsTheMiddleRow()
+    {
+        AppWindow w;
+        QVERIFY(w.start(AppWindow::LoggedIn, {.windowSize = QSize(800, 600)}));
+        QVERIFY(openPos(w));
+        QQuickItem *middle = w.qml().item(QStringLiteral("middleRow"));
+        QVERIFY(middle);
+        QCOMPARE(middle->width(), 800.0);
+        QCOMPARE(middle->property("contentWidth").toReal(), 900.0);
+        QCOMPARE(w.qml().item(QStringLiteral("middleRowContent"))->width(), 900.0);
+        middle->setProperty("contentX", 100);
+        w.qml().settle();
+        QCOMPARE(middle->property("contentX").toReal(), 100.0);
+    }
+
+    void dialogs()
+    {
+        AppWindow w;
+        QVERIFY(w.start(AppWindow::LoggedIn, {.windowSize = QSize(1366, 768)}));
+        QVERIFY(openPos(w));
+        const QList<Product> inStock = held(w, true);
+        QVERIFY(pressProduct(w, inStock.at(0)));
+        QVERIFY(pressProduct(w, inStock.at(1)));
+        viewModel(w)->clearSearch();
+        w.qml().settle(200);
+
+        struct Case
+        {
+            const char *opener;
+            const char *dialog;
+        };
+        const QList<Case> cases{
+            {"linePrice", "priceOverrideDialog"},  {"discountAmount", "discountDialog"},
+            {"taxAmount", "taxDialog"},            {"shippingAmount", "shippingDialog"},
+            {"quickAddCustomerButton", "quickAddCustomerDialog"},
+            {"quickAddProductButton", "quickAddProductDialog"},
+            {"topBarCalculator", "calculatorDialog"}, {"shortcutsButton", "shortcutsDialog"},
+        };
+        for (const Case &c : cases) {
+            QVERIFY2(w.qml().click(QString::fromLatin1(c.opener)), c.opener);
+            QTRY_VERIFY2(w.qml().find(QString::fromLatin1(c.dialog))
+                             && w.qml().find(QString::fromLatin1(c.dialog))->property("opened").toBool(),
+                         c.dialog);
+            w.qml().settle(250);
+            QVERIFY(w.snap(QStringLiteral("pos-dialog-") + QString::fromLatin1(c.dialog)));
+            w.qml().pressKey(Qt::Key_Escape);
+            QTRY_VERIFY2(!w.qml().find(QString::fromLatin1(c.dialog))
+                             || !w.qml().find(QString::fromLatin1(c.dialog))->property("visible").toBool(),
+                         c.dialog);
+        }
+
+        // The customer drop-down, filtered by typing.
+        QVERIFY(w.qml().click(QStringLiteral("customerPicker")));
+        QTRY_VERIFY(w.shown(QStringLiteral("customerFilter")));
+        w.qml().settle(200);
+        QVERIFY(w.snap(QStringLiteral("pos-dialog-customers")));
+        w.qml().pressKey(Qt::Key_Escape);
+    }
+
+    void discountAndPriceAsAdminThroughTheScreen()
+    {
+        AppWindow w;
+        QVERIFY(w.start(AppWindow::LoggedIn, {.windowSize = QSize(1366, 768)}));
+        QVERIFY(openPos(w));
+        const QList<Product> inStock = held(w, true);
+        QVERIFY(pressProduct(w, inStock.at(0)));
+        CartProvider &cart = *w.services().cart();
+        QVERIFY(w.qml().click(QStringLiteral("discountAmount")));
+        QTRY_VERIFY(w.shown(QStringLiteral("discountValueField")));
+        QVERIFY(w.qml().click(QStringLiteral("percentTile")));
+        QVERIFY(w.qml().typeText(QStringLiteral("discountValueField"), QStringLiteral("10")));
+        QVERIFY(w.qml().click(QStringLiteral("applyDiscountButton")));
+        QTRY_COMPARE(cart.discountType(), std::optional<QString>(QStringLiteral("percentage")));
+        QCOMPARE(cart.discountAmount(), 10.0);
+    }
+
+    void cashierIsRefused()
+    {
+        AppWindow w;
+        QVERIFY(w.start(AppWindow::LoggedIn, {.user = BackOfficeSim::cashier(), .windowSize = QSize(1366, 768)}));
+        QVERIFY(openPos(w));
+        QVERIFY(pressProduct(w, held(w, true).at(0)));
+        QVERIFY(w.qml().click(QStringLiteral("discountAmount")));
+        QCOMPARE(w.notices().text(), QStringLiteral("You do not have permission to apply discounts."));
+        QVERIFY(w.qml().click(QStringLiteral("linePrice")));
+        QCOMPARE(w.notices().text(), QStringLiteral("Access Denied: Price override not allowed"));
+        w.qml().settle(100);
+        QVERIFY(!w.qml().find(QStringLiteral("discountDialog"))->property("opened").toBool());
+        QVERIFY(!w.qml().find(QStringLiteral("priceOverrideDialog"))->property("opened").toBool());
+    }
+};
+
+QTEST_MAIN(TestPosScreen)
+#include "tst_posscreen.moc"
