@@ -135,7 +135,10 @@ QCoro::Task<void> ReturnItemsViewModel::_confirm()
     QPointer<NoticeCenter> notices = app().notices();
     QPointer<SalesService> sales = app().sales();
     setBusy(true);
-    const bool ok = sales ? co_await sales->processReturn(m_sale, returnLines(m_sale, m_quantities)) : false;
+    // Awaited as a statement of its own: GCC 12 mishandles co_await inside a conditional expression.
+    bool ok = false;
+    if (sales)
+        ok = co_await sales->processReturn(m_sale, returnLines(m_sale, m_quantities));
     // A refusal closes the dialog without a message; the service has logged it.
     if (ok && notices)
         notices->show(QStringLiteral("Return processed successfully!"), NoticeCenter::Green);

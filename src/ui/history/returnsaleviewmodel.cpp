@@ -40,7 +40,10 @@ QCoro::Task<void> ReturnSaleViewModel::_lookup(QString invoiceNo)
     QPointer<NoticeCenter> notices = app().notices();
     QPointer<SalesService> sales = app().sales();
     setBusy(true);
-    const std::optional<Sale> sale = sales ? co_await sales->getSaleByInvoiceNo(invoiceNo) : std::nullopt;
+    // Awaited as a statement of its own: GCC 12 mishandles co_await inside a conditional expression.
+    std::optional<Sale> sale;
+    if (sales)
+        sale = co_await sales->getSaleByInvoiceNo(invoiceNo);
     if (!self)
         co_return;
     setBusy(false);
