@@ -51,8 +51,8 @@ BrimtelDesktopApp {
             return goHome()
         const given = Object.assign({ services: app.services }, properties || {})
         if (route.dialog) {
+            given.destroyOnClose = true
             const dialog = route.dialog.createObject(app.contentItem, given)
-            dialog.closed.connect(() => dialog.destroy())
             dialog.open()
             return dialog
         }

@@ -12,6 +12,9 @@ Dialog {
     default property alias content: body.data
     property alias actions: actionRow.data
     property real preferredWidth: 440
+    // Set for dialogs created on demand (the window's routes): they go once closed.
+    property bool destroyOnClose: false
+    onClosed: if (destroyOnClose) control.destroy()
 
     parent: T.Overlay.overlay
     anchors.centerIn: parent

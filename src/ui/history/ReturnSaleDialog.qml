@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Brimtel
 
 // Finds a past sale on the server by its invoice number and opens its return.
@@ -68,7 +69,7 @@ AppDialog {
     // While the server is asked: nothing can be pressed or dismissed.
     Popup {
         objectName: "lookupProgress"
-        parent: Overlay.overlay
+        parent: T.Overlay.overlay
         anchors.centerIn: parent
         visible: vm.busy
         modal: true

@@ -8,6 +8,7 @@ import Brimtel
 Page {
     id: root
     objectName: "closeRegisterScreen"
+    Accessible.name: "Close Register"
     property AppServices services: null
     readonly property alias viewModel: vm
 
@@ -43,12 +44,13 @@ Page {
         id: scroller
         anchors.fill: parent
         contentWidth: availableWidth
+        // Set here rather than taken from the content, which centres itself in the view.
+        contentHeight: Math.max(card.implicitHeight + 48, availableHeight)
         visible: vm.hasRegister
 
         Item {
             width: scroller.availableWidth
-            implicitHeight: Math.max(card.implicitHeight + 48, scroller.height)
-            height: implicitHeight
+            height: scroller.contentHeight
 
             Card {
                 id: card

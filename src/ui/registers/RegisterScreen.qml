@@ -7,6 +7,7 @@ import Brimtel
 Page {
     id: root
     objectName: "registerScreen"
+    Accessible.name: "Open Register"
     property AppServices services: null
     readonly property alias viewModel: vm
 
@@ -32,11 +33,12 @@ Page {
         id: scroller
         anchors.fill: parent
         contentWidth: availableWidth
+        // Set here rather than taken from the content, which centres itself in the view.
+        contentHeight: Math.max(card.implicitHeight + 48, availableHeight)
 
         Item {
             width: scroller.availableWidth
-            implicitHeight: Math.max(card.implicitHeight + 48, scroller.height)
-            height: implicitHeight
+            height: scroller.contentHeight
 
             Card {
                 id: card

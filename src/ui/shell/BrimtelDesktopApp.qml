@@ -77,13 +77,13 @@ ApplicationWindow {
             text: options.text || "",
             cancelText: options.cancelText || "Cancel",
             confirmText: options.confirmText || "OK",
-            destructive: !!options.destructive
+            destructive: !!options.destructive,
+            destroyOnClose: true
         })
         if (options.onConfirmed)
             dialog.confirmed.connect(options.onConfirmed)
         if (options.onCancelled)
             dialog.cancelled.connect(options.onCancelled)
-        dialog.closed.connect(() => dialog.destroy())
         dialog.open()
         return dialog
     }
