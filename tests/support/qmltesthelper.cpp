@@ -229,6 +229,15 @@ bool QmlTestHelper::typeText(QQuickItem *item, const QString &text)
     return true;
 }
 
+bool QmlTestHelper::retypeText(const QString &objectName, const QString &text)
+{
+    if (!typeText(objectName, QString()))
+        return false;
+    pressKey(Qt::Key_A, Qt::ControlModifier);
+    pressKey(Qt::Key_Backspace);
+    return typeText(objectName, text);
+}
+
 void QmlTestHelper::pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     if (!m_window)

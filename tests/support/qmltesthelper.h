@@ -63,6 +63,8 @@ public:
     // Gives the first text input at or under the item the focus and types text into it.
     bool typeText(QQuickItem *item, const QString &text);
     bool typeText(const QString &objectName, const QString &text) { return typeText(item(objectName), text); }
+    // As typeText, over what the input held (selected and erased by keys first, as a person would).
+    bool retypeText(const QString &objectName, const QString &text);
     void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
     // Runs the event loop until condition holds or timeoutMs passes.

@@ -102,11 +102,11 @@ private slots:
         QCOMPARE(w.property(QStringLiteral("totalSalesCard"), "value").toString(), QStringLiteral("₦0.00"));
         QCOMPARE(w.property(QStringLiteral("syncCard"), "value").toString(), QStringLiteral("0"));
         QCOMPARE(w.property(QStringLiteral("connectionCard"), "value").toString(), QStringLiteral("Online"));
-        // Only the actions whose screens exist.
-        QVERIFY(w.shown(QStringLiteral("inventoryAction")));
-        QVERIFY(w.shown(QStringLiteral("settingsAction")));
-        QVERIFY(w.shown(QStringLiteral("customerDisplayAction")));
-        QCOMPARE(w.qml().item(QStringLiteral("quickActions"))->childItems().size(), 3);
+        // "Close Register" only while a register is open.
+        for (const char *action : {"posAction", "salesHistoryAction", "inventoryAction", "settingsAction",
+                                   "customerDisplayAction"})
+            QVERIFY2(w.shown(QString::fromLatin1(action)), action);
+        QVERIFY(!w.shown(QStringLiteral("closeRegisterAction")));
         QVERIFY(w.snap(QStringLiteral("dashboard")));
 
         // A quick action reached from the keyboard is scrolled fully into view.

@@ -54,7 +54,8 @@ private slots:
         QTRY_VERIFY(subCategory->property("enabled").toBool());
         QCOMPARE(subCategory->property("hint").toString(), QStringLiteral("Select Sub-Category"));
 
-        QVERIFY(w.qml().typeText(QStringLiteral("expenseAmount"), QStringLiteral("2500")));
+        // The amount typed over the refused one.
+        QVERIFY(w.qml().retypeText(QStringLiteral("expenseAmount"), QStringLiteral("2500")));
         QVERIFY(w.qml().click(QStringLiteral("expenseSubmit")));
         QTRY_VERIFY(!opened(w, QStringLiteral("addExpenseDialog")));
         QCOMPARE(w.notices().text(), QStringLiteral("Expense added and queued for sync"));

@@ -127,7 +127,8 @@ private slots:
         QCOMPARE(stored.first().paymentMethod, std::optional<QString>(QStringLiteral("bank_transfer")));
 
         QTRY_COMPARE(w.sim().state()["expenses"].size(), 1u);
-        const auto &received = w.sim().state()["expenses"][0]["received"];
+        const auto state = w.sim().state();
+        const auto &received = state["expenses"][0]["received"];
         QCOMPARE(received["final_total"].get<double>(), 100.0);
         QCOMPARE(received["tax_amount"].get<double>(), 7.5);
         QCOMPARE(received["total_before_tax"].get<double>(), 92.5);

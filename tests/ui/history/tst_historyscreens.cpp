@@ -9,6 +9,7 @@
 #include <QtTest>
 
 using test::AppWindow;
+using test::QmlTestHelper;
 
 // The open dialog of that name (a popup, not an item); closed ones may linger a while.
 static QObject *openDialog(AppWindow &w, const QString &name)
@@ -51,14 +52,18 @@ class TestHistoryScreens : public QObject
     }
     static double stockOfFirst(AppWindow &w) { return w.services().localProducts()->getProducts().first().currentStock; }
 
-    // Opens the details of the card of this sale.
+    // Opens the details of the card of this sale, once its card is on show (one press only:
+    // a second would land on the dialog's dimmed surround and close it).
     static bool openCard(AppWindow &w, const QString &localId)
     {
-        for (QObject *card : w.qml().findAll(QStringLiteral("saleCard"))) {
-            if (card->property("localId").toString() == localId)
-                return w.qml().click(qobject_cast<QQuickItem *>(card));
-        }
-        return false;
+        QQuickItem *found = nullptr;
+        QmlTestHelper::waitFor([&] {
+            for (QObject *card : w.qml().findAll(QStringLiteral("saleCard")))
+                if (card->property("localId").toString() == localId)
+                    found = qobject_cast<QQuickItem *>(card);
+            return QmlTestHelper::isShown(found);
+        });
+        return w.qml().click(found);
     }
 
 private slots:
@@ -88,10 +93,10 @@ private slots:
         QVERIFY(w.qml().typeText(QStringLiteral("historySearchField"), pending.localId.left(6).toUpper()));
         QTRY_COMPARE(w.qml().findAll(QStringLiteral("saleCard")).size(), 1);
         QCOMPARE(w.text(QStringLiteral("allChip")), QStringLiteral("All (2)"));
-        QVERIFY(w.qml().typeText(QStringLiteral("historySearchField"), QStringLiteral("zzzz")));
+        QVERIFY(w.qml().retypeText(QStringLiteral("historySearchField"), QStringLiteral("zzzz")));
         QTRY_VERIFY(w.shown(QStringLiteral("historyEmpty")));
         QVERIFY(w.snap(QStringLiteral("history-empty")));
-        QVERIFY(w.qml().typeText(QStringLiteral("historySearchField"), QString()));
+        QVERIFY(w.qml().retypeText(QStringLiteral("historySearchField"), QString()));
         QTRY_COMPARE(w.qml().findAll(QStringLiteral("saleCard")).size(), 2);
 
         // The pending sale: details, void, stock back.
@@ -111,7 +116,8 @@ private slots:
         QTRY_COMPARE(w.qml().findAll(QStringLiteral("saleCard")).size(), 1);
 
         // The synced sale: details, return of one of three.
-        QTRY_VERIFY(!opened(w, QStringLiteral("voidDialog")));
+        // Gone, not only closing: its dimmed surround takes presses until then.
+        QTRY_VERIFY(!w.property("voidDialog", "visible").toBool());
         QVERIFY(openCard(w, synced.localId));
         QTRY_VERIFY(w.shown(QStringLiteral("detailsReturn")));
         QVERIFY(w.shown(QStringLiteral("detailServerId")));
@@ -139,8 +145,9 @@ private slots:
         QVERIFY(w.showing(QStringLiteral("dashboardScreen")));
         QVERIFY(w.qml().click(QStringLiteral("salesHistoryAction")));
         QVERIFY(w.showing(QStringLiteral("salesHistoryScreen")));
-        QTRY_VERIFY(openCard(w, pending.localId));
-        QTRY_VERIFY(w.shown(QStringLiteral("detailsVoid")));
+        QVERIFY(openCard(w, pending.localId));
+        QTRY_VERIFY(opened(w, QStringLiteral("saleDetailsDialog")));
+        QVERIFY(w.shown(QStringLiteral("detailsVoid")));
         QVERIFY(w.qml().click(QStringLiteral("detailsVoid")));
         QCOMPARE(w.notices().text(), QStringLiteral("Access Denied: Delete Permission Required"));
         QVERIFY(opened(w, QStringLiteral("saleDetailsDialog")));
@@ -164,7 +171,7 @@ private slots:
         QTRY_COMPARE(w.notices().text(), QStringLiteral("Sale not found. Please check the invoice number."));
         QVERIFY(opened(w, QStringLiteral("returnSaleDialog")));
 
-        QVERIFY(w.qml().typeText(QStringLiteral("invoiceNumberField"), synced.localId.left(8).toUpper()));
+        QVERIFY(w.qml().retypeText(QStringLiteral("invoiceNumberField"), synced.localId.left(8).toUpper()));
         QVERIFY(w.qml().click(QStringLiteral("lookupButton")));
         QTRY_VERIFY_WITH_TIMEOUT(opened(w, QStringLiteral("returnItemsDialog")), 10000);
         QTRY_VERIFY(!opened(w, QStringLiteral("returnSaleDialog")));

@@ -310,7 +310,9 @@ private slots:
         w.sim().injectFault(BackOfficeSim::Fault::status(QStringLiteral("/connector/api/sell"), 500).times(1).forMethod("GET"));
         vm.setInvoiceText(made.localId.left(8).toUpper());
         vm.lookup();
-        QTRY_COMPARE(w.notices().text(), QStringLiteral("Sale not found. Please check the invoice number."));
+        QVERIFY(vm.busy());
+        QTRY_VERIFY(!vm.busy());
+        QCOMPARE(w.notices().text(), QStringLiteral("Sale not found. Please check the invoice number."));
         QCOMPARE(found.count(), 0);
 
         vm.setInvoiceText(QStringLiteral(" ") + made.localId.left(8).toLower() + QStringLiteral(" "));

@@ -1,6 +1,7 @@
 #include "support/appwindow.h"
 #include "pos/posviewmodel.h"
 #include "products/productservice.h"
+#include "registers/localcashregisterservice.h"
 #include "sales/cartprovider.h"
 
 #include <QtTest>
@@ -16,8 +17,11 @@ class TestPosScreen : public QObject
     Q_OBJECT
 
     // Opens the selling screen from the dashboard and waits for the catalogue.
+    // With a shift open, as the dashboard's "Point of Sale" otherwise asks for one first.
     static bool openPos(AppWindow &w)
     {
+        if (!w.services().registers()->activeRegister())
+            w.services().registers()->openRegister(1000);
         return w.showing(QStringLiteral("dashboardScreen")) && w.scrolledTo(QStringLiteral("posAction"))
             && w.qml().click(QStringLiteral("posAction"))
             && w.showing(QStringLiteral("posScreen"))

@@ -44,19 +44,23 @@ private slots:
         QCOMPARE(w.notices().text(), QStringLiteral("Please enter a valid starting amount."));
         QVERIFY(!open(w));
 
-        QVERIFY(w.qml().typeText(QStringLiteral("startingCashField"), QStringLiteral("1,500")));
+        QVERIFY(w.qml().retypeText(QStringLiteral("startingCashField"), QStringLiteral("1,500")));
         w.qml().pressKey(Qt::Key_Return);
         QTRY_VERIFY(open(w).has_value());
         QCOMPARE(open(w)->openingAmount, 1500.0);
-        // Without a selling screen in this window the opening screen gives way to the dashboard.
+        // The selling screen takes the opening screen's place: back leads to the dashboard.
+        QVERIFY(w.showing(QStringLiteral("posScreen")));
+        QCOMPARE(w.depth(), 2);
+        w.services().navigator()->back();
         QVERIFY(w.showing(QStringLiteral("dashboardScreen")));
         QTRY_VERIFY(w.shown(QStringLiteral("closeRegisterAction")));
         QVERIFY(w.snap(QStringLiteral("dashboard-register-open")));
 
         // With a register open, "Point of Sale" no longer asks for one.
-        QSignalSpy requests(w.services().navigator(), &Navigator::navigationRequested);
         QVERIFY(w.qml().click(QStringLiteral("posAction")));
-        QVERIFY(requests.isEmpty() || requests.first().first().toString() != QStringLiteral("openRegister"));
+        QVERIFY(w.showing(QStringLiteral("posScreen")));
+        w.services().navigator()->back();
+        QVERIFY(w.showing(QStringLiteral("dashboardScreen")));
 
         QVERIFY(w.qml().click(QStringLiteral("closeRegisterAction")));
         QVERIFY(w.showing(QStringLiteral("closeRegisterScreen")));
