@@ -2,6 +2,9 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 // Letters and digits have a bit each; any other character shares one of the remaining 28.
@@ -132,24 +135,45 @@ bool ProductFilter::passes(const Product &p, const Query &query)
 
 CatalogueChips CatalogueChips::collect(const QList<Product> &products)
 {
-    CatalogueChips out;
-    QHash<qint64, qsizetype> categoryAt;
-    QHash<qint64, qsizetype> brandAt;
-    auto add = [](QList<Chip> &chips, QHash<qint64, qsizetype> &at, qint64 id, const QString &name) {
-        const auto found = at.constFind(id);
-        if (found != at.constEnd()) {
-            // A later product with the same id renames the chip; it keeps its place.
-            chips[*found].name = name;
-            return;
-        }
-        at.insert(id, chips.size());
-        chips.append(Chip{id, name});
+    // Walked from the end: the last product naming an id gives the chip its name (a rename),
+    // the first one its place. A product seen again only moves the place and never touches the
+    // name's text, so the walk stays within the product records themselves.
+    struct Seen
+    {
+        qsizetype first = 0;
+        QString name;
     };
-    for (const Product &p : products) {
+    QHash<qint64, Seen> categories;
+    QHash<qint64, Seen> brands;
+    auto see = [](QHash<qint64, Seen> &seen, qint64 id, const QString &name, qsizetype at) {
+        const auto found = seen.find(id);
+        if (found == seen.end())
+            seen.insert(id, Seen{at, name});
+        else
+            found->first = at;
+    };
+    for (qsizetype i = products.size() - 1; i >= 0; --i) {
+        const Product &p = products.at(i);
         if (p.categoryId && p.categoryName)
-            add(out.categories, categoryAt, *p.categoryId, *p.categoryName);
+            see(categories, *p.categoryId, *p.categoryName, i);
         if (p.brandId && p.brandName)
-            add(out.brands, brandAt, *p.brandId, *p.brandName);
+            see(brands, *p.brandId, *p.brandName, i);
     }
+    auto inOrder = [](const QHash<qint64, Seen> &seen) {
+        std::vector<std::pair<qsizetype, Chip>> placed;
+        placed.reserve(seen.size());
+        for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+            placed.push_back({it->first, Chip{it.key(), it->name}});
+        std::sort(placed.begin(), placed.end(),
+                  [](const auto &a, const auto &b) { return a.first < b.first; });
+        QList<Chip> chips;
+        chips.reserve(qsizetype(placed.size()));
+        for (auto &[first, chip] : placed)
+            chips.append(std::move(chip));
+        return chips;
+    };
+    CatalogueChips out;
+    out.categories = inOrder(categories);
+    out.brands = inOrder(brands);
     return out;
 }
