@@ -39,6 +39,15 @@ def _where(node):
     return " (in %s%s)" % (" < ".join(path), place)
 
 
+def spoken_name(node):
+    name = (node.name or "").strip()
+    if not name and node.getRoleName() == "password text":
+        # Qt 6.4 blanks the name of a password field (and puts its placeholder in the
+        # description); the field's label is the name of the field that holds it.
+        name = (node.description or "").strip() or (node.parent.name or "").strip()
+    return name
+
+
 def audit(driver, screen):
     """Checks every showing control of the window; returns how many were checked."""
     problems = []
@@ -49,7 +58,7 @@ def audit(driver, screen):
             if role not in NAMED_ROLES:
                 continue
             checked += 1
-            name = (node.name or "").strip()
+            name = spoken_name(node)
             if not name:
                 problems.append("a %s without a name%s" % (role, _where(node)))
             if role in PRESSED_ROLES:
@@ -69,13 +78,23 @@ def audit(driver, screen):
 
 
 def focused(driver):
-    for node in driver.find_all():
+    """The innermost focused control (the page holding the focus reports it too)."""
+    found = None
+    for node in driver.find_all():  # breadth first: the last one found is the deepest
         try:
             if node.getState().contains(pyatspi.STATE_FOCUSED) and node.getRoleName() in NAMED_ROLES:
-                return node
+                found = node
         except Exception:
             continue
-    return None
+    return found
+
+
+def focused_name(driver):
+    node = focused(driver)
+    try:
+        return spoken_name(node) if node is not None else None
+    except Exception:
+        return None
 
 
 def tab_order(driver, first, names, first_role="text"):
@@ -84,7 +103,7 @@ def tab_order(driver, first, names, first_role="text"):
     for name in names:
         driver.keys("Tab")
         try:
-            driver.wait_until(lambda: getattr(focused(driver), "name", None) == name, 5,
+            driver.wait_until(lambda: focused_name(driver) == name, 5,
                               "the focus on %r after Tab" % name)
         except TourError as error:
-            raise TourError("%s (it is on %r)" % (error, getattr(focused(driver), "name", None)))
+            raise TourError("%s (it is on %r)" % (error, focused_name(driver)))

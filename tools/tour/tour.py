@@ -136,12 +136,19 @@ class Tour:
         category = first["category"]["name"]
         word = first["name"].split()[0]
 
+        # No shift is open yet: the cash in the drawer is counted first.
         d.press("Point of Sale")
+        d.wait_line("Screen: Open Register", timeout=15)
+        d.find("Open Register & Start Selling", timeout=15)
+        d.type_into("Starting Cash", "1,500")
+        self.shot("08-open-register", 0.6)
+        self.check("the opening of the register")
+        d.press("Open Register & Start Selling")
         d.wait_line("Screen: POS", timeout=15)
         d.find("All Categories", timeout=30)
         d.type_into("Search by product name, SKU, or barcode...", word.lower())
         d.wait_until(lambda: self.product_cards(), 15, "cards for the search %r" % word)
-        self.shot("08-pos-search", 1.0)
+        self.shot("09-pos-search", 1.0)
         # Emptied as a cashier would; "Clear" alone would also name the footer's button.
         d.type_into("Search by product name, SKU, or barcode...", "")
         d.press(category)
@@ -155,22 +162,197 @@ class Tour:
         d.find("Order Discount", timeout=10)
         d.press("Percent (%)")
         d.type_into("Percentage", "10")
-        self.shot("09-pos-discount", 0.6)
+        self.shot("10-pos-discount", 0.6)
         d.press("Apply Discount")
         d.wait_until(lambda: not d.exists("Apply Discount"), 10, "the discount dialog to close")
         d.press("Order Tax")
         d.find("Select Tax Rate", timeout=10)
-        d.press("VAT", role="radio button")
+        d.press("VAT", role=None)
         d.press("Apply Tax")
         d.wait_until(lambda: not d.exists("Apply Tax"), 10, "the tax dialog to close")
-        self.shot("10-pos-cart", 1.0)
-        self.back_to_dashboard("Discounts")
+        self.shot("11-pos-cart", 1.0)
+        self.check("the selling screen")
+
+    def pay_cash(self, shots):
+        """Direct Cash, the checkout, confirm; the receipt's print dialog is cancelled (the PDF
+        is kept). shots names the checkout's screenshot and the selling screen's after it."""
+        d = self.driver
+        d.press("Direct Cash")
+        d.wait_until(lambda: d.exists("CONFIRM TRANSACTION", "push button"), 15, "the checkout")
+        if shots:
+            self.shot(shots[0], 1.0)
+            self.check("the checkout")
+        d.press("CONFIRM TRANSACTION")
+        d.wait_until(lambda: d.exists("Cancel", "push button") or d.exists("Direct Cash", "push button"),
+                     30, "the print dialog or the selling screen")
+        if d.exists("Cancel", "push button") and not d.exists("Direct Cash", "push button"):
+            if shots:
+                self.shot("13-receipt-print-dialog", 0.8)
+            d.press("Cancel")
+            # The keyboard stays with the closed dialog's window until the main one takes it back.
+            subprocess.run(["xdotool", "windowfocus", "--sync", self.window], check=False, timeout=10)
+        d.wait_until(lambda: d.exists("Direct Cash", "push button") and not d.exists("CONFIRM TRANSACTION"),
+                     30, "the selling screen after the sale")
+        if shots:
+            self.shot(shots[1], 0.8)
+
+    def sales(self):
+        return self.admin_get("/__admin/state")["sales"]
+
+    def checkout(self):
+        """The cart built on the selling screen is paid in cash and reaches the back office."""
+        before = len(self.sales())
+        self.pay_cash(("12-checkout", "14-pos-after-sale"))
+        self.driver.wait_until(lambda: len(self.sales()) > before, 60, "the sale on the back office")
+        self.synced_sale = self.sales()[-1]
+        self.say("the sale %s reached the back office" % self.synced_sale["offline_id"])
+
+    def history(self):
+        """Finds the synced sale by its id and opens its details."""
+        d = self.driver
+        self.open_screen("Recent Sales", "Sales History")
+        short = self.synced_sale["offline_id"][:8]
+        d.type_into("Search by ID or customer...", short.upper())
+        card = d.wait_until(lambda: d.find_all(contains="ID: %s..." % short), 15,
+                            "the sale %s in the history" % short)[0]
+        self.shot("15-sales-history", 1.0)
+        self.check("the sales history")
+        d.press(node=card)
+        d.find("Return Items", timeout=10)
+        self.shot("16-sale-details", 0.8)
+        self.check("the sale's details")
+        d.press("Close")
+        d.wait_until(lambda: not d.exists("Return Items"), 10, "the details to close")
+        d.press("Back")
+        d.wait_until(lambda: d.exists("Direct Cash", "push button"), 15, "the selling screen again")
+
+    def open_screen(self, button, screen):
+        d = self.driver
+        seen = d.log_count("Screen: " + screen)
+        d.press(button)
+        d.wait_line("Screen: " + screen, count=seen + 1, timeout=15)
+        time.sleep(1.0)  # the screen slides in; keys typed meanwhile go to the one leaving
+
+    def stock_in_inventory(self, name):
+        """The stock the inventory shows for a product (the terminal's own count), read from
+        the selling screen by way of the dashboard."""
+        d = self.driver
+        self.back_to_dashboard("Direct Cash")
+        self.open_screen("Inventory", "Inventory")
+        d.type_into("Search products...", name)
+        card = d.wait_until(lambda: [n for n in d.find_all(name=name) if n.description and n.getRoleName() != "label"], 15,
+                            "%r in the inventory" % name)[0]
+        stock = card.description
+        self.back_to_dashboard("Search products...")
+        d.press("Point of Sale")
+        d.wait_until(lambda: d.exists("Direct Cash", "push button"), 15, "the selling screen")
+        return stock
+
+    def void_unsynced(self):
+        """A sale made while the back office refuses sales stays pending; voiding it puts its
+        stock back."""
+        d = self.driver
+        name = self.product_cards()[0].name
+        stock = self.stock_in_inventory(name)
+        self.admin("POST", "/__admin/faults", {"kind": "status", "path": "/connector/api/sell-sync",
+                                               "method": "POST", "status": 503})
+        card = d.wait_until(lambda: [c for c in self.product_cards() if c.name == name], 15, "the card %r" % name)[0]
+        d.press(node=card)
+        d.wait_until(lambda: d.exists("Increase", "push button"), 10, "the cart line")
+        self.pay_cash(None)
+        sold = self.stock_in_inventory(name)
+        if sold == stock:
+            raise TourError("the sale of %r left its stock at %s" % (name, stock))
+        self.say("sold one %s while the back office refused sales: %s, then %s" % (name, stock, sold))
+        self.open_screen("Recent Sales", "Sales History")
+        d.press(starts_with="Unsynced (", role=None)
+        card = d.wait_until(lambda: d.find_all(contains="ID: "), 15, "the pending sale")[0]
+        d.press(node=card)
+        d.find("Void Sale", timeout=10)
+        d.press("Void Sale")
+        d.wait_until(lambda: d.exists("Cancel", "push button") and d.exists("Void Sale", "push button")
+                     and not d.exists("Close", "push button"), 10, "the void confirmation")
+        self.shot("17-void-confirmation", 0.8)
+        self.check("the void confirmation")
+        d.press("Void Sale")
+        d.wait_until(lambda: not d.find_all(contains="ID: "), 15, "the voided sale gone")
+        self.shot("18-history-after-void", 0.6)
+        self.admin("DELETE", "/__admin/faults")
+        d.press("Back")
+        d.wait_until(lambda: d.exists("Direct Cash", "push button"), 15, "the selling screen again")
+        back = self.stock_in_inventory(name)
+        # Compared with the count after the sale: a sync pass meanwhile may have brought the
+        # back office's own count (which never saw the voided sale) before the void added to it.
+        count = lambda text: float(text.rsplit(",", 1)[1].replace(",", ""))
+        if count(back) <= count(sold):
+            raise TourError("after the void %r shows %s, no more than after the sale (%s)" % (name, back, sold))
+        self.say("voided the pending sale; %s is back to %s" % (name, back))
+
+    def return_synced(self):
+        """Returns one line of the synced sale, found on the back office by its invoice number."""
+        d = self.driver
+        before = len(self.admin_get("/__admin/state")["returns"])
+        d.press("Return Sale")
+        d.find("Lookup & Return", timeout=10)
+        d.type_into("Invoice Number", self.synced_sale["invoice_no"])
+        self.shot("19-return-lookup", 0.6)
+        self.check("the return lookup")
+        d.press("Lookup & Return")
+        d.find("Confirm Return", timeout=20)
+        d.press(starts_with="Increase ", role="push button")
+        self.shot("20-return-items", 0.6)
+        self.check("the return's lines")
+        d.press("Confirm Return")
+        d.wait_until(lambda: len(self.admin_get("/__admin/state")["returns"]) > before, 60,
+                     "the return on the back office")
+        d.wait_until(lambda: not d.exists("Confirm Return"), 15, "the return dialog to close")
+        self.say("the return reached the back office")
+
+    def expense(self):
+        d = self.driver
+        d.press("Add Expense")
+        d.find("ADD EXPENSE", timeout=10)
+        d.type_into("Amount *", "250")
+        self.shot("21-add-expense", 0.6)
+        self.check("the expense dialog")
+        d.press("ADD EXPENSE")
+        d.wait_until(lambda: not d.exists("ADD EXPENSE"), 15, "the expense dialog to close")
+        self.back_to_dashboard("Direct Cash")
+
+    def close_register(self):
+        """Closes the shift from the dashboard with a counted amount, then uploads the day."""
+        d = self.driver
+        d.press("Close Register")
+        d.wait_line("Screen: Close Register", timeout=15)
+        d.find("Close Terminal", timeout=15)
+        d.type_into("Actual Cash Count", "1,200")
+        self.shot("22-close-register", 0.8)
+        self.check("the closing of the register")
+        d.press("Close Terminal")
+        d.wait_until(lambda: d.exists("Inventory", "push button") and not d.exists("Close Terminal"),
+                     15, "the dashboard after closing the register")
+        d.press("Sync Now")
+        state = d.wait_until(lambda: (lambda s: s if s["registers"] and s["expenses"] else None)(
+            self.admin_get("/__admin/state")), 90, "the register and the expense on the back office")
+        register, expense = state["registers"][-1]["received"], state["expenses"][-1]["received"]
+        self.say("the back office got the register %s and the expense %s" % (json.dumps(register), json.dumps(expense)))
+        if float(register.get("initial_amount", -1)) != 1500 or float(register.get("closing_amount", -1)) != 1200:
+            raise TourError("the register reached the back office with other amounts: %s" % register)
+        if float(expense.get("final_total", -1)) != 250:
+            raise TourError("the expense reached the back office with another amount: %s" % expense)
+        self.shot("23-dashboard-after-shift", 0.8)
 
     def run(self):
         self.login()
         self.inventory()
         self.settings()
         self.point_of_sale()
+        self.checkout()
+        self.history()
+        self.void_unsynced()
+        self.return_synced()
+        self.expense()
+        self.close_register()
         if self.driver.log_count("Screen: Login") != 1:
             raise TourError("the login screen came back during the tour")
 

@@ -122,5 +122,5 @@ products=$(sed -n 's/^ *"products": \([0-9]*\).*/\1/p' <<<"$status")
 [ "${products:-0}" -gt 0 ] || fail "no products were stored by the initial sync: $status"
 
 passed=1
-say "passed: logged in as $USER_NAME, $products products stored, screens login, initial sync, dashboard, inventory, settings, point of sale"
+say "passed: logged in as $USER_NAME, $products products stored, screens login, initial sync, dashboard, inventory, settings, open register, point of sale, checkout, sales history with a void and a return, expense, close register"
 say "screenshots in $out"

@@ -8,6 +8,8 @@ import Brimtel
 Page {
     id: root
     objectName: "loginScreen"
+    // The screen reader names the page as the screen it is.
+    Accessible.name: "Login"
     property AppServices services: null
     readonly property alias viewModel: vm
     // The root keeps this screen as home while a login on it finishes.

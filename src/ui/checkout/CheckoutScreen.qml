@@ -8,6 +8,7 @@ import Brimtel
 Page {
     id: root
     objectName: "checkoutScreen"
+    Accessible.name: "Checkout"
     property AppServices services: null
     property string initialMethod: "cash"
     property bool multiplePayments: false

@@ -8,6 +8,7 @@ import Brimtel
 Page {
     id: root
     objectName: "salesHistoryScreen"
+    Accessible.name: "Sales History"
     property AppServices services: null
     readonly property alias viewModel: vm
     readonly property alias detailsDialog: detailsDialog

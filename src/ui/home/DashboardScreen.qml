@@ -8,6 +8,7 @@ import Brimtel
 Page {
     id: root
     objectName: "dashboardScreen"
+    Accessible.name: "Dashboard"
     property AppServices services: null
     readonly property alias viewModel: vm
     readonly property alias resetDialog: resetDialog

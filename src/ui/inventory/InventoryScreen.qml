@@ -8,6 +8,7 @@ import Brimtel
 Page {
     id: root
     objectName: "inventoryScreen"
+    Accessible.name: "Inventory"
     property AppServices services: null
     readonly property alias viewModel: vm
     readonly property alias grid: grid

@@ -19,6 +19,7 @@ Card {
 
     Accessible.role: Accessible.ListItem
     Accessible.name: name
+    Accessible.description: priceText + ", " + stockText
 
     ColumnLayout {
         anchors.fill: parent

@@ -9,6 +9,7 @@ import Brimtel
 Page {
     id: root
     objectName: "posScreen"
+    Accessible.name: "Point of Sale"
     property AppServices services: null
     readonly property alias viewModel: posVm
     readonly property alias cartViewModel: cartVm

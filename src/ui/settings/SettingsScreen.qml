@@ -9,6 +9,7 @@ import Brimtel
 Page {
     id: root
     objectName: "settingsScreen"
+    Accessible.name: "Settings"
     property AppServices services: null
     readonly property alias viewModel: vm
 

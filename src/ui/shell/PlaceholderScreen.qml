@@ -6,6 +6,7 @@ import Brimtel
 // nothing that could be mistaken for a working screen.
 Page {
     objectName: "placeholderScreen"
+    Accessible.name: "Loading"
     background: Rectangle { color: AppTheme.background }
 
     Column {

@@ -8,6 +8,7 @@ import Brimtel
 Page {
     id: root
     objectName: "initialSyncScreen"
+    Accessible.name: "Initial Sync"
     property AppServices services: null
     readonly property alias viewModel: vm
 
