@@ -1,5 +1,7 @@
 #include "salesindex.h"
 
+#include <algorithm>
+
 #include "sales/sale.h"
 #include "store/box.h"
 #include "store/recordstore.h"
@@ -55,13 +57,71 @@ SalesIndex::ShiftCash SalesIndex::shiftCashOf(const QDateTime &openedAt, const Q
     return cash;
 }
 
+namespace {
+// Ends each id and contact in the joined search text; nothing typed into a search holds it.
+constexpr QChar kSeparator(u'\0');
+} // namespace
+
+const SalesIndex::Flat &SalesIndex::flat() const
+{
+    if (!m_flatStale)
+        return m_flat;
+    Flat flat;
+    qsizetype length = 0;
+    for (const Entry *entry : m_byTime)
+        length += entry->idLower.size() + entry->contact.size() + 2;
+    flat.text.reserve(length);
+    flat.ends.reserve(m_byTime.size());
+    flat.keys.reserve(m_byTime.size());
+    flat.synced.reserve(m_byTime.size());
+    for (const Entry *entry : m_byTime) {
+        flat.text += entry->idLower;
+        flat.text += kSeparator;
+        flat.text += entry->contact;
+        flat.text += kSeparator;
+        flat.ends.push_back(flat.text.size());
+        flat.keys.push_back(entry->key);
+        flat.synced.push_back(entry->synced);
+    }
+    m_flat = std::move(flat);
+    m_flatStale = false;
+    return m_flat;
+}
+
 std::vector<BoxKey> SalesIndex::find(Filter filter, const QString &search) const
 {
+    const Flat &f = flat();
     const QString lower = search.toLower();
+    auto wanted = [&](size_t i) { return filter == Filter::All || (filter == Filter::Synced) == f.synced[i]; };
     std::vector<BoxKey> keys;
-    for (const Entry *entry : m_byTime) {
-        if (passes(*entry, filter, lower))
-            keys.push_back(entry->key);
+    if (lower.isEmpty()) {
+        keys.reserve(f.keys.size());
+        for (size_t i = 0; i < f.keys.size(); ++i) {
+            if (wanted(i))
+                keys.push_back(f.keys[i]);
+        }
+        return keys;
+    }
+    // No id or contact holds the separator, so such a search matches nothing (as passes() says).
+    if (lower.contains(kSeparator))
+        return keys;
+    // One pass over the joined text; a match names the entry it falls in, and the search goes on
+    // from the next entry, so each entry is taken once.
+    const QStringView text(f.text);
+    qsizetype from = 0;
+    auto entry = f.ends.begin();
+    while (from < text.size()) {
+        const qsizetype at = text.indexOf(lower, from);
+        if (at < 0)
+            break;
+        entry = std::upper_bound(entry, f.ends.end(), at);
+        if (entry == f.ends.end())
+            break;
+        const size_t i = size_t(entry - f.ends.begin());
+        if (wanted(i))
+            keys.push_back(f.keys[i]);
+        from = *entry;
+        ++entry;
     }
     return keys;
 }
@@ -105,6 +165,7 @@ void SalesIndex::insert(Entry entry)
     if (!added)
         return;
     m_byTime.insert(&it->second);
+    m_flatStale = true;
     if (it->second.synced)
         ++m_synced;
 }
@@ -115,6 +176,7 @@ void SalesIndex::erase(const BoxKey &key)
     if (it == m_entries.end())
         return;
     m_byTime.erase(&it->second);
+    m_flatStale = true;
     if (it->second.synced)
         --m_synced;
     m_entries.erase(it);

@@ -80,7 +80,21 @@ private:
     void insert(Entry entry);
     void erase(const BoxKey &key);
 
+    // The search's copy of the entries, newest first and side by side in memory: every id and
+    // contact joined in one text, so a keystroke is one pass over contiguous memory instead of a
+    // walk through the tree's nodes. Built at the first search after a change.
+    struct Flat
+    {
+        QString text;                // per entry: idLower, separator, contact, separator
+        std::vector<qsizetype> ends; // where each entry's text ends
+        std::vector<BoxKey> keys;
+        std::vector<bool> synced;
+    };
+    const Flat &flat() const;
+
     QPointer<Box> m_sales;
+    mutable Flat m_flat;
+    mutable bool m_flatStale = true;
     std::map<BoxKey, Entry> m_entries;
     std::set<const Entry *, Newer> m_byTime;
     int m_synced = 0;

@@ -102,6 +102,8 @@ private slots:
         QTest::newRow("contact number") << "all" << "25" << QStringList{"bb22"};
         QTest::newRow("not the name") << "all" << "walk-in" << QStringList{};
         QTest::newRow("search within filter") << "synced" << "7" << QStringList{"dd44"};
+        // "dd44" has contact 7: a search is matched within the id or the contact, never across.
+        QTest::newRow("not across id and contact") << "all" << "447" << QStringList{};
     }
     void filterAndSearch()
     {
@@ -119,6 +121,19 @@ private slots:
         QCOMPARE(vm.allText(), QStringLiteral("All (5)"));
         QCOMPARE(vm.syncedText(), QStringLiteral("Synced (2)"));
         QCOMPARE(vm.unsyncedText(), QStringLiteral("Unsynced (3)"));
+    }
+
+    void searchFollowsStoreChanges()
+    {
+        storeFive();
+        SalesHistoryViewModel vm;
+        vm.setServices(&services());
+        vm.setSearchText(QStringLiteral("cc3"));
+        QCOMPARE(shown(vm), QStringList{QStringLiteral("cc33")});
+        salesBox().putRecord(QStringLiteral("cc39"), sale(QStringLiteral("cc39"), 50, false, std::nullopt));
+        QTRY_COMPARE(shown(vm), (QStringList{QStringLiteral("cc39"), QStringLiteral("cc33")}));
+        salesBox().deleteKey(QStringLiteral("cc33"));
+        QTRY_COMPARE(shown(vm), QStringList{QStringLiteral("cc39")});
     }
 
     void cardsAndDetails()
