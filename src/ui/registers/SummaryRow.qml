@@ -17,7 +17,9 @@ RowLayout {
         text: root.label
         color: root.bold ? AppTheme.surfaceText : AppTheme.hint
         font.weight: root.bold ? Font.Bold : Font.Normal
-        wrapMode: Text.Wrap
+        // One line: a label that wraps changes its height with its width, which the layout does
+        // not follow, and the values then stand on the wrong rows.
+        elide: Text.ElideRight
     }
     AppText {
         objectName: root.objectName !== "" ? root.objectName + "Value" : ""
