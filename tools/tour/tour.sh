@@ -86,13 +86,15 @@ done
 # --- The X server, on a display number it picks itself.
 Xvfb -displayfd 9 -screen 0 "$SCREEN_SIZE" -nolisten tcp -noreset 9>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
+# The number is there once a whole line of digits is (the file can be seen before it is written).
+display_number() { grep -m 1 -E '^[0-9]+$' "$work/display" 2>/dev/null; }
 for _ in $(seq 150); do
-    [ -s "$work/display" ] && break
+    [ -n "$(display_number)" ] && break
     kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(tail -n 3 "$work/xvfb.log")"
     sleep 0.1
 done
-[ -s "$work/display" ] || fail "Xvfb gave no display number within 15 s"
-export DISPLAY=":$(head -n 1 "$work/display")"
+[ -n "$(display_number)" ] || fail "Xvfb gave no display number within 15 s: $(cat "$work/display")"
+export DISPLAY=":$(display_number)"
 say "X server on $DISPLAY"
 
 # --- The simulator and a fresh profile provisioned against it.
