@@ -18,7 +18,7 @@ namespace {
 const QString kFixed = QStringLiteral("fixed");
 const QString kPercentage = QStringLiteral("percentage");
 
-struct ReferenceSpec
+struct ReferenceChoice
 {
     const char *kind;
     const char *label;
@@ -28,9 +28,9 @@ struct ReferenceSpec
     std::optional<qint64> (CartProvider::*current)() const;
 };
 
-const QList<ReferenceSpec> &referenceSpecs()
+const QList<ReferenceChoice> &referenceChoices()
 {
-    static const QList<ReferenceSpec> specs{
+    static const QList<ReferenceChoice> choices{
         {"priceGroup", "Price Group", "Default Selling Price", "wallet", &ReferenceDataService::priceGroups,
          &CartProvider::priceGroupId},
         {"serviceType", "Service Type", "Select a Service Type", "store", &ReferenceDataService::typesOfService,
@@ -40,7 +40,7 @@ const QList<ReferenceSpec> &referenceSpecs()
         {"agent", "Agent", "Select an Agent", "person-add", &ReferenceDataService::commissionAgents,
          &CartProvider::commissionAgentId},
     };
-    return specs;
+    return choices;
 }
 
 } // namespace
@@ -210,22 +210,22 @@ QVariantList CartPanelViewModel::referenceLists() const
         return out;
     const ReferenceDataService &reference = *app().reference();
     const CartProvider &cart = *app().cart();
-    for (const ReferenceSpec &spec : referenceSpecs()) {
-        const QList<RefItem> items = (reference.*spec.list)();
+    for (const ReferenceChoice &choice : referenceChoices()) {
+        const QList<RefItem> items = (reference.*choice.list)();
         if (items.isEmpty())
             continue;
-        QStringList entries{QString::fromLatin1(spec.first)};
+        QStringList entries{QString::fromLatin1(choice.first)};
         int current = 0;
-        const std::optional<qint64> chosen = (cart.*spec.current)();
+        const std::optional<qint64> chosen = (cart.*choice.current)();
         for (const RefItem &item : items) {
             if (chosen && item.id == *chosen && current == 0)
                 current = int(entries.size());
             entries.append(item.name);
         }
         out.append(QVariantMap{
-            {QStringLiteral("kind"), QString::fromLatin1(spec.kind)},
-            {QStringLiteral("label"), QString::fromLatin1(spec.label)},
-            {QStringLiteral("iconName"), QString::fromLatin1(spec.iconName)},
+            {QStringLiteral("kind"), QString::fromLatin1(choice.kind)},
+            {QStringLiteral("label"), QString::fromLatin1(choice.label)},
+            {QStringLiteral("iconName"), QString::fromLatin1(choice.iconName)},
             {QStringLiteral("entries"), entries},
             {QStringLiteral("currentIndex"), current},
         });
@@ -237,10 +237,10 @@ void CartPanelViewModel::setReference(const QString &kind, int index)
 {
     if (!services())
         return;
-    for (const ReferenceSpec &spec : referenceSpecs()) {
-        if (kind != QLatin1String(spec.kind))
+    for (const ReferenceChoice &choice : referenceChoices()) {
+        if (kind != QLatin1String(choice.kind))
             continue;
-        const QList<RefItem> items = (app().reference()->*spec.list)();
+        const QList<RefItem> items = (app().reference()->*choice.list)();
         std::optional<qint64> id;
         if (index >= 1 && index <= items.size())
             id = items.at(index - 1).id;

@@ -8,7 +8,7 @@
 
 namespace {
 
-struct ButtonSpec
+struct TopButton
 {
     const char *name;
     const char *iconName;
@@ -18,9 +18,9 @@ struct ButtonSpec
     bool textButton;
 };
 
-const QList<ButtonSpec> &specs()
+const QList<TopButton> &topButtons()
 {
-    static const QList<ButtonSpec> list{
+    static const QList<TopButton> list{
         {"Back", "arrow-back", "", "", {}, false},
         {"Customer Display", "monitor", "", "", {}, false},
         {"Close Register", "lock", "cashRegister", "closing", {QStringLiteral("close_cash_register")}, false},
@@ -50,24 +50,24 @@ void TopBarViewModel::attach(AppServices &services)
 void TopBarViewModel::rebuild()
 {
     QVariantList buttons;
-    for (const ButtonSpec &spec : specs()) {
-        const QString route = QString::fromLatin1(spec.route);
+    for (const TopButton &entry : topButtons()) {
+        const QString route = QString::fromLatin1(entry.route);
         if (!route.isEmpty() && !app().navigator()->hasRoute(route))
             continue;
-        bool allowed = spec.permissions.isEmpty();
-        for (const QString &permission : spec.permissions)
+        bool allowed = entry.permissions.isEmpty();
+        for (const QString &permission : entry.permissions)
             allowed = allowed || app().auth()->hasPermission(permission);
         if (!allowed)
             continue;
         QVariantMap properties;
-        if (*spec.mode)
-            properties.insert(QStringLiteral("mode"), QString::fromLatin1(spec.mode));
+        if (*entry.mode)
+            properties.insert(QStringLiteral("mode"), QString::fromLatin1(entry.mode));
         buttons.append(QVariantMap{
-            {QStringLiteral("name"), QString::fromLatin1(spec.name)},
-            {QStringLiteral("iconName"), QString::fromLatin1(spec.iconName)},
+            {QStringLiteral("name"), QString::fromLatin1(entry.name)},
+            {QStringLiteral("iconName"), QString::fromLatin1(entry.iconName)},
             {QStringLiteral("route"), route},
             {QStringLiteral("properties"), properties},
-            {QStringLiteral("textButton"), spec.textButton},
+            {QStringLiteral("textButton"), entry.textButton},
         });
     }
     if (buttons == m_buttons)
