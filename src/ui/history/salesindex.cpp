@@ -31,17 +31,6 @@ SalesIndex::Entry SalesIndex::entryOf(const BoxKey &key, const Sale &sale)
     return entry;
 }
 
-bool SalesIndex::passes(const Entry &entry, Filter filter, const QString &searchLower)
-{
-    if (filter == Filter::Synced && !entry.synced)
-        return false;
-    if (filter == Filter::Unsynced && entry.synced)
-        return false;
-    if (searchLower.isEmpty())
-        return true;
-    return entry.idLower.contains(searchLower) || (!entry.contact.isEmpty() && entry.contact.contains(searchLower));
-}
-
 SalesIndex::ShiftCash SalesIndex::shiftCashOf(const QDateTime &openedAt, const QList<Sale> &sales)
 {
     ShiftCash cash;
@@ -102,7 +91,7 @@ std::vector<BoxKey> SalesIndex::find(Filter filter, const QString &search) const
         }
         return keys;
     }
-    // No id or contact holds the separator, so such a search matches nothing (as passes() says).
+    // No id or contact holds the separator, so such a search matches nothing.
     if (lower.contains(kSeparator))
         return keys;
     // One pass over the joined text; a match names the entry it falls in, and the search goes on

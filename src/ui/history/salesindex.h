@@ -54,8 +54,6 @@ public:
 
     // The entry of one sale, as the index would hold it.
     static Entry entryOf(const BoxKey &key, const Sale &sale);
-    // The history's filter and search for one entry (search already in lower case).
-    static bool passes(const Entry &entry, Filter filter, const QString &searchLower);
     // The same figures worked out over decoded sales: the plain way the index must agree with.
     static ShiftCash shiftCashOf(const QDateTime &openedAt, const QList<Sale> &sales);
 
