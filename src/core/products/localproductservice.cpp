@@ -50,10 +50,10 @@ void LocalProductService::loadCatalogue(Box &box) const
     std::vector<BoxKey> keys;
     products.reserve(box.length());
     keys.reserve(size_t(box.length()));
-    for (auto &[key, product] : box.entries<Product>()) {
+    box.forEachRecord<Product>([&](const BoxKey &key, Product &&product) {
         keys.push_back(key);
         products.append(std::move(product));
-    }
+    });
     m_catalogue = std::move(products);
     m_catalogueKeys = std::move(keys);
     m_catalogueBox = &box;

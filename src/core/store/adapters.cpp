@@ -34,12 +34,8 @@ void recordList(ByteWriter &w, const QList<T> &items)
 template <class T>
 QList<T> readList(const FieldSet &f, quint8 no, bool required)
 {
-    if (f.checkOnly()) {
-        f.checkList(no, required, typeid(T));
-        return {};
-    }
     QList<T> out;
-    const std::optional<ValueList> list = f.list(no, required);
+    const std::optional<ValueList> list = f.recordList(no, required, typeid(T));
     if (!list)
         return out;
     out.reserve(qsizetype(list->size()));
@@ -93,11 +89,7 @@ public:
         p.sellPrice = f.optionalText(5);
         p.currentStock = f.realOr(6, 0);
         p.currency = f.textOr(7, QStringLiteral("NGN"));
-        f.forEachMapEntry(8, [&p](const Value &k, const Value &v) {
-            if (!k.is<qint64>() || !v.is<double>())
-                throw AppError(QStringLiteral("Product record: field 8 is not a map of whole numbers to reals."));
-            p.groupPrices.insert(k.get<qint64>(), v.get<double>());
-        });
+        p.groupPrices = f.wholeToRealMap(8);
         p.variationPrice = f.optionalText(9);
         p.variationId = f.optionalInt(10);
         p.categoryId = f.optionalInt(11);

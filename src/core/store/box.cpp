@@ -123,7 +123,7 @@ const char *Box::hold(const char *data, qint64 size)
         const qint64 held = heldBytes();
         const qint64 capacity = std::max(size, std::clamp<qint64>(held / 8, 64 * 1024, 4 * 1024 * 1024));
         Chunk chunk;
-        chunk.data.reset(new char[size_t(capacity)]);
+        chunk.data = allocateHeldBlock(capacity);
         chunk.capacity = capacity;
         m_chunks.push_back(std::move(chunk));
     }

@@ -4,6 +4,7 @@
 #include "store/boxkey.h"
 #include "store/bytes.h"
 #include "store/frame.h"
+#include "store/heldblock.h"
 #include "store/recordadapter.h"
 #include "store/textcache.h"
 #include "store/value.h"
@@ -137,6 +138,16 @@ public:
             out.append({key, recordAt<T>(key, entry.frame, adapter, &texts)});
         return out;
     }
+    // Visits every entry as a T in key order, each built for the call only: for callers that
+    // keep the records in a list of their own, without a second list of them in between.
+    template <class T, class F>
+    void forEachRecord(F &&f) const
+    {
+        TextCache texts;
+        const auto *adapter = typedAdapter<T>();
+        for (const auto &[key, entry] : m_entries)
+            f(key, recordAt<T>(key, entry.frame, adapter, &texts));
+    }
     // Bytes held in memory for the file's frames (the file itself, less any cut tail).
     qint64 heldBytes() const;
 
@@ -192,7 +203,7 @@ private:
     // Bytes held for the frames, in blocks that never move once filled.
     struct Chunk
     {
-        std::unique_ptr<char[]> data;
+        HeldBlock data;
         qint64 size = 0;
         qint64 capacity = 0;
     };

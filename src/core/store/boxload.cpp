@@ -78,7 +78,7 @@ void Box::load()
     m_report.fileBytes = size;
     // The file is read once into memory; reads are served from these bytes from then on.
     Chunk chunk;
-    chunk.data.reset(new char[size_t(std::max<qint64>(size, 1))]);
+    chunk.data = allocateHeldBlock(size);
     chunk.capacity = size;
     qint64 got = 0;
     while (got < size) {

@@ -96,7 +96,7 @@ void Box::compact()
         liveBytes += f.length;
     }
     Chunk chunk;
-    chunk.data.reset(new char[size_t(std::max<qint64>(liveBytes, 1))]);
+    chunk.data = allocateHeldBlock(liveBytes);
     chunk.capacity = liveBytes;
     std::vector<Frame> kept;
     kept.reserve(m_entries.size());

@@ -3,6 +3,6 @@
 #include <QtGlobal>
 
 // CRC-32 of IEEE 802.3 (reflected polynomial 0xEDB88320, initial value and final exclusive-or
-// 0xFFFFFFFF): the value zlib's crc32() gives, computed 16 bytes at a time. Every frame of a
-// box is checked on opening, so this sits on the hot path of start-up.
+// 0xFFFFFFFF), through zlib, whose table code runs at several GB/s. Every frame of a box is
+// checked on opening, so this sits on the hot path of start-up.
 quint32 crc32Ieee(const char *data, qint64 size);

@@ -2,6 +2,43 @@
 
 #include "common/apperror.h"
 
+namespace {
+[[noreturn]] void missing(const QString &record, quint8 no)
+{
+    throw AppError(QStringLiteral("%1 record: required field %2 is missing.").arg(record).arg(no));
+}
+
+[[noreturn]] void wrongType(const QString &record, quint8 no, const char *expected)
+{
+    throw AppError(QStringLiteral("%1 record: field %2 is not %3.").arg(record).arg(no).arg(QLatin1String(expected)));
+}
+
+[[noreturn]] void otherElement(const QString &record, quint8 no)
+{
+    throw AppError(QStringLiteral("%1 record: field %2 holds an element of another type.").arg(record).arg(no));
+}
+
+[[noreturn]] void notWholeToReal(const QString &record, quint8 no)
+{
+    throw AppError(QStringLiteral("%1 record: field %2 is not a map of whole numbers to reals.").arg(record).arg(no));
+}
+
+// Reads one entry's key or value of a whole-number-to-real map: what the tag says must match.
+bool readMapNumber(ByteReader &r, quint8 expectedTag, double *out)
+{
+    const Value v = r.value();
+    if (expectedTag == BoxTag::Int && v.is<qint64>()) {
+        *out = double(v.get<qint64>());
+        return true;
+    }
+    if (expectedTag == BoxTag::Real && v.is<double>()) {
+        *out = v.get<double>();
+        return true;
+    }
+    return false;
+}
+} // namespace
+
 FieldSet::FieldSet(const RecordRegistry *registry) : m_source(nullptr, 0, registry)
 {
     m_offset.fill(-1);
@@ -33,7 +70,7 @@ std::optional<ByteReader> FieldSet::reader(quint8 no, bool required) const
 {
     if (!has(no)) {
         if (required)
-            missing(no);
+            missing(recordName, no);
         return std::nullopt;
     }
     const char *at = base() + m_offset[no];
@@ -42,39 +79,47 @@ std::optional<ByteReader> FieldSet::reader(quint8 no, bool required) const
     return m_source.at(at, m_base ? m_end : base() + m_owned.size(), m_source.depth());
 }
 
-void FieldSet::missing(quint8 no) const
+bool FieldSet::probed(quint8 no, FieldRule::Kind kind, bool required, std::type_index elementType) const
 {
-    throw AppError(QStringLiteral("%1 record: required field %2 is missing.").arg(recordName).arg(no));
-}
-
-void FieldSet::wrongType(quint8 no, const char *expected) const
-{
-    throw AppError(QStringLiteral("%1 record: field %2 is not %3.").arg(recordName).arg(no).arg(QLatin1String(expected)));
+    if (!m_probe)
+        return false;
+    for (const FieldRule &rule : *m_probe) {
+        if (rule.no == no)
+            return true;
+    }
+    m_probe->push_back(FieldRule{no, kind, required, elementType});
+    return true;
 }
 
 qint64 FieldSet::requiredInt(quint8 no) const
 {
+    if (probed(no, FieldRule::Kind::Int, true))
+        return 0;
     auto r = reader(no, true);
     if (r->u8() != BoxTag::Int)
-        wrongType(no, "a whole number");
+        wrongType(recordName, no, "a whole number");
     return r->wholeNumber();
 }
 
 std::optional<qint64> FieldSet::optionalInt(quint8 no) const
 {
+    if (probed(no, FieldRule::Kind::Int, false))
+        return std::nullopt;
     auto r = reader(no, false);
     if (!r)
         return std::nullopt;
     if (r->u8() != BoxTag::Int)
-        wrongType(no, "a whole number");
+        wrongType(recordName, no, "a whole number");
     return r->wholeNumber();
 }
 
 double FieldSet::requiredReal(quint8 no) const
 {
+    if (probed(no, FieldRule::Kind::Real, true))
+        return 0;
     auto r = reader(no, true);
     if (r->u8() != BoxTag::Real)
-        wrongType(no, "a real");
+        wrongType(recordName, no, "a real");
     return r->f64();
 }
 
@@ -85,23 +130,23 @@ double FieldSet::realOr(quint8 no, double fallback) const
 
 std::optional<double> FieldSet::optionalReal(quint8 no) const
 {
+    if (probed(no, FieldRule::Kind::Real, false))
+        return std::nullopt;
     auto r = reader(no, false);
     if (!r)
         return std::nullopt;
     if (r->u8() != BoxTag::Real)
-        wrongType(no, "a real");
+        wrongType(recordName, no, "a real");
     return r->f64();
 }
 
 QString FieldSet::requiredText(quint8 no) const
 {
+    if (probed(no, FieldRule::Kind::Text, true))
+        return QString();
     auto r = reader(no, true);
     if (r->u8() != BoxTag::Text)
-        wrongType(no, "a text");
-    if (m_checkOnly) {
-        r->skipText();
-        return QString();
-    }
+        wrongType(recordName, no, "a text");
     return r->text();
 }
 
@@ -113,85 +158,124 @@ QString FieldSet::textOr(quint8 no, const QString &fallback) const
 
 std::optional<QString> FieldSet::optionalText(quint8 no) const
 {
+    if (probed(no, FieldRule::Kind::Text, false))
+        return std::nullopt;
     auto r = reader(no, false);
     if (!r)
         return std::nullopt;
     if (r->u8() != BoxTag::Text)
-        wrongType(no, "a text");
-    if (m_checkOnly) {
-        r->skipText();
-        return QString();
-    }
+        wrongType(recordName, no, "a text");
     return r->text();
 }
 
 bool FieldSet::requiredBool(quint8 no) const
 {
+    if (probed(no, FieldRule::Kind::Bool, true))
+        return false;
     auto r = reader(no, true);
     if (r->u8() != BoxTag::Bool)
-        wrongType(no, "true/false");
+        wrongType(recordName, no, "true/false");
     return r->u8() != 0;
 }
 
 bool FieldSet::boolOr(quint8 no, bool fallback) const
 {
+    if (probed(no, FieldRule::Kind::Bool, false))
+        return fallback;
     auto r = reader(no, false);
     if (!r)
         return fallback;
     if (r->u8() != BoxTag::Bool)
-        wrongType(no, "true/false");
+        wrongType(recordName, no, "true/false");
     return r->u8() != 0;
 }
 
 QDateTime FieldSet::requiredDateTime(quint8 no) const
 {
+    if (probed(no, FieldRule::Kind::DateTime, true))
+        return QDateTime();
     auto r = reader(no, true);
     if (r->u8() != BoxTag::DateTime)
-        wrongType(no, "a date-time");
-    const StoredDateTime stored = r->dateTime();
-    return m_checkOnly ? QDateTime() : fromStored(stored);
+        wrongType(recordName, no, "a date-time");
+    return fromStored(r->dateTime());
 }
 
 std::optional<QDateTime> FieldSet::optionalDateTime(quint8 no) const
 {
+    if (probed(no, FieldRule::Kind::DateTime, false))
+        return std::nullopt;
     auto r = reader(no, false);
     if (!r)
         return std::nullopt;
     if (r->u8() != BoxTag::DateTime)
-        wrongType(no, "a date-time");
-    const StoredDateTime stored = r->dateTime();
-    return m_checkOnly ? QDateTime() : fromStored(stored);
+        wrongType(recordName, no, "a date-time");
+    return fromStored(r->dateTime());
 }
 
-void FieldSet::checkList(quint8 no, bool required, std::type_index elementType) const
+std::optional<ValueList> FieldSet::recordList(quint8 no, bool required, std::type_index elementType) const
 {
-    auto r = reader(no, required);
-    if (!r)
-        return;
-    if (quint8(*r->position()) != BoxTag::List)
-        wrongType(no, "a list");
-    if (!r->checkRecordList(elementType))
-        throw AppError(QStringLiteral("%1 record: field %2 holds an element of another type.").arg(recordName).arg(no));
-}
-
-std::optional<ValueList> FieldSet::list(quint8 no, bool required) const
-{
+    if (probed(no, FieldRule::Kind::RecordList, required, elementType))
+        return std::nullopt;
     auto r = reader(no, required);
     if (!r)
         return std::nullopt;
     if (quint8(*r->position()) != BoxTag::List)
-        wrongType(no, "a list");
+        wrongType(recordName, no, "a list");
+    return std::get<ValueList>(r->value().v);
+}
+
+std::optional<ValueList> FieldSet::list(quint8 no, bool required) const
+{
+    if (probed(no, FieldRule::Kind::AnyList, required))
+        return std::nullopt;
+    auto r = reader(no, required);
+    if (!r)
+        return std::nullopt;
+    if (quint8(*r->position()) != BoxTag::List)
+        wrongType(recordName, no, "a list");
     return std::get<ValueList>(r->value().v);
 }
 
 std::optional<ValueMap> FieldSet::map(quint8 no) const
 {
+    if (probed(no, FieldRule::Kind::AnyMap, false))
+        return std::nullopt;
     auto r = reader(no, false);
     if (!r)
         return std::nullopt;
     if (quint8(*r->position()) != BoxTag::Map)
-        wrongType(no, "a map");
+        wrongType(recordName, no, "a map");
     return std::get<ValueMap>(r->value().v);
+}
+
+QMap<qint64, double> FieldSet::wholeToRealMap(quint8 no) const
+{
+    QMap<qint64, double> out;
+    if (probed(no, FieldRule::Kind::WholeToRealMap, false))
+        return out;
+    auto r = reader(no, false);
+    if (!r)
+        return out;
+    if (r->u8() != BoxTag::Map)
+        wrongType(recordName, no, "a map");
+    for (quint32 i = 0, n = r->u32(); i < n; ++i) {
+        double key = 0, value = 0;
+        if (!readMapNumber(*r, BoxTag::Int, &key) || !readMapNumber(*r, BoxTag::Real, &value))
+            notWholeToReal(recordName, no);
+        out.insert(qint64(key), value);
+    }
+    return out;
+}
+
+const RecordSchema &RecordAdapter::schema() const
+{
+    std::call_once(m_schemaOnce, [this] {
+        FieldSet probe(nullptr);
+        probe.recordName = typeName();
+        probe.m_probe = &m_schema;
+        buildAndDrop(probe);
+    });
+    return m_schema;
 }
 
 void RecordRegistry::registerAdapter(std::shared_ptr<const RecordAdapter> adapter)
@@ -256,15 +340,76 @@ void checkRecord(ByteReader &r, const RecordAdapter *adapter)
 {
     const quint8 count = r.u8();
     r.charge(adapter->decodedSize());
-    FieldSet fields(r);
-    fields.m_checkOnly = true;
-    fields.recordName = adapter->typeName();
+    // Where each field's value starts (the last one for a repeated number), as readFields
+    // collects them; every value's structure is walked on the way.
+    std::array<const char *, FieldSet::kMaxFields> at{};
     for (quint8 i = 0; i < count; ++i) {
         const quint8 no = r.u8();
-        fields.setEncoded(no, r.position());
+        if (no < FieldSet::kMaxFields)
+            at[no] = r.position();
         r.skipValue();
     }
-    adapter->check(fields);
+    // Then what the builder would ask of each field, in its order, failing as it would.
+    const QString &name = adapter->typeName();
+    for (const FieldRule &rule : adapter->schema()) {
+        const char *p = at[rule.no];
+        if (!p) {
+            if (rule.required)
+                missing(name, rule.no);
+            continue;
+        }
+        const quint8 tag = quint8(*p);
+        if (tag == BoxTag::Null && !rule.required)
+            continue;
+        ByteReader f = r.at(p, r.end(), r.depth());
+        switch (rule.kind) {
+        case FieldRule::Kind::Int:
+            if (tag != BoxTag::Int)
+                wrongType(name, rule.no, "a whole number");
+            break;
+        case FieldRule::Kind::Real:
+            if (tag != BoxTag::Real)
+                wrongType(name, rule.no, "a real");
+            break;
+        case FieldRule::Kind::Bool:
+            if (tag != BoxTag::Bool)
+                wrongType(name, rule.no, "true/false");
+            break;
+        case FieldRule::Kind::DateTime:
+            if (tag != BoxTag::DateTime)
+                wrongType(name, rule.no, "a date-time");
+            break;
+        case FieldRule::Kind::Text:
+            if (tag != BoxTag::Text)
+                wrongType(name, rule.no, "a text");
+            f.u8();
+            f.skipText();
+            break;
+        case FieldRule::Kind::RecordList:
+            if (tag != BoxTag::List)
+                wrongType(name, rule.no, "a list");
+            if (!f.checkRecordList(rule.elementType))
+                otherElement(name, rule.no);
+            break;
+        case FieldRule::Kind::WholeToRealMap: {
+            if (tag != BoxTag::Map)
+                wrongType(name, rule.no, "a map");
+            f.u8();
+            for (quint32 i = 0, n = f.u32(); i < n; ++i) {
+                double ignored = 0;
+                if (!readMapNumber(f, BoxTag::Int, &ignored) || !readMapNumber(f, BoxTag::Real, &ignored))
+                    notWholeToReal(name, rule.no);
+            }
+            break;
+        }
+        case FieldRule::Kind::AnyList:
+        case FieldRule::Kind::AnyMap:
+            if (tag != (rule.kind == FieldRule::Kind::AnyList ? BoxTag::List : BoxTag::Map))
+                wrongType(name, rule.no, rule.kind == FieldRule::Kind::AnyList ? "a list" : "a map");
+            f.value();
+            break;
+        }
+    }
 }
 
 FieldSet readFields(ByteReader &r, const RecordAdapter *adapter)

@@ -3,13 +3,31 @@
 #include "store/bytes.h"
 #include "store/value.h"
 
+#include <QMap>
 #include <array>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <typeindex>
 #include <unordered_map>
+#include <vector>
 
 class RecordAdapter;
+
+// What a record type asks of one field when it is built: the kind of value and whether it
+// must be there. Learned once per type by building a record from a probing FieldSet, so the
+// check at opening follows the builders without building anything.
+struct FieldRule
+{
+    enum class Kind : quint8 { Int, Real, Text, Bool, DateTime, RecordList, WholeToRealMap, AnyList, AnyMap };
+    quint8 no = 0;
+    Kind kind = Kind::Int;
+    bool required = false;
+    std::type_index elementType = typeid(void); // RecordList: the elements' record type
+};
+// The rules in the order the builder asks for the fields (so a check fails on the field a
+// build would fail on first).
+using RecordSchema = std::vector<FieldRule>;
 
 // The fields of one record, by field number, as collected before the record is built.
 // Fields are kept as their encoded bytes and decoded only when the adapter asks for them, so
@@ -43,42 +61,26 @@ public:
     std::optional<QDateTime> optionalDateTime(quint8 no) const;
     std::optional<ValueList> list(quint8 no, bool required) const; // none when absent and optional
     std::optional<ValueMap> map(quint8 no) const;                  // none when absent
-    // Calls f(key, value) for each entry of the map in field `no`, in stored order, without
-    // building the map first; false when the field is absent.
-    template <class F>
-    bool forEachMapEntry(quint8 no, F &&f) const
-    {
-        auto r = reader(no, false);
-        if (!r)
-            return false;
-        if (r->u8() != BoxTag::Map)
-            wrongType(no, "a map");
-        for (quint32 i = 0, n = r->u32(); i < n; ++i) {
-            const Value key = r->value();
-            const Value value = r->value();
-            f(key, value);
-        }
-        return true;
-    }
-
-    // Checking only: texts and date-times are checked but not built (read as empty), lists of
-    // records are checked element by element (checkList) and read as empty.
-    bool checkOnly() const { return m_checkOnly; }
-    void checkList(quint8 no, bool required, std::type_index elementType) const;
+    // A map of whole numbers to reals, in stored order; empty when the field is absent.
+    QMap<qint64, double> wholeToRealMap(quint8 no) const;
+    // A list of records of `elementType`, as values; none when absent and optional. While
+    // probing it only notes the rule and gives none.
+    std::optional<ValueList> recordList(quint8 no, bool required, std::type_index elementType) const;
 
     QString recordName;
 
 private:
     friend RecordValue readRecord(ByteReader &r, const RecordAdapter *adapter, quint8 typeId, bool generic);
-    friend void checkRecord(ByteReader &r, const RecordAdapter *adapter);
     friend FieldSet readFields(ByteReader &r, const RecordAdapter *adapter);
+    friend class RecordAdapter;
     explicit FieldSet(const ByteReader &source);
     void setEncoded(quint8 no, const char *at);
 
+    // While probing: notes what is asked of field `no` and answers true (the caller gives its
+    // default without reading).
+    bool probed(quint8 no, FieldRule::Kind kind, bool required, std::type_index elementType = typeid(void)) const;
     // A reader on the field's tag byte, or none when the field is missing or absent.
     std::optional<ByteReader> reader(quint8 no, bool required) const;
-    [[noreturn]] void missing(quint8 no) const;
-    [[noreturn]] void wrongType(quint8 no, const char *expected) const;
     const char *base() const { return m_base ? m_base : m_owned.constData(); }
 
     std::array<qint64, kMaxFields> m_offset;
@@ -86,7 +88,7 @@ private:
     const char *m_end = nullptr;
     ByteReader m_source;
     QByteArray m_owned; // the encoded values given to set()
-    bool m_checkOnly = false;
+    RecordSchema *m_probe = nullptr;
 };
 
 // Writes and reads one record type; registered under its record type id.
@@ -99,13 +101,19 @@ public:
     virtual QString typeName() const = 0;
     virtual void write(ByteWriter &w, const void *record) const = 0;
     virtual std::shared_ptr<const void> build(const FieldSet &fields) const = 0;
-    // Fails as build would, without keeping anything (fields in checking mode).
-    virtual void check(const FieldSet &fields) const = 0;
+    // Builds a record from `fields` and drops it (used with a probing FieldSet).
+    virtual void buildAndDrop(const FieldSet &fields) const = 0;
     // What one built record takes in memory, beyond its texts and lists.
     virtual qsizetype decodedSize() const = 0;
+    // What building a record asks of its fields, learned on first use.
+    const RecordSchema &schema() const;
 
     // Two adapters of the same type compare equal.
     bool operator==(const RecordAdapter &other) const { return typeId() == other.typeId() && type() == other.type(); }
+
+private:
+    mutable std::once_flag m_schemaOnce;
+    mutable RecordSchema m_schema;
 };
 
 // Typed adapter base: subclasses give the field writer and builder for T.
@@ -120,7 +128,7 @@ public:
     {
         return std::make_shared<const T>(buildRecord(fields));
     }
-    void check(const FieldSet &fields) const override { (void)buildRecord(fields); }
+    void buildAndDrop(const FieldSet &fields) const override { (void)buildRecord(fields); }
     qsizetype decodedSize() const override { return qsizetype(sizeof(T)) + 16; } // + shared block
     virtual void writeRecord(ByteWriter &w, const T &record) const = 0;
     virtual T buildRecord(const FieldSet &fields) const = 0;

@@ -403,6 +403,19 @@ private slots:
         QTest::newRow("sale lines that are payments")
             << fx::record(2, fx::without(saleFields(), {1}) + fx::Fields{{1, fx::list({fx::record(5, {{0, fx::text(QStringLiteral("cash"))}, {1, fx::real(1)}})})}})
             << "Sale record: field 1 holds an element of another type." << Check();
+        // The check at opening follows what each builder asks, field by field and in its order.
+        QTest::newRow("sale with its sync flag absent") << fx::record(2, fx::without(saleFields(), {4}) + fx::Fields{{4, fx::none()}})
+                                                        << "Sale record: field 4 is not true/false." << Check();
+        QTest::newRow("sale with two faults") << fx::record(2, fx::without(saleFields(), {5, 2}) + fx::Fields{{5, fx::text(QStringLiteral("7"))}})
+                                              << "Sale record: required field 2 is missing." << Check();
+        QTest::newRow("sale line without its product")
+            << fx::record(2, fx::without(saleFields(), {1}) + fx::Fields{{1, fx::list({fx::record(1, fx::without(itemFields(), {0}))})}})
+            << "SaleItem record: required field 0 is missing." << Check();
+        QTest::newRow("product group prices keyed by text")
+            << fx::record(0, fx::without(givenFields(0), {8}) + fx::Fields{{8, fx::map({{fx::text(QStringLiteral("2")), fx::real(250)}})}})
+            << "Product record: field 8 is not a map of whole numbers to reals." << Check();
+        QTest::newRow("product group prices as a list") << fx::record(0, fx::without(givenFields(0), {8}) + fx::Fields{{8, fx::list({})}})
+                                                        << "Product record: field 8 is not a map." << Check();
     }
     void storedFields()
     {
