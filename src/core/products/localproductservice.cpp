@@ -4,6 +4,7 @@
 #include "common/log.h"
 #include "store/adapters.h"
 #include "store/box.h"
+#include "store/heldblock.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"
 
@@ -50,6 +51,8 @@ void LocalProductService::loadCatalogue(Box &box) const
     std::vector<BoxKey> keys;
     products.reserve(box.length());
     keys.reserve(size_t(box.length()));
+    // A large catalogue's list is tens of megabytes filled once, front to back.
+    adviseHugePages(products.constData(), qint64(products.capacity()) * qint64(sizeof(Product)));
     box.forEachRecord<Product>([&](const BoxKey &key, Product &&product) {
         keys.push_back(key);
         products.append(std::move(product));

@@ -4,6 +4,7 @@
 #include "store/box.h"
 #include "store/recordview.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -75,19 +76,35 @@ std::optional<SalesProjection::Facts> SalesProjection::read(const char *data, qs
 
 void SalesProjection::load()
 {
+    m_byDate.reserve(size_t(m_box->length()));
     m_box->forEachEncoded([this](const BoxKey &key, const char *data, qsizetype size) {
-        if (const auto facts = read(data, size, *m_box))
-            insert(key, *facts, true);
+        if (const auto facts = read(data, size, *m_box)) {
+            auto it = m_byKey.emplace_hint(m_byKey.end(), key, *facts);
+            m_byDate.emplace_back(facts->ms, &*it);
+            count(*facts, 1);
+        }
     });
+    // Stable: sales of the same moment stay in key order, as later ones go after them.
+    std::stable_sort(m_byDate.begin(), m_byDate.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
 }
 
-void SalesProjection::insert(const BoxKey &key, const Facts &facts, bool atEnd)
+void SalesProjection::count(const Facts &facts, int sign)
 {
-    auto it = atEnd ? m_byKey.emplace_hint(m_byKey.end(), key, facts) : m_byKey.emplace(key, facts).first;
-    it->second.byDate = m_byDate.emplace(facts.ms, &*it);
-    m_revenue += facts.total;
+    m_revenue += sign * facts.total;
     if (!facts.synced)
-        ++m_unsynced;
+        m_unsynced += sign;
+}
+
+SalesProjection::DateIndex::const_iterator SalesProjection::firstAfter(qint64 ms) const
+{
+    return std::upper_bound(m_byDate.begin(), m_byDate.end(), ms, [](qint64 v, const auto &e) { return v < e.first; });
+}
+
+void SalesProjection::insert(const BoxKey &key, const Facts &facts)
+{
+    auto it = m_byKey.emplace(key, facts).first;
+    m_byDate.insert(firstAfter(facts.ms), {facts.ms, &*it});
+    count(facts, 1);
 }
 
 void SalesProjection::erase(const BoxKey &key)
@@ -95,10 +112,12 @@ void SalesProjection::erase(const BoxKey &key)
     auto it = m_byKey.find(key);
     if (it == m_byKey.end())
         return;
-    m_byDate.erase(it->second.byDate);
-    m_revenue -= it->second.total;
-    if (!it->second.synced)
-        --m_unsynced;
+    auto at = firstAfter(it->second.ms - 1);
+    while (at != m_byDate.end() && at->second != &*it)
+        ++at;
+    if (at != m_byDate.end())
+        m_byDate.erase(at);
+    count(it->second, -1);
     m_byKey.erase(it);
 }
 
@@ -107,11 +126,19 @@ void SalesProjection::onChanged(const QList<BoxKey> &keys)
     if (!m_box)
         return;
     for (const BoxKey &key : keys) {
-        erase(key);
-        if (const auto bytes = m_box->encoded(key)) {
-            if (const auto facts = read(bytes->first, bytes->second, *m_box))
-                insert(key, *facts, false);
+        const auto bytes = m_box->encoded(key);
+        const auto facts = bytes ? read(bytes->first, bytes->second, *m_box) : std::nullopt;
+        auto it = m_byKey.find(key);
+        // Same date (an upload marking the sale synced): the facts change where they stand.
+        if (facts && it != m_byKey.end() && it->second.ms == facts->ms) {
+            count(it->second, -1);
+            it->second = *facts;
+            count(*facts, 1);
+            continue;
         }
+        erase(key);
+        if (facts)
+            insert(key, *facts);
     }
     // Start again from an exact zero once nothing is left.
     if (m_byKey.empty())
@@ -127,7 +154,7 @@ double SalesProjection::revenue() const
 double SalesProjection::sumBetween(qint64 fromExclusive, qint64 toExclusive) const
 {
     double sum = 0;
-    for (auto it = m_byDate.upper_bound(fromExclusive); it != m_byDate.end() && it->first < toExclusive; ++it)
+    for (auto it = firstAfter(fromExclusive); it != m_byDate.end() && it->first < toExclusive; ++it)
         sum += it->second->second.total;
     return settled(sum);
 }
@@ -142,7 +169,7 @@ double SalesProjection::totalOn(QDate day) const
 SalesProjection::Totals SalesProjection::totalsAfter(const QDateTime &from) const
 {
     Totals t;
-    for (auto it = m_byDate.upper_bound(msOf(from)); it != m_byDate.end(); ++it) {
+    for (auto it = firstAfter(msOf(from)); it != m_byDate.end(); ++it) {
         ++t.count;
         t.sales += it->second->second.total;
         t.cash += it->second->second.cash;
@@ -154,7 +181,7 @@ QList<BoxKey> SalesProjection::keysBetween(const QDateTime &from, const QDateTim
 {
     QList<BoxKey> out;
     const qint64 end = msOf(to);
-    for (auto it = m_byDate.upper_bound(msOf(from)); it != m_byDate.end() && it->first < end; ++it)
+    for (auto it = firstAfter(msOf(from)); it != m_byDate.end() && it->first < end; ++it)
         out.append(it->second->first);
     return out;
 }

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <map>
 #include <optional>
+#include <vector>
 
 class Box;
 
@@ -69,9 +70,6 @@ signals:
     void changed();
 
 private:
-    struct Facts;
-    using Node = std::pair<const BoxKey, Facts>;
-    using DateIndex = std::multimap<qint64, const Node *>;
     struct Facts
     {
         qint64 ms = 0;
@@ -81,14 +79,19 @@ private:
         qint32 items = 0;
         bool hasContact = false;
         bool synced = false;
-        DateIndex::iterator byDate;
     };
+    using Node = std::pair<const BoxKey, Facts>;
+    // By date, then in the order the sales came in (key order at opening): a sorted vector, as
+    // new sales are dated now and land at its end. 16 bytes a sale instead of a tree node.
+    using DateIndex = std::vector<std::pair<qint64, const Node *>>;
 
     void load();
     void onChanged(const QList<BoxKey> &keys);
     static std::optional<Facts> read(const char *data, qsizetype size, const Box &box);
-    void insert(const BoxKey &key, const Facts &facts, bool atEnd);
+    void insert(const BoxKey &key, const Facts &facts);
     void erase(const BoxKey &key);
+    void count(const Facts &facts, int sign);
+    DateIndex::const_iterator firstAfter(qint64 ms) const;
     SaleSummary summaryOf(const Node &node) const;
     double sumBetween(qint64 fromExclusive, qint64 toExclusive) const;
 

@@ -147,6 +147,16 @@ void Box::leaveOutOtherTypes(const char *data)
 
 void Box::applyFrames(const char *data, qint64 size)
 {
+    // Counted first, so the frame table is sized once instead of growing by copies.
+    size_t count = 0;
+    for (qint64 at = 0; size - at >= 4;) {
+        const quint32 length = qFromLittleEndian<quint32>(data + at);
+        if (length < 8 || qint64(length) - 4 > size - at - 4)
+            break;
+        ++count;
+        at += length;
+    }
+    m_frames.reserve(m_frames.size() + count);
     qint64 pos = 0;
     qint64 highest = -1;
     const int recordTag = m_recordType ? BoxTag::RecordBase + *m_recordType : -1; // -1: any value

@@ -43,3 +43,14 @@ HeldBlock allocateHeldBlock(qint64 size)
     madvise(reinterpret_cast<void *>(aligned), rounded, MADV_HUGEPAGE);
     return HeldBlock(reinterpret_cast<char *>(aligned), HeldBlockFree{rounded});
 }
+
+void adviseHugePages(const void *data, qint64 size)
+{
+    if (size < kMapFrom)
+        return;
+    const auto start = reinterpret_cast<uintptr_t>(data);
+    const uintptr_t from = (start + kHugePage - 1) & ~uintptr_t(kHugePage - 1);
+    const uintptr_t to = (start + uintptr_t(size)) & ~uintptr_t(kHugePage - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+}

@@ -16,3 +16,8 @@ using HeldBlock = std::unique_ptr<char[], HeldBlockFree>;
 
 // At least `size` bytes (one when `size` is 0), uninitialised. Throws std::bad_alloc.
 HeldBlock allocateHeldBlock(qint64 size);
+
+// Asks for huge pages over the whole huge pages inside [data, data + size) of a large block not
+// yet written to (a list reserved for a catalogue): advice only, nothing changes where the
+// system declines.
+void adviseHugePages(const void *data, qint64 size);
