@@ -76,14 +76,21 @@ std::optional<SalesProjection::Facts> SalesProjection::read(const char *data, qs
 
 void SalesProjection::load()
 {
-    m_byDate.reserve(size_t(m_box->length()));
     m_box->forEachEncoded([this](const BoxKey &key, const char *data, qsizetype size) {
         if (const auto facts = read(data, size, *m_box)) {
-            auto it = m_byKey.emplace_hint(m_byKey.end(), key, *facts);
-            m_byDate.emplace_back(facts->ms, &*it);
+            m_byKey.emplace_hint(m_byKey.end(), key, *facts);
             count(*facts, 1);
         }
     });
+    sortByDate();
+}
+
+void SalesProjection::sortByDate()
+{
+    m_byDate.clear();
+    m_byDate.reserve(m_byKey.size());
+    for (const Node &node : m_byKey)
+        m_byDate.emplace_back(node.second.ms, &node);
     // Stable: sales of the same moment stay in key order, as later ones go after them.
     std::stable_sort(m_byDate.begin(), m_byDate.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
 }
@@ -100,23 +107,26 @@ SalesProjection::DateIndex::const_iterator SalesProjection::firstAfter(qint64 ms
     return std::upper_bound(m_byDate.begin(), m_byDate.end(), ms, [](qint64 v, const auto &e) { return v < e.first; });
 }
 
-void SalesProjection::insert(const BoxKey &key, const Facts &facts)
+void SalesProjection::insert(const BoxKey &key, const Facts &facts, bool dated)
 {
     auto it = m_byKey.emplace(key, facts).first;
-    m_byDate.insert(firstAfter(facts.ms), {facts.ms, &*it});
+    if (dated)
+        m_byDate.insert(firstAfter(facts.ms), {facts.ms, &*it});
     count(facts, 1);
 }
 
-void SalesProjection::erase(const BoxKey &key)
+void SalesProjection::erase(const BoxKey &key, bool dated)
 {
     auto it = m_byKey.find(key);
     if (it == m_byKey.end())
         return;
-    auto at = firstAfter(it->second.ms - 1);
-    while (at != m_byDate.end() && at->second != &*it)
-        ++at;
-    if (at != m_byDate.end())
-        m_byDate.erase(at);
+    if (dated) {
+        auto at = firstAfter(it->second.ms - 1);
+        while (at != m_byDate.end() && at->second != &*it)
+            ++at;
+        if (at != m_byDate.end())
+            m_byDate.erase(at);
+    }
     count(it->second, -1);
     m_byKey.erase(it);
 }
@@ -125,6 +135,9 @@ void SalesProjection::onChanged(const QList<BoxKey> &keys)
 {
     if (!m_box)
         return;
+    // Each move in the date vector shifts its tail: many changes at once (a box cleared, a
+    // batch written) sort it again instead, once.
+    const bool dated = keys.size() <= kDatedChanges;
     for (const BoxKey &key : keys) {
         const auto bytes = m_box->encoded(key);
         const auto facts = bytes ? read(bytes->first, bytes->second, *m_box) : std::nullopt;
@@ -136,10 +149,12 @@ void SalesProjection::onChanged(const QList<BoxKey> &keys)
             count(*facts, 1);
             continue;
         }
-        erase(key);
+        erase(key, dated);
         if (facts)
-            insert(key, *facts);
+            insert(key, *facts, dated);
     }
+    if (!dated)
+        sortByDate();
     // Start again from an exact zero once nothing is left.
     if (m_byKey.empty())
         m_revenue = 0;

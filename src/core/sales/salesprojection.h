@@ -64,6 +64,13 @@ public:
     // id's digits, in any letter case), newest first.
     QList<SaleSummary> newestFirst(SaleFilter filter = SaleFilter::All, const QString &search = QString()) const;
     std::optional<SaleSummary> summary(const BoxKey &key) const;
+    // Every sale's summary with its key, in key order.
+    template <class F>
+    void forEachSummary(F &&f) const
+    {
+        for (const Node &node : m_byKey)
+            f(node.first, summaryOf(node));
+    }
 
 signals:
     // After the stored sales changed, once the figures follow.
@@ -88,8 +95,12 @@ private:
     void load();
     void onChanged(const QList<BoxKey> &keys);
     static std::optional<Facts> read(const char *data, qsizetype size, const Box &box);
-    void insert(const BoxKey &key, const Facts &facts);
-    void erase(const BoxKey &key);
+    static constexpr qsizetype kDatedChanges = 64;
+
+    void sortByDate();
+    // `dated`: the date vector follows at once (else it is sorted again after the batch).
+    void insert(const BoxKey &key, const Facts &facts, bool dated);
+    void erase(const BoxKey &key, bool dated);
     void count(const Facts &facts, int sign);
     DateIndex::const_iterator firstAfter(qint64 ms) const;
     SaleSummary summaryOf(const Node &node) const;

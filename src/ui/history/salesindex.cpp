@@ -3,31 +3,37 @@
 #include <algorithm>
 
 #include "sales/sale.h"
+#include "sales/salesprojection.h"
 #include "store/box.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"
 
-SalesIndex::SalesIndex(RecordStore &store, QObject *parent)
+SalesIndex::SalesIndex(RecordStore &store, const SalesProjection *figures, QObject *parent)
     : QObject(parent), m_sales(&store.box(BoxNames::sales))
 {
+    if (!figures || figures->box() != m_sales) {
+        m_ownFigures = std::make_unique<SalesProjection>(*m_sales);
+        figures = m_ownFigures.get();
+    }
+    m_figures = figures;
     load();
+    // Connected after the figures, which therefore follow a change before the index reads them.
     connect(m_sales, &Box::changed, this, &SalesIndex::onSalesChanged);
 }
 
-SalesIndex::Entry SalesIndex::entryOf(const BoxKey &key, const Sale &sale)
+SalesIndex::~SalesIndex() = default;
+
+SalesIndex::Entry SalesIndex::entryOf(const BoxKey &key, const SaleSummary &sale)
 {
     Entry entry;
     entry.key = key;
-    entry.when = sale.transactionDate.toMSecsSinceEpoch();
+    entry.when = sale.transactionMs;
     entry.total = sale.finalTotal;
     entry.synced = sale.isSynced;
     entry.idLower = sale.localId.toLower();
     if (sale.contactId)
         entry.contact = QString::number(*sale.contactId);
-    for (const SalePayment &payment : sale.payments) {
-        if (payment.method.toLower() == QLatin1String("cash"))
-            entry.cash += payment.amount;
-    }
+    entry.cash = sale.cashTaken;
     return entry;
 }
 
@@ -131,18 +137,14 @@ SalesIndex::ShiftCash SalesIndex::shiftCashAfter(const QDateTime &openedAt) cons
 
 void SalesIndex::load()
 {
-    m_sales->forEach([this](const BoxKey &key, const Value &value) {
-        if (const Sale *sale = value.recordAs<Sale>())
-            insert(entryOf(key, *sale));
-    });
+    m_figures->forEachSummary([this](const BoxKey &key, const SaleSummary &sale) { insert(entryOf(key, sale)); });
 }
 
 void SalesIndex::onSalesChanged(const QList<BoxKey> &keys)
 {
     for (const BoxKey &key : keys) {
         erase(key);
-        const Value *value = m_sales ? m_sales->getValue(key) : nullptr;
-        if (const Sale *sale = value ? value->recordAs<Sale>() : nullptr)
+        if (const auto sale = m_figures->summary(key))
             insert(entryOf(key, *sale));
     }
     emit changed();

@@ -7,17 +7,21 @@
 #include <QPointer>
 #include <QString>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
 class Box;
 class RecordStore;
+class SalesProjection;
 struct Sale;
+struct SaleSummary;
 
 // What the sales history and the register closing read of every stored sale, kept up to date
-// from sales_box's change notices: the box is read once, and each change after that costs only
-// the keys it names. The entries are held newest first, so a search never sorts, and the
-// counts of the filter chips are running counts.
+// from sales_box's change notices. Filled from the sales figures kept beside the box (never by
+// decoding the sales), and each change after that costs only the keys it names. The entries
+// are held newest first, so a search never sorts, and the counts of the filter chips are
+// running counts.
 class SalesIndex : public QObject
 {
     Q_OBJECT
@@ -42,7 +46,10 @@ public:
         double cashTaken = 0;
     };
 
-    explicit SalesIndex(RecordStore &store, QObject *parent = nullptr);
+    // `figures`: the figures kept beside the store's sales_box (the sales service's); the index
+    // keeps its own when none is given.
+    explicit SalesIndex(RecordStore &store, const SalesProjection *figures = nullptr, QObject *parent = nullptr);
+    ~SalesIndex() override;
 
     int allCount() const { return int(m_entries.size()); }
     int syncedCount() const { return m_synced; }
@@ -52,8 +59,8 @@ public:
     std::vector<BoxKey> find(Filter filter, const QString &search) const;
     ShiftCash shiftCashAfter(const QDateTime &openedAt) const;
 
-    // The entry of one sale, as the index would hold it.
-    static Entry entryOf(const BoxKey &key, const Sale &sale);
+    // The entry of one sale, as the index holds it.
+    static Entry entryOf(const BoxKey &key, const SaleSummary &sale);
     // The same figures worked out over decoded sales: the plain way the index must agree with.
     static ShiftCash shiftCashOf(const QDateTime &openedAt, const QList<Sale> &sales);
 
@@ -91,6 +98,8 @@ private:
     const Flat &flat() const;
 
     QPointer<Box> m_sales;
+    std::unique_ptr<SalesProjection> m_ownFigures;
+    const SalesProjection *m_figures = nullptr;
     mutable Flat m_flat;
     mutable bool m_flatStale = true;
     std::map<BoxKey, Entry> m_entries;

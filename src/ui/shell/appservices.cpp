@@ -66,7 +66,7 @@ QString AppServices::currencySymbol() const
 SalesIndex *AppServices::salesIndex()
 {
     if (!m_salesIndex && m_refs.store)
-        m_salesIndex = std::make_unique<SalesIndex>(*m_refs.store);
+        m_salesIndex = std::make_unique<SalesIndex>(*m_refs.store, m_refs.localSales ? &m_refs.localSales->projection() : nullptr);
     return m_salesIndex.get();
 }
 

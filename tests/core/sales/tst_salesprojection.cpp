@@ -125,6 +125,7 @@ private slots:
         QTest::newRow("delete") << "delete";
         QTest::newRow("clear") << "clear";
         QTest::newRow("compaction") << "compact";
+        QTest::newRow("large batches written and deleted") << "batch";
     }
     void followsEveryChange()
     {
@@ -159,6 +160,19 @@ private slots:
             for (int i = 0; i < 80; ++i)
                 sales.markAsSynced(sale(i % 20).localId, 100 + i);
             QVERIFY(box.obsoleteFrames() < 80);
+        } else if (step == QLatin1String("batch")) {
+            // More changes at once than the date order follows one by one.
+            std::vector<std::pair<BoxKey, Value>> batch;
+            for (int n = 20; n < 120; ++n)
+                batch.emplace_back(BoxKey(sale(n).localId), Value::record(sale(n, n % 7 == 0)));
+            box.putAll(std::move(batch));
+            verifyAgainstBox(p, box);
+            QList<BoxKey> gone;
+            for (int n = 0; n < 120; n += 3)
+                gone.append(BoxKey(sale(n).localId));
+            for (int n = 1; n < 120; n += 3)
+                gone.append(BoxKey(sale(n).localId));
+            box.deleteAll(gone);
         }
         QVERIFY(changed.count() >= 1);
         verifyAgainstBox(p, box);
