@@ -23,6 +23,36 @@ namespace {
     throw AppError(QStringLiteral("%1 record: field %2 is not a map of whole numbers to reals.").arg(record).arg(no));
 }
 
+// The tag a field of this kind holds, and its name in the error.
+struct KindTag
+{
+    quint8 tag;
+    const char *name;
+};
+
+KindTag kindTag(FieldRule::Kind kind)
+{
+    switch (kind) {
+    case FieldRule::Kind::Int:
+        return {BoxTag::Int, "a whole number"};
+    case FieldRule::Kind::Real:
+        return {BoxTag::Real, "a real"};
+    case FieldRule::Kind::Text:
+        return {BoxTag::Text, "a text"};
+    case FieldRule::Kind::Bool:
+        return {BoxTag::Bool, "true/false"};
+    case FieldRule::Kind::DateTime:
+        return {BoxTag::DateTime, "a date-time"};
+    case FieldRule::Kind::RecordList:
+    case FieldRule::Kind::AnyList:
+        return {BoxTag::List, "a list"};
+    case FieldRule::Kind::WholeToRealMap:
+    case FieldRule::Kind::AnyMap:
+        break;
+    }
+    return {BoxTag::Map, "a map"};
+}
+
 // Reads one entry's key or value of a whole-number-to-real map: what the tag says must match.
 bool readMapNumber(ByteReader &r, quint8 expectedTag, double *out)
 {
@@ -361,39 +391,25 @@ void checkRecord(ByteReader &r, const RecordAdapter *adapter)
         const quint8 tag = quint8(*p);
         if (tag == BoxTag::Null && !rule.required)
             continue;
+        const KindTag want = kindTag(rule.kind);
+        if (tag != want.tag)
+            wrongType(name, rule.no, want.name);
         ByteReader f = r.at(p, r.end(), r.depth());
         switch (rule.kind) {
         case FieldRule::Kind::Int:
-            if (tag != BoxTag::Int)
-                wrongType(name, rule.no, "a whole number");
-            break;
         case FieldRule::Kind::Real:
-            if (tag != BoxTag::Real)
-                wrongType(name, rule.no, "a real");
-            break;
         case FieldRule::Kind::Bool:
-            if (tag != BoxTag::Bool)
-                wrongType(name, rule.no, "true/false");
-            break;
         case FieldRule::Kind::DateTime:
-            if (tag != BoxTag::DateTime)
-                wrongType(name, rule.no, "a date-time");
-            break;
+            break; // the walk above checked the payload
         case FieldRule::Kind::Text:
-            if (tag != BoxTag::Text)
-                wrongType(name, rule.no, "a text");
             f.u8();
             f.skipText();
             break;
         case FieldRule::Kind::RecordList:
-            if (tag != BoxTag::List)
-                wrongType(name, rule.no, "a list");
             if (!f.checkRecordList(rule.elementType))
                 otherElement(name, rule.no);
             break;
         case FieldRule::Kind::WholeToRealMap: {
-            if (tag != BoxTag::Map)
-                wrongType(name, rule.no, "a map");
             f.u8();
             for (quint32 i = 0, n = f.u32(); i < n; ++i) {
                 double ignored = 0;
@@ -404,8 +420,6 @@ void checkRecord(ByteReader &r, const RecordAdapter *adapter)
         }
         case FieldRule::Kind::AnyList:
         case FieldRule::Kind::AnyMap:
-            if (tag != (rule.kind == FieldRule::Kind::AnyList ? BoxTag::List : BoxTag::Map))
-                wrongType(name, rule.no, rule.kind == FieldRule::Kind::AnyList ? "a list" : "a map");
             f.value();
             break;
         }
