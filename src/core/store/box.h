@@ -121,10 +121,7 @@ public:
     {
         QList<T> out;
         out.reserve(qsizetype(m_entries.size()));
-        TextCache texts;
-        const auto *adapter = typedAdapter<T>();
-        for (const auto &[key, entry] : m_entries)
-            out.append(recordAt<T>(key, entry.frame, adapter, &texts));
+        forEachRecord<T>([&out](const BoxKey &, T &&record) { out.append(std::move(record)); });
         return out;
     }
     template <class T>
@@ -132,10 +129,7 @@ public:
     {
         QList<std::pair<BoxKey, T>> out;
         out.reserve(qsizetype(m_entries.size()));
-        TextCache texts;
-        const auto *adapter = typedAdapter<T>();
-        for (const auto &[key, entry] : m_entries)
-            out.append({key, recordAt<T>(key, entry.frame, adapter, &texts)});
+        forEachRecord<T>([&out](const BoxKey &key, T &&record) { out.append({key, std::move(record)}); });
         return out;
     }
     // Visits every entry as a T in key order, each built for the call only: for callers that

@@ -53,19 +53,14 @@ KindTag kindTag(FieldRule::Kind kind)
     return {BoxTag::Map, "a map"};
 }
 
-// Reads one entry's key or value of a whole-number-to-real map: what the tag says must match.
-bool readMapNumber(ByteReader &r, quint8 expectedTag, double *out)
+// One entry of a whole-number-to-real map at the reader, or none when it holds other values.
+std::optional<std::pair<qint64, double>> readWholeToReal(ByteReader &r)
 {
-    const Value v = r.value();
-    if (expectedTag == BoxTag::Int && v.is<qint64>()) {
-        *out = double(v.get<qint64>());
-        return true;
-    }
-    if (expectedTag == BoxTag::Real && v.is<double>()) {
-        *out = v.get<double>();
-        return true;
-    }
-    return false;
+    const Value key = r.value();
+    const Value value = r.value();
+    if (!key.is<qint64>() || !value.is<double>())
+        return std::nullopt;
+    return std::pair{key.get<qint64>(), value.get<double>()};
 }
 } // namespace
 
@@ -121,13 +116,25 @@ bool FieldSet::probed(quint8 no, FieldRule::Kind kind, bool required, std::type_
     return true;
 }
 
+void FieldSet::expectAt(const ByteReader &r, quint8 no, FieldRule::Kind kind) const
+{
+    const KindTag want = kindTag(kind);
+    if (quint8(*r.position()) != want.tag)
+        wrongType(recordName, no, want.name);
+}
+
+void FieldSet::expect(ByteReader &r, quint8 no, FieldRule::Kind kind) const
+{
+    expectAt(r, no, kind);
+    r.u8();
+}
+
 qint64 FieldSet::requiredInt(quint8 no) const
 {
     if (probed(no, FieldRule::Kind::Int, true))
         return 0;
     auto r = reader(no, true);
-    if (r->u8() != BoxTag::Int)
-        wrongType(recordName, no, "a whole number");
+    expect(*r, no, FieldRule::Kind::Int);
     return r->wholeNumber();
 }
 
@@ -138,8 +145,7 @@ std::optional<qint64> FieldSet::optionalInt(quint8 no) const
     auto r = reader(no, false);
     if (!r)
         return std::nullopt;
-    if (r->u8() != BoxTag::Int)
-        wrongType(recordName, no, "a whole number");
+    expect(*r, no, FieldRule::Kind::Int);
     return r->wholeNumber();
 }
 
@@ -148,8 +154,7 @@ double FieldSet::requiredReal(quint8 no) const
     if (probed(no, FieldRule::Kind::Real, true))
         return 0;
     auto r = reader(no, true);
-    if (r->u8() != BoxTag::Real)
-        wrongType(recordName, no, "a real");
+    expect(*r, no, FieldRule::Kind::Real);
     return r->f64();
 }
 
@@ -165,8 +170,7 @@ std::optional<double> FieldSet::optionalReal(quint8 no) const
     auto r = reader(no, false);
     if (!r)
         return std::nullopt;
-    if (r->u8() != BoxTag::Real)
-        wrongType(recordName, no, "a real");
+    expect(*r, no, FieldRule::Kind::Real);
     return r->f64();
 }
 
@@ -175,8 +179,7 @@ QString FieldSet::requiredText(quint8 no) const
     if (probed(no, FieldRule::Kind::Text, true))
         return QString();
     auto r = reader(no, true);
-    if (r->u8() != BoxTag::Text)
-        wrongType(recordName, no, "a text");
+    expect(*r, no, FieldRule::Kind::Text);
     return r->text();
 }
 
@@ -193,8 +196,7 @@ std::optional<QString> FieldSet::optionalText(quint8 no) const
     auto r = reader(no, false);
     if (!r)
         return std::nullopt;
-    if (r->u8() != BoxTag::Text)
-        wrongType(recordName, no, "a text");
+    expect(*r, no, FieldRule::Kind::Text);
     return r->text();
 }
 
@@ -203,8 +205,7 @@ bool FieldSet::requiredBool(quint8 no) const
     if (probed(no, FieldRule::Kind::Bool, true))
         return false;
     auto r = reader(no, true);
-    if (r->u8() != BoxTag::Bool)
-        wrongType(recordName, no, "true/false");
+    expect(*r, no, FieldRule::Kind::Bool);
     return r->u8() != 0;
 }
 
@@ -215,8 +216,7 @@ bool FieldSet::boolOr(quint8 no, bool fallback) const
     auto r = reader(no, false);
     if (!r)
         return fallback;
-    if (r->u8() != BoxTag::Bool)
-        wrongType(recordName, no, "true/false");
+    expect(*r, no, FieldRule::Kind::Bool);
     return r->u8() != 0;
 }
 
@@ -225,8 +225,7 @@ QDateTime FieldSet::requiredDateTime(quint8 no) const
     if (probed(no, FieldRule::Kind::DateTime, true))
         return QDateTime();
     auto r = reader(no, true);
-    if (r->u8() != BoxTag::DateTime)
-        wrongType(recordName, no, "a date-time");
+    expect(*r, no, FieldRule::Kind::DateTime);
     return fromStored(r->dateTime());
 }
 
@@ -237,8 +236,7 @@ std::optional<QDateTime> FieldSet::optionalDateTime(quint8 no) const
     auto r = reader(no, false);
     if (!r)
         return std::nullopt;
-    if (r->u8() != BoxTag::DateTime)
-        wrongType(recordName, no, "a date-time");
+    expect(*r, no, FieldRule::Kind::DateTime);
     return fromStored(r->dateTime());
 }
 
@@ -249,8 +247,7 @@ std::optional<ValueList> FieldSet::recordList(quint8 no, bool required, std::typ
     auto r = reader(no, required);
     if (!r)
         return std::nullopt;
-    if (quint8(*r->position()) != BoxTag::List)
-        wrongType(recordName, no, "a list");
+    expectAt(*r, no, FieldRule::Kind::RecordList);
     return std::get<ValueList>(r->value().v);
 }
 
@@ -261,8 +258,7 @@ std::optional<ValueList> FieldSet::list(quint8 no, bool required) const
     auto r = reader(no, required);
     if (!r)
         return std::nullopt;
-    if (quint8(*r->position()) != BoxTag::List)
-        wrongType(recordName, no, "a list");
+    expectAt(*r, no, FieldRule::Kind::AnyList);
     return std::get<ValueList>(r->value().v);
 }
 
@@ -273,8 +269,7 @@ std::optional<ValueMap> FieldSet::map(quint8 no) const
     auto r = reader(no, false);
     if (!r)
         return std::nullopt;
-    if (quint8(*r->position()) != BoxTag::Map)
-        wrongType(recordName, no, "a map");
+    expectAt(*r, no, FieldRule::Kind::AnyMap);
     return std::get<ValueMap>(r->value().v);
 }
 
@@ -286,13 +281,12 @@ QMap<qint64, double> FieldSet::wholeToRealMap(quint8 no) const
     auto r = reader(no, false);
     if (!r)
         return out;
-    if (r->u8() != BoxTag::Map)
-        wrongType(recordName, no, "a map");
+    expect(*r, no, FieldRule::Kind::WholeToRealMap);
     for (quint32 i = 0, n = r->u32(); i < n; ++i) {
-        double key = 0, value = 0;
-        if (!readMapNumber(*r, BoxTag::Int, &key) || !readMapNumber(*r, BoxTag::Real, &value))
+        const auto entry = readWholeToReal(*r);
+        if (!entry)
             notWholeToReal(recordName, no);
-        out.insert(qint64(key), value);
+        out.insert(entry->first, entry->second);
     }
     return out;
 }
@@ -412,8 +406,7 @@ void checkRecord(ByteReader &r, const RecordAdapter *adapter)
         case FieldRule::Kind::WholeToRealMap: {
             f.u8();
             for (quint32 i = 0, n = f.u32(); i < n; ++i) {
-                double ignored = 0;
-                if (!readMapNumber(f, BoxTag::Int, &ignored) || !readMapNumber(f, BoxTag::Real, &ignored))
+                if (!readWholeToReal(f))
                     notWholeToReal(name, rule.no);
             }
             break;

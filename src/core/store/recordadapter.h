@@ -81,6 +81,9 @@ private:
     bool probed(quint8 no, FieldRule::Kind kind, bool required, std::type_index elementType = typeid(void)) const;
     // A reader on the field's tag byte, or none when the field is missing or absent.
     std::optional<ByteReader> reader(quint8 no, bool required) const;
+    // Fails unless the tag at `r` is the one of `kind`; expect also steps over it.
+    void expectAt(const ByteReader &r, quint8 no, FieldRule::Kind kind) const;
+    void expect(ByteReader &r, quint8 no, FieldRule::Kind kind) const;
     const char *base() const { return m_base ? m_base : m_owned.constData(); }
 
     std::array<qint64, kMaxFields> m_offset;

@@ -123,16 +123,8 @@ std::vector<BoxKey> SalesIndex::find(Filter filter, const QString &search) const
 
 SalesIndex::ShiftCash SalesIndex::shiftCashAfter(const QDateTime &openedAt) const
 {
-    // Newest first: the walk stops at the first sale made at or before the opening.
-    ShiftCash cash;
-    const qint64 opened = openedAt.toMSecsSinceEpoch();
-    for (const Entry *entry : m_byTime) {
-        if (entry->when <= opened)
-            break;
-        cash.totalSales += entry->total;
-        cash.cashTaken += entry->cash;
-    }
-    return cash;
+    const SalesProjection::Totals after = m_figures->totalsAfter(openedAt);
+    return ShiftCash{after.sales, after.cash};
 }
 
 void SalesIndex::load()
