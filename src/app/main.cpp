@@ -2,6 +2,7 @@
 #include "appicon.h"
 #include "commandline.h"
 #include "displaymode.h"
+#include "heapsetup.h"
 #include "mainmode.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@ int main(int argc, char *argv[])
 {
     if (const std::optional<int> answered = answerInfoOptions(argc, argv))
         return *answered;
+    restartWithHugePageHeap(argv);
 
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     // QApplication, not QGuiApplication: the print dialog is a widget.

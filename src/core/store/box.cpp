@@ -347,8 +347,10 @@ void Box::appendDurably(const QByteArray &buffer)
 void Box::clear()
 {
     checkOpen();
-    if (m_files.truncate(m_fd, 0) != 0 || m_files.syncData(m_fd) != 0)
+    if (m_files.truncate(m_fd, 0) != 0)
         throw AppError(sysError(QStringLiteral("Cannot clear box %1").arg(m_name), errno));
+    // Memory follows the cut file even when the sync fails: the bytes of a mapped file are gone.
+    const int syncError = m_files.syncData(m_fd) != 0 ? errno : 0;
     QList<BoxKey> removed = keys();
     m_entries.clear();
     m_frames.clear();
@@ -358,6 +360,8 @@ void Box::clear()
     m_obsolete = 0;
     m_nextKey = 0;
     emit changed(removed);
+    if (syncError)
+        throw AppError(sysError(QStringLiteral("Cannot clear box %1").arg(m_name), syncError));
 }
 
 void Box::close()

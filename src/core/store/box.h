@@ -6,6 +6,7 @@
 #include "store/frame.h"
 #include "store/heldblock.h"
 #include "store/recordadapter.h"
+#include "store/storefiles.h"
 #include "store/textcache.h"
 #include "store/value.h"
 
@@ -19,7 +20,6 @@
 #include <vector>
 
 class RecordRegistry;
-class StoreFiles;
 
 // One open box: a key/value map held wholly in memory and mirrored by an append-only data
 // file of checksummed frames. Memory holds the file's bytes once (read at opening, appended
@@ -198,10 +198,15 @@ private:
     struct Chunk
     {
         HeldBlock data;
+        // A large file as found at opening is mapped instead of copied: its pages are the
+        // system's file cache, so opening neither clears nor copies them. Never written into.
+        std::unique_ptr<StoreFiles::View> mapped;
         qint64 size = 0;
         qint64 capacity = 0;
     };
     static constexpr size_t kCachedValues = 256;
+    // Files from this size on are mapped at opening rather than copied.
+    static constexpr qint64 kMapFrom = 1024 * 1024;
 
     Box(QString dir, QString name, const RecordRegistry *registry, std::optional<quint8> recordType, Options options);
     void load();

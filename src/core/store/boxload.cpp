@@ -76,27 +76,35 @@ void Box::load()
     if (size < 0)
         throw AppError(sysError(QStringLiteral("Cannot read box %1").arg(m_name), errno));
     m_report.fileBytes = size;
-    // The file is read once into memory; reads are served from these bytes from then on.
+    // The file is read once into memory; reads are served from these bytes from then on. A large
+    // one is mapped with its pages brought in now, under the lock that keeps anyone else from
+    // cutting it; read-only opening holds no lock, so it copies.
     Chunk chunk;
-    chunk.data = allocateHeldBlock(size);
-    chunk.capacity = size;
     qint64 got = 0;
-    while (got < size) {
-        const ssize_t n = m_files.pread(m_fd, chunk.data.get() + got, size_t(size - got), got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw AppError(sysError(m_options.readOnly ? QStringLiteral("Cannot read %1").arg(m_dataPath)
-                                                       : QStringLiteral("Cannot read box %1").arg(m_name),
-                                    errno));
-        // Without the lock (read-only) the owner may cut the file while we read.
-        if (n == 0)
-            break;
-        got += n;
+    if (!m_options.readOnly && size >= kMapFrom)
+        chunk.mapped = m_files.view(m_fd, size);
+    if (chunk.mapped) {
+        got = size;
+    } else {
+        chunk.data = allocateHeldBlock(size);
+        while (got < size) {
+            const ssize_t n = m_files.pread(m_fd, chunk.data.get() + got, size_t(size - got), got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                throw AppError(sysError(m_options.readOnly ? QStringLiteral("Cannot read %1").arg(m_dataPath)
+                                                           : QStringLiteral("Cannot read box %1").arg(m_name),
+                                        errno));
+            // Without the lock (read-only) the owner may cut the file while we read.
+            if (n == 0)
+                break;
+            got += n;
+        }
     }
     chunk.size = got;
+    chunk.capacity = got;
     m_report.fileBytes = got;
-    const char *data = chunk.data.get();
+    const char *data = chunk.mapped ? chunk.mapped->data() : chunk.data.get();
     m_chunks.push_back(std::move(chunk));
     applyFrames(data, got);
     m_end = m_report.validBytes;

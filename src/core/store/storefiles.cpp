@@ -69,10 +69,11 @@ public:
     {
         if (size <= 0)
             return std::make_unique<EmptyView>();
-        void *map = ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE, fd, 0);
+        // Populated now: the pages are read (or found in the file cache) once, here, so later
+        // reads of the view never wait for the disk.
+        void *map = ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
         if (map == MAP_FAILED)
             return nullptr;
-        ::madvise(map, size_t(size), MADV_SEQUENTIAL);
         return std::make_unique<MappedView>(map, size_t(size));
     }
 

@@ -7,6 +7,7 @@
 #include "store/recordadapter.h"
 #include "store/recordview.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,21 +20,37 @@ QString textOf(const Box &box, const BoxKey &key)
     return v && v->is<QString>() ? v->get<QString>() : QStringLiteral("<none>");
 }
 
-// Every entry as "key=text", read three ways: one by one, by visiting, and through getValue.
+// A text large enough that its box's file is mapped at the next opening instead of copied.
+const BoxKey kPadKey(QStringLiteral("pad"));
+const QString kPad(1100 * 1024, u'p');
+
+// Every entry but the pad as "key=text", read three ways: one by one, by visiting, and through
+// getValue.
 QStringList contents(const Box &box)
 {
     QStringList byKey, visited, pointed;
     for (const BoxKey &key : box.keys()) {
+        if (key == kPadKey)
+            continue;
         byKey.append(key.toString() + u'=' + textOf(box, key));
         const Value *v = box.getValue(key);
         pointed.append(key.toString() + u'=' + (v && v->is<QString>() ? v->get<QString>() : QStringLiteral("<none>")));
     }
     box.forEach([&](const BoxKey &key, const Value &v) {
+        if (key == kPadKey)
+            return;
         visited.append(key.toString() + u'=' + (v.is<QString>() ? v.get<QString>() : QStringLiteral("<none>")));
     });
     if (byKey != visited || byKey != pointed)
         return {QStringLiteral("reads disagree")};
     return byKey;
+}
+
+// Whether the file is mapped into this process (Linux).
+bool isMapped(const QString &path)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(QFileInfo(path).canonicalFilePath().toUtf8());
 }
 
 } // namespace
@@ -57,26 +74,42 @@ private slots:
         registerRecordAdapters(m_registry);
     }
 
-    // Each step is applied to a box whose values were all read (so all cached) just before.
+    // Each step is applied to a box whose values were all read (so all cached) just before;
+    // once on a box written in this session, once on a large one mapped from its file at opening.
     void readsFollowEveryChange_data()
     {
         QTest::addColumn<QString>("step");
+        QTest::addColumn<bool>("mapped");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("put over a cached value") << "put" << QStringList{"0=a", "1=B", "2=c"};
-        QTest::newRow("put to many keys at once") << "putAll" << QStringList{"0=A", "1=b", "2=C", "3=D"};
-        QTest::newRow("delete") << "delete" << QStringList{"0=a", "2=c"};
-        QTest::newRow("delete then add again") << "deleteAndAdd" << QStringList{"0=a", "2=c", "3=d"};
-        QTest::newRow("clear then add") << "clearAndAdd" << QStringList{"0=z"};
-        QTest::newRow("compaction") << "compact" << QStringList{"0=a", "1=b9", "2=c"};
-        QTest::newRow("everything replaced") << "replaceAll" << QStringList{"0=x", "1=y"};
+        for (const bool mapped : {false, true}) {
+            const char *how = mapped ? " (mapped file)" : "";
+            auto row = [&](const char *name, const char *step, const QStringList &expected) {
+                QTest::newRow(qPrintable(QString::fromLatin1(name) + QLatin1String(how))) << QString::fromLatin1(step) << mapped << expected;
+            };
+            row("put over a cached value", "put", {"0=a", "1=B", "2=c"});
+            row("put to many keys at once", "putAll", {"0=A", "1=b", "2=C", "3=D"});
+            row("delete", "delete", {"0=a", "2=c"});
+            row("delete then add again", "deleteAndAdd", {"0=a", "2=c", "3=d"});
+            row("clear then add", "clearAndAdd", {"0=z"});
+            row("compaction", "compact", {"0=a", "1=b9", "2=c"});
+            row("everything replaced", "replaceAll", {"0=x", "1=y"});
+        }
     }
     void readsFollowEveryChange()
     {
         QFETCH(QString, step);
+        QFETCH(bool, mapped);
         QFETCH(QStringList, expected);
-        const QString name = QStringLiteral("cache_") + step;
+        const QString name = QStringLiteral("cache_") + step + (mapped ? QStringLiteral("_mapped") : QString());
         auto box = open(name);
         box->addAll({Value("a"), Value("b"), Value("c")});
+        if (mapped) {
+            box->put(kPadKey, Value(kPad));
+            box.reset();
+            box = open(name);
+            QVERIFY(isMapped(box->dataPath()));
+            QCOMPARE(box->value(kPadKey)->get<QString>(), kPad);
+        }
         QCOMPARE(contents(*box), (QStringList{"0=a", "1=b", "2=c"}));
 
         if (step == QLatin1String("put")) {
@@ -98,7 +131,7 @@ private slots:
                 QCOMPARE(textOf(*box, 1), QStringLiteral("b%1").arg(i % 10));
             }
             QVERIFY(box->obsoleteFrames() < 70); // it did compact
-            QCOMPARE(box->frameCount(), qint64(3) + box->obsoleteFrames());
+            QCOMPARE(box->frameCount(), qint64(mapped ? 4 : 3) + box->obsoleteFrames());
         } else if (step == QLatin1String("replaceAll")) {
             box->replaceAll({Value("x"), Value("y")});
         }
@@ -107,6 +140,38 @@ private slots:
         QCOMPARE(box->heldBytes(), QFileInfo(box->dataPath()).size());
         box.reset();
         QCOMPARE(contents(*open(name)), expected);
+    }
+
+    // A large file with a torn last write: the tail is cut from the mapped file, and what is
+    // written next lands where the tail began, readable now and after reopening.
+    void mappedFileWithDamagedTail()
+    {
+        const QString name = QStringLiteral("mapped_torn");
+        {
+            auto box = open(name);
+            box->addAll({Value("a"), Value("b")});
+            box->put(kPadKey, Value(kPad));
+        }
+        const QString path = m_dir.filePath(name + Box::dataExtension());
+        const qint64 whole = QFileInfo(path).size();
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::Append));
+            f.write(QByteArray(5000, '\x7f'));
+        }
+        auto box = open(name);
+        QVERIFY(isMapped(path));
+        QVERIFY(!box->openReport().tailSavedTo.isEmpty());
+        QCOMPARE(box->heldBytes(), whole);
+        QCOMPARE(contents(*box), (QStringList{"0=a", "1=b"}));
+        box->add(Value("c"));
+        box->put(1, Value("B"));
+        QCOMPARE(contents(*box), (QStringList{"0=a", "1=B", "2=c"}));
+        QCOMPARE(box->heldBytes(), QFileInfo(path).size());
+        box.reset();
+        box = open(name);
+        QCOMPARE(contents(*box), (QStringList{"0=a", "1=B", "2=c"}));
+        QCOMPARE(box->value(kPadKey)->get<QString>(), kPad);
     }
 
     // A value read through getValue stays valid while other entries are read, up to the cache's
