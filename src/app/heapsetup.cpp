@@ -1,17 +1,40 @@
 #include "heapsetup.h"
 
+#include "store/box.h"
+
+#include <QDir>
+#include <QFileInfo>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
 
-void restartWithHugePageHeap(char *argv[])
+namespace {
+
+// Measured on a 2-core machine: the restart costs about 100 ms, huge pages save 3 to 5 ms for
+// each megabyte of boxes.
+constexpr qint64 kWorthFrom = 32 * 1024 * 1024;
+
+qint64 storeBytes(const QString &folder)
+{
+    qint64 sum = 0;
+    const QFileInfoList boxes = QDir(folder).entryInfoList({QLatin1Char('*') + Box::dataExtension()}, QDir::Files);
+    for (const QFileInfo &box : boxes)
+        sum += box.size();
+    return sum;
+}
+
+} // namespace
+
+void restartWithHugePageHeap(char *argv[], const QString &storeFolder)
 {
 #if defined(__linux__) && defined(__GLIBC__)
     static constexpr char kSetting[] = "glibc.malloc.hugetlb";
     const char *tunables = std::getenv("GLIBC_TUNABLES");
     // Whatever the user set for it stands; once added, the restarted program finds it here.
     if (tunables && std::strstr(tunables, kSetting))
+        return;
+    if (storeBytes(storeFolder) < kWorthFrom)
         return;
     std::string value = tunables && *tunables ? std::string(tunables) + ':' : std::string();
     value += kSetting;
@@ -22,5 +45,6 @@ void restartWithHugePageHeap(char *argv[])
     // Still here: the restart failed, so carry on as we are.
 #else
     (void)argv;
+    (void)storeFolder;
 #endif
 }

@@ -1,9 +1,13 @@
 #pragma once
 
-// The terminal's heap in huge pages. Opening a year of sales puts a few hundred bytes of index
-// and figures per sale on the heap, and on small machines every 4 KiB page of it costs a fault;
-// the C library lays its heap out in huge pages only when told so before the program starts.
-// So the program starts itself once more with that setting added to GLIBC_TUNABLES (same
-// process, same arguments). Nothing happens when the setting is already there or the restart
-// is refused: the program then runs on an ordinary heap.
-void restartWithHugePageHeap(char *argv[]);
+class QString;
+
+// The terminal's heap in huge pages, for a large store. Opening a year of sales puts a few
+// hundred bytes of index and figures per sale on the heap, and on small machines every 4 KiB
+// page of it costs a fault; the C library lays its heap out in huge pages only when told so
+// before the program starts. So the program starts itself once more with that setting added to
+// GLIBC_TUNABLES (same process, same arguments). The restart costs a second loading of the
+// libraries, so it is only made when the boxes in `storeFolder` are large enough to gain more.
+// Nothing happens when the setting is already there or the restart is refused: the program
+// then runs on an ordinary heap.
+void restartWithHugePageHeap(char *argv[], const QString &storeFolder);

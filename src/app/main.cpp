@@ -7,12 +7,27 @@
 
 #include <QApplication>
 #include <QQuickStyle>
+#include <QStandardPaths>
+
+namespace {
+
+QStringList argumentsOf(int argc, char *argv[])
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
+    return args;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     if (const std::optional<int> answered = answerInfoOptions(argc, argv))
         return *answered;
-    restartWithHugePageHeap(argv);
+    // The customer display opens no store.
+    if (!isDisplayMode(argumentsOf(argc, argv)))
+        restartWithHugePageHeap(argv, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
 
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     // QApplication, not QGuiApplication: the print dialog is a widget.
