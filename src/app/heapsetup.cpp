@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <unistd.h>
 
 namespace {
@@ -26,20 +25,25 @@ qint64 storeBytes(const QString &folder)
 
 } // namespace
 
+std::optional<std::string> tunablesWithHugePageHeap(const char *current)
+{
+    static constexpr char kSetting[] = "glibc.malloc.hugetlb";
+    // Whatever the user set for it stands; once added, the restarted program finds it here.
+    if (current && std::strstr(current, kSetting))
+        return std::nullopt;
+    std::string value = current && *current ? std::string(current) + ':' : std::string();
+    value += kSetting;
+    value += "=1";
+    return value;
+}
+
 void restartWithHugePageHeap(char *argv[], const QString &storeFolder)
 {
 #if defined(__linux__) && defined(__GLIBC__)
-    static constexpr char kSetting[] = "glibc.malloc.hugetlb";
-    const char *tunables = std::getenv("GLIBC_TUNABLES");
-    // Whatever the user set for it stands; once added, the restarted program finds it here.
-    if (tunables && std::strstr(tunables, kSetting))
+    const std::optional<std::string> value = tunablesWithHugePageHeap(std::getenv("GLIBC_TUNABLES"));
+    if (!value || storeBytes(storeFolder) < kWorthFrom)
         return;
-    if (storeBytes(storeFolder) < kWorthFrom)
-        return;
-    std::string value = tunables && *tunables ? std::string(tunables) + ':' : std::string();
-    value += kSetting;
-    value += "=1";
-    if (setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0)
+    if (setenv("GLIBC_TUNABLES", value->c_str(), 1) != 0)
         return;
     execv("/proc/self/exe", argv);
     // Still here: the restart failed, so carry on as we are.

@@ -1,6 +1,14 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 class QString;
+
+// The GLIBC_TUNABLES value to restart with, given the one the program was started with (null
+// when unset): the huge-page heap setting added after the user's own. None when the user
+// already chose a value for that setting.
+std::optional<std::string> tunablesWithHugePageHeap(const char *current);
 
 // The terminal's heap in huge pages, for a large store. Opening a year of sales puts a few
 // hundred bytes of index and figures per sale on the heap, and on small machines every 4 KiB

@@ -1,6 +1,7 @@
 #include "app/appidentity.h"
 #include "auth/authservice.h"
 #include "business/businessservice.h"
+#include "heapsetup.h"
 #include "net/apiclient.h"
 #include "settings/settingsstore.h"
 #include "shell/appservices.h"
@@ -17,6 +18,35 @@
 #include <QtTest>
 
 using test::TerminalFixture;
+
+namespace {
+
+// The built terminal's world, all inside `home`, drawn offscreen.
+QProcessEnvironment terminalEnvironment(const QTemporaryDir &home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    return env;
+}
+
+// The environment a running process started with (Linux).
+QStringList environmentOf(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/environ").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList out;
+    for (const QByteArray &entry : file.readAll().split('\0'))
+        out.append(QString::fromLocal8Bit(entry));
+    return out;
+}
+
+} // namespace
 
 // Start-up in main mode: the service graph built in order with its awaited steps, the token
 // holder, the restore of a stored login with the server down, and the failure rule for a
@@ -112,14 +142,7 @@ private slots:
         StoreSetup(holder).init();
 
         QProcess terminal;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-        terminal.setProcessEnvironment(env);
+        terminal.setProcessEnvironment(terminalEnvironment(home));
         terminal.start(QStringLiteral(BRIMTEL_BIN_DIR "/brimtel-pos"), {});
         QVERIFY(terminal.waitForStarted());
         QVERIFY2(terminal.waitForFinished(30000), "the terminal kept running");
@@ -129,6 +152,75 @@ private slots:
         QVERIFY2(errors.contains(QStringLiteral("lock"), Qt::CaseInsensitive), qPrintable(errors));
     }
 
+    // The setting is added after the user's own and never over a choice of theirs.
+    void hugePageHeapSetting_data()
+    {
+        QTest::addColumn<QString>("current"); // "-": unset
+        QTest::addColumn<QString>("expected"); // "-": no restart
+        QTest::newRow("unset") << "-" << "glibc.malloc.hugetlb=1";
+        QTest::newRow("empty") << "" << "glibc.malloc.hugetlb=1";
+        QTest::newRow("other settings kept") << "glibc.malloc.arena_max=2" << "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1";
+        QTest::newRow("the user's choice stands") << "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=0" << "-";
+    }
+    void hugePageHeapSetting()
+    {
+        QFETCH(QString, current);
+        QFETCH(QString, expected);
+        const QByteArray bytes = current.toUtf8();
+        const std::optional<std::string> value = tunablesWithHugePageHeap(current == QLatin1String("-") ? nullptr : bytes.constData());
+        QCOMPARE(value ? QString::fromStdString(*value) : QStringLiteral("-"), expected);
+    }
+
+    // A large store is opened on a heap in huge pages: the built terminal starts itself once more
+    // (same process) with the setting. Only single settings are checked through /proc: the C
+    // library cuts the list it was given after the first one there.
+    void aLargeStoreRestartsOnAHugePageHeap_data()
+    {
+        QTest::addColumn<qint64>("storeBytes");
+        QTest::addColumn<QString>("tunables"); // as the user set them; "-" for unset
+        QTest::addColumn<QString>("expected"); // GLIBC_TUNABLES the terminal runs with
+        const qint64 large = 40 * 1024 * 1024;
+        QTest::newRow("small store") << qint64(0) << "-" << "-";
+        QTest::newRow("large store") << large << "-" << "glibc.malloc.hugetlb=1";
+        QTest::newRow("large store, the user's choice stands") << large << "glibc.malloc.hugetlb=0" << "glibc.malloc.hugetlb=0";
+    }
+    void aLargeStoreRestartsOnAHugePageHeap()
+    {
+        QFETCH(qint64, storeBytes);
+        QFETCH(QString, tunables);
+        QFETCH(QString, expected);
+        QTemporaryDir home;
+        const QString documents = home.filePath(QStringLiteral("Documents"));
+        QVERIFY(QDir().mkpath(documents));
+        if (storeBytes > 0) {
+            // A box file of that size (sparse: it takes no room) that the store itself never opens.
+            QFile spare(documents + QStringLiteral("/spare_box.box"));
+            QVERIFY(spare.open(QIODevice::WriteOnly));
+            QVERIFY(spare.resize(storeBytes));
+        }
+        QProcessEnvironment env = terminalEnvironment(home);
+        env.remove(QStringLiteral("GLIBC_TUNABLES"));
+        if (tunables != QLatin1String("-"))
+            env.insert(QStringLiteral("GLIBC_TUNABLES"), tunables);
+        const QString logFile = home.filePath(QStringLiteral(".local/share/Brimtel/brimtel-pos/brimtel-pos.log"));
+        QProcess terminal;
+        terminal.setProcessEnvironment(env);
+        terminal.start(QStringLiteral(BRIMTEL_BIN_DIR "/brimtel-pos"), {});
+        QVERIFY(terminal.waitForStarted());
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                QFile f(logFile);
+                return f.open(QIODevice::ReadOnly) && f.readAll().contains("Startup: main window shown");
+            },
+            30000);
+        const QStringList running = environmentOf(terminal.processId());
+        terminal.terminate();
+        QVERIFY(terminal.waitForFinished(10000));
+        QVERIFY2(shown, terminal.readAllStandardError().constData());
+        const QStringList set = running.filter(QRegularExpression(QStringLiteral("^GLIBC_TUNABLES=")));
+        QCOMPARE(set, expected == QLatin1String("-") ? QStringList() : QStringList{QStringLiteral("GLIBC_TUNABLES=") + expected});
+    }
+
     // The terminal's log also goes to a file in its data folder, from the start of the run;
     // the operator tool names that file.
     void theLogGoesToTheFileTheCliNames()
@@ -136,14 +228,7 @@ private slots:
         QTemporaryDir home;
         const QString logFile = home.filePath(QStringLiteral(".local/share/Brimtel/brimtel-pos/brimtel-pos.log"));
         QProcess terminal;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-        terminal.setProcessEnvironment(env);
+        terminal.setProcessEnvironment(terminalEnvironment(home));
         terminal.start(QStringLiteral(BRIMTEL_BIN_DIR "/brimtel-pos"), {});
         QVERIFY(terminal.waitForStarted());
         const auto logged = [&] {
