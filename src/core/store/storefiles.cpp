@@ -69,8 +69,8 @@ public:
     {
         if (size <= 0)
             return std::make_unique<EmptyView>();
-        // Populated now: the pages are read (or found in the file cache) once, here, so later
-        // reads of the view never wait for the disk.
+        // Populated now: the pages are read (or found in the file cache) once, here, so reads of
+        // the view do not wait for the disk unless the system has taken the memory back.
         void *map = ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
         if (map == MAP_FAILED)
             return nullptr;
