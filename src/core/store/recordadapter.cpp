@@ -116,46 +116,38 @@ bool FieldSet::probed(quint8 no, FieldRule::Kind kind, bool required, std::type_
     return true;
 }
 
-void FieldSet::expectAt(const ByteReader &r, quint8 no, FieldRule::Kind kind) const
+std::optional<ByteReader> FieldSet::field(quint8 no, FieldRule::Kind kind, bool required, std::type_index elementType) const
 {
+    if (probed(no, kind, required, elementType))
+        return std::nullopt;
+    auto r = reader(no, required);
+    if (!r)
+        return std::nullopt;
     const KindTag want = kindTag(kind);
-    if (quint8(*r.position()) != want.tag)
+    if (quint8(*r->position()) != want.tag)
         wrongType(recordName, no, want.name);
-}
-
-void FieldSet::expect(ByteReader &r, quint8 no, FieldRule::Kind kind) const
-{
-    expectAt(r, no, kind);
-    r.u8();
+    // Lists and maps of any values are read whole, tag included.
+    if (kind != FieldRule::Kind::RecordList && kind != FieldRule::Kind::AnyList && kind != FieldRule::Kind::AnyMap)
+        r->u8();
+    return r;
 }
 
 qint64 FieldSet::requiredInt(quint8 no) const
 {
-    if (probed(no, FieldRule::Kind::Int, true))
-        return 0;
-    auto r = reader(no, true);
-    expect(*r, no, FieldRule::Kind::Int);
-    return r->wholeNumber();
+    auto r = field(no, FieldRule::Kind::Int, true);
+    return r ? r->wholeNumber() : 0;
 }
 
 std::optional<qint64> FieldSet::optionalInt(quint8 no) const
 {
-    if (probed(no, FieldRule::Kind::Int, false))
-        return std::nullopt;
-    auto r = reader(no, false);
-    if (!r)
-        return std::nullopt;
-    expect(*r, no, FieldRule::Kind::Int);
-    return r->wholeNumber();
+    auto r = field(no, FieldRule::Kind::Int, false);
+    return r ? std::optional(r->wholeNumber()) : std::nullopt;
 }
 
 double FieldSet::requiredReal(quint8 no) const
 {
-    if (probed(no, FieldRule::Kind::Real, true))
-        return 0;
-    auto r = reader(no, true);
-    expect(*r, no, FieldRule::Kind::Real);
-    return r->f64();
+    auto r = field(no, FieldRule::Kind::Real, true);
+    return r ? r->f64() : 0;
 }
 
 double FieldSet::realOr(quint8 no, double fallback) const
@@ -165,22 +157,14 @@ double FieldSet::realOr(quint8 no, double fallback) const
 
 std::optional<double> FieldSet::optionalReal(quint8 no) const
 {
-    if (probed(no, FieldRule::Kind::Real, false))
-        return std::nullopt;
-    auto r = reader(no, false);
-    if (!r)
-        return std::nullopt;
-    expect(*r, no, FieldRule::Kind::Real);
-    return r->f64();
+    auto r = field(no, FieldRule::Kind::Real, false);
+    return r ? std::optional(r->f64()) : std::nullopt;
 }
 
 QString FieldSet::requiredText(quint8 no) const
 {
-    if (probed(no, FieldRule::Kind::Text, true))
-        return QString();
-    auto r = reader(no, true);
-    expect(*r, no, FieldRule::Kind::Text);
-    return r->text();
+    auto r = field(no, FieldRule::Kind::Text, true);
+    return r ? r->text() : QString();
 }
 
 QString FieldSet::textOr(quint8 no, const QString &fallback) const
@@ -191,97 +175,58 @@ QString FieldSet::textOr(quint8 no, const QString &fallback) const
 
 std::optional<QString> FieldSet::optionalText(quint8 no) const
 {
-    if (probed(no, FieldRule::Kind::Text, false))
-        return std::nullopt;
-    auto r = reader(no, false);
-    if (!r)
-        return std::nullopt;
-    expect(*r, no, FieldRule::Kind::Text);
-    return r->text();
+    auto r = field(no, FieldRule::Kind::Text, false);
+    return r ? std::optional(r->text()) : std::nullopt;
 }
 
 bool FieldSet::requiredBool(quint8 no) const
 {
-    if (probed(no, FieldRule::Kind::Bool, true))
-        return false;
-    auto r = reader(no, true);
-    expect(*r, no, FieldRule::Kind::Bool);
-    return r->u8() != 0;
+    auto r = field(no, FieldRule::Kind::Bool, true);
+    return r && r->u8() != 0;
 }
 
 bool FieldSet::boolOr(quint8 no, bool fallback) const
 {
-    if (probed(no, FieldRule::Kind::Bool, false))
-        return fallback;
-    auto r = reader(no, false);
-    if (!r)
-        return fallback;
-    expect(*r, no, FieldRule::Kind::Bool);
-    return r->u8() != 0;
+    auto r = field(no, FieldRule::Kind::Bool, false);
+    return r ? r->u8() != 0 : fallback;
 }
 
 QDateTime FieldSet::requiredDateTime(quint8 no) const
 {
-    if (probed(no, FieldRule::Kind::DateTime, true))
-        return QDateTime();
-    auto r = reader(no, true);
-    expect(*r, no, FieldRule::Kind::DateTime);
-    return fromStored(r->dateTime());
+    auto r = field(no, FieldRule::Kind::DateTime, true);
+    return r ? fromStored(r->dateTime()) : QDateTime();
 }
 
 std::optional<QDateTime> FieldSet::optionalDateTime(quint8 no) const
 {
-    if (probed(no, FieldRule::Kind::DateTime, false))
-        return std::nullopt;
-    auto r = reader(no, false);
-    if (!r)
-        return std::nullopt;
-    expect(*r, no, FieldRule::Kind::DateTime);
-    return fromStored(r->dateTime());
+    auto r = field(no, FieldRule::Kind::DateTime, false);
+    return r ? std::optional(fromStored(r->dateTime())) : std::nullopt;
 }
 
 std::optional<ValueList> FieldSet::recordList(quint8 no, bool required, std::type_index elementType) const
 {
-    if (probed(no, FieldRule::Kind::RecordList, required, elementType))
-        return std::nullopt;
-    auto r = reader(no, required);
-    if (!r)
-        return std::nullopt;
-    expectAt(*r, no, FieldRule::Kind::RecordList);
-    return std::get<ValueList>(r->value().v);
+    auto r = field(no, FieldRule::Kind::RecordList, required, elementType);
+    return r ? std::optional(std::get<ValueList>(r->value().v)) : std::nullopt;
 }
 
 std::optional<ValueList> FieldSet::list(quint8 no, bool required) const
 {
-    if (probed(no, FieldRule::Kind::AnyList, required))
-        return std::nullopt;
-    auto r = reader(no, required);
-    if (!r)
-        return std::nullopt;
-    expectAt(*r, no, FieldRule::Kind::AnyList);
-    return std::get<ValueList>(r->value().v);
+    auto r = field(no, FieldRule::Kind::AnyList, required);
+    return r ? std::optional(std::get<ValueList>(r->value().v)) : std::nullopt;
 }
 
 std::optional<ValueMap> FieldSet::map(quint8 no) const
 {
-    if (probed(no, FieldRule::Kind::AnyMap, false))
-        return std::nullopt;
-    auto r = reader(no, false);
-    if (!r)
-        return std::nullopt;
-    expectAt(*r, no, FieldRule::Kind::AnyMap);
-    return std::get<ValueMap>(r->value().v);
+    auto r = field(no, FieldRule::Kind::AnyMap, false);
+    return r ? std::optional(std::get<ValueMap>(r->value().v)) : std::nullopt;
 }
 
 QMap<qint64, double> FieldSet::wholeToRealMap(quint8 no) const
 {
     QMap<qint64, double> out;
-    if (probed(no, FieldRule::Kind::WholeToRealMap, false))
-        return out;
-    auto r = reader(no, false);
+    auto r = field(no, FieldRule::Kind::WholeToRealMap, false);
     if (!r)
         return out;
-    expect(*r, no, FieldRule::Kind::WholeToRealMap);
     for (quint32 i = 0, n = r->u32(); i < n; ++i) {
         const auto entry = readWholeToReal(*r);
         if (!entry)

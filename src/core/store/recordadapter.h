@@ -81,9 +81,11 @@ private:
     bool probed(quint8 no, FieldRule::Kind kind, bool required, std::type_index elementType = typeid(void)) const;
     // A reader on the field's tag byte, or none when the field is missing or absent.
     std::optional<ByteReader> reader(quint8 no, bool required) const;
-    // Fails unless the tag at `r` is the one of `kind`; expect also steps over it.
-    void expectAt(const ByteReader &r, quint8 no, FieldRule::Kind kind) const;
-    void expect(ByteReader &r, quint8 no, FieldRule::Kind kind) const;
+    // A reader on field `no` past its tag (on the tag for values read whole: lists and maps of
+    // any values), failing unless the tag is the one of `kind`; none while probing, or when the
+    // field is absent and optional.
+    std::optional<ByteReader> field(quint8 no, FieldRule::Kind kind, bool required,
+                                    std::type_index elementType = typeid(void)) const;
     const char *base() const { return m_base ? m_base : m_owned.constData(); }
 
     std::array<qint64, kMaxFields> m_offset;
