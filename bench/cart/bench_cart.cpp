@@ -196,7 +196,12 @@ void benchRepricing(RecordStore &store)
         return toggle ? gold : Contact::walkIn();
     };
 
-    const double reprice = medianMicros(60, [&] { cart.selectCustomer(nextCustomer(), catalogue); });
+    // The cart reprices against the stored catalogue, as the terminal does.
+    LocalProductService local(store);
+    local.saveProducts(catalogue);
+    const Catalogue stored = local.getProducts();
+    cart.selectCustomer(nextCustomer(), stored); // the line-key index is made once, on first use
+    const double reprice = medianMicros(60, [&] { cart.selectCustomer(nextCustomer(), stored); });
     // Baseline: the first product of each line's key found by walking the list.
     QList<SaleItem> lines = cart.items();
     const double scan = medianMicros(7, [&] {

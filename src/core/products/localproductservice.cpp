@@ -4,11 +4,11 @@
 #include "common/log.h"
 #include "store/adapters.h"
 #include "store/box.h"
-#include "store/heldblock.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"
 
 #include <QHash>
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <map>
 
@@ -36,68 +36,166 @@ Box &LocalProductService::productsBox() const
     return m_store.box(BoxNames::products);
 }
 
-QList<Product> LocalProductService::getProducts() const
+// The stored catalogue as holders see it: positions map to box keys (0, 1, ... as a catalogue
+// download stores them, or a list of keys when they have gaps), and products are decoded from
+// the box when read.
+class LocalProductService::BoxCatalogue : public Catalogue::Source
+{
+public:
+    BoxCatalogue(Box &box, LocalProductService *service) : box(&box), service(service) {}
+
+    qsizetype size() const override { return count; }
+
+    std::optional<Product> at(qsizetype i) const override
+    {
+        if (!box || i < 0 || i >= count)
+            return std::nullopt;
+        try {
+            return box->get<Product>(keyAt(i));
+        } catch (...) {
+            return std::nullopt;
+        }
+    }
+
+    void forEach(const std::function<void(qsizetype, const Product &)> &f) const override
+    {
+        if (current && box) {
+            // The source is the box's key for key: one walk, no cache of the records.
+            qsizetype i = 0;
+            box->forEachRecord<Product>([&](const BoxKey &, Product &&p) { f(i++, p); });
+            return;
+        }
+        for (qsizetype i = 0; i < count; ++i) {
+            if (const std::optional<Product> p = at(i))
+                f(i, *p);
+        }
+    }
+
+    std::optional<qsizetype> find(qint64 lineKey) const override
+    {
+        if (current && box && service) {
+            const std::optional<BoxKey> key = service->keyForLineKey(lineKey);
+            return key ? positionOf(*key) : std::nullopt;
+        }
+        for (qsizetype i = 0; i < count; ++i) {
+            const std::optional<Product> p = at(i);
+            if (p && p->lineKey() == lineKey)
+                return i;
+        }
+        return std::nullopt;
+    }
+
+    quint64 revision() const override { return rev; }
+
+    std::optional<std::vector<qsizetype>> changedSince(quint64 since) const override
+    {
+        if (since < knownFrom)
+            return std::nullopt;
+        std::vector<qsizetype> out;
+        for (const auto &[revision, position] : log) {
+            if (revision > since)
+                out.push_back(position);
+        }
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    }
+
+    BoxKey keyAt(qsizetype i) const { return keys.empty() ? BoxKey(quint32(i)) : keys[size_t(i)]; }
+
+    std::optional<qsizetype> positionOf(const BoxKey &key) const
+    {
+        if (keys.empty()) {
+            if (!key.isInt() || qint64(key.toInt()) >= count)
+                return std::nullopt;
+            return qsizetype(key.toInt());
+        }
+        const auto at = std::lower_bound(keys.begin(), keys.end(), key);
+        if (at == keys.end() || !(*at == key))
+            return std::nullopt;
+        return qsizetype(at - keys.begin());
+    }
+
+    void touched(qsizetype position)
+    {
+        log.emplace_back(++rev, position);
+        // Holders further behind than this rebuild from scratch.
+        if (log.size() > kChangesKept) {
+            log.erase(log.begin(), log.begin() + std::ptrdiff_t(kChangesKept / 2));
+            knownFrom = log.front().first - 1;
+        }
+    }
+
+    static constexpr size_t kChangesKept = 1024;
+
+    QPointer<Box> box; // cleared when the box holds another catalogue now
+    QPointer<LocalProductService> service;
+    qsizetype count = 0;
+    std::vector<BoxKey> keys; // empty: the keys are 0 .. count - 1
+    bool current = true;      // the box holds exactly these keys
+    quint64 rev = 0;
+    quint64 knownFrom = 0; // the changes after this revision are in the log
+    std::vector<std::pair<quint64, qsizetype>> log;
+};
+
+Catalogue LocalProductService::getProducts() const
 {
     Box &box = productsBox();
-    if (m_catalogueBox != &box)
+    if (!m_catalogue || m_catalogueBox != &box)
         loadCatalogue(box);
-    return m_catalogue;
+    return Catalogue(std::shared_ptr<const Catalogue::Source>(m_catalogue));
 }
 
 void LocalProductService::loadCatalogue(Box &box) const
 {
     QObject::disconnect(m_catalogueConnection);
-    QList<Product> products;
-    std::vector<BoxKey> keys;
-    products.reserve(box.length());
-    keys.reserve(size_t(box.length()));
-    // A large catalogue's list is tens of megabytes filled once, front to back.
-    adviseHugePages(products.constData(), qint64(products.capacity()) * qint64(sizeof(Product)));
-    box.forEachRecord<Product>([&](const BoxKey &key, Product &&product) {
-        keys.push_back(key);
-        products.append(std::move(product));
-    });
-    m_catalogue = std::move(products);
-    m_catalogueKeys = std::move(keys);
-    m_catalogueBox = &box;
     auto *self = const_cast<LocalProductService *>(this);
+    auto catalogue = std::make_shared<BoxCatalogue>(box, self);
+    catalogue->count = box.length();
+    // Ascending distinct whole numbers ending at count - 1 are 0 .. count - 1: no list needed.
+    const std::optional<BoxKey> last = catalogue->count > 0 ? box.keyAt(int(catalogue->count - 1)) : std::nullopt;
+    if (last && !(last->isInt() && qint64(last->toInt()) == catalogue->count - 1)) {
+        const QList<BoxKey> keys = box.keys();
+        catalogue->keys.assign(keys.cbegin(), keys.cend());
+    }
+    m_catalogue = std::move(catalogue);
+    m_catalogueBox = &box;
     m_catalogueConnection = connect(&box, &Box::changed, self, &LocalProductService::onCatalogueChanged);
 }
 
-void LocalProductService::dropCatalogue()
+void LocalProductService::dropCatalogue(bool replaced)
 {
     QObject::disconnect(m_catalogueConnection);
+    if (m_catalogue) {
+        m_catalogue->current = false;
+        // Another catalogue under the same keys: the old positions name nothing now.
+        if (replaced)
+            m_catalogue->box.clear();
+    }
+    m_catalogue.reset();
     m_catalogueBox.clear();
-    m_catalogue = QList<Product>();
-    m_catalogueKeys = {};
+    QMetaObject::invokeMethod(this, &LocalProductService::catalogueReplaced, Qt::QueuedConnection);
 }
 
 void LocalProductService::onCatalogueChanged(const QList<BoxKey> &keys)
 {
     Box *box = m_catalogueBox.data();
-    // A new catalogue is decoded again when it is next asked for, not now.
-    if (!box || box->isEmpty() || keys.size() > kIncrementalLimit) {
-        dropCatalogue();
+    if (!box || !m_catalogue)
+        return;
+    if (m_replacing || box->isEmpty() || keys.size() > kIncrementalLimit) {
+        dropCatalogue(true);
         return;
     }
-    try {
-        for (const BoxKey &key : keys) {
-            auto at = std::lower_bound(m_catalogueKeys.begin(), m_catalogueKeys.end(), key);
-            const qsizetype pos = qsizetype(at - m_catalogueKeys.begin());
-            const bool held = at != m_catalogueKeys.end() && *at == key;
-            std::optional<Product> product = box->get<Product>(key);
-            if (held && product) {
-                m_catalogue[pos] = std::move(*product);
-            } else if (held) {
-                m_catalogue.removeAt(pos);
-                m_catalogueKeys.erase(at);
-            } else if (product) {
-                m_catalogue.insert(pos, std::move(*product));
-                m_catalogueKeys.insert(at, key);
-            }
+    for (const BoxKey &key : keys) {
+        // A product that came or went moves the others: the next getProducts lists them anew.
+        if (m_catalogue->positionOf(key).has_value() != box->containsKey(key)) {
+            dropCatalogue(false);
+            return;
         }
-    } catch (...) {
-        dropCatalogue();
+    }
+    for (const BoxKey &key : keys) {
+        if (const std::optional<qsizetype> position = m_catalogue->positionOf(key))
+            m_catalogue->touched(*position);
     }
 }
 
@@ -108,6 +206,7 @@ void LocalProductService::saveProducts(const QList<Product> &products)
     for (const Product &p : products)
         values.push_back(Value::record(p));
     // All at once: a download that fails while writing leaves the old catalogue, not an empty one.
+    const QScopedValueRollback<bool> replacing(m_replacing, true);
     productsBox().replaceAll(std::move(values));
 }
 
@@ -181,14 +280,11 @@ void LocalProductService::rebuildIndex(Box &box)
     m_lineKeyOf.clear();
     m_keysByLineKey.reserve(size_t(box.length()));
     m_lineKeyOf.reserve(size_t(box.length()));
-    // Key order, so appending keeps each list ascending. Built from the decoded catalogue,
-    // which the screens need anyway, rather than decoding the box a second time.
-    const QList<Product> products = getProducts();
-    for (qsizetype i = 0; i < products.size(); ++i) {
-        const BoxKey &key = m_catalogueKeys[size_t(i)];
-        m_keysByLineKey[products[i].lineKey()].push_back(key);
-        m_lineKeyOf.emplace(key, products[i].lineKey());
-    }
+    // Key order, so appending keeps each list ascending.
+    box.forEachRecord<Product>([this](const BoxKey &key, Product &&product) {
+        m_keysByLineKey[product.lineKey()].push_back(key);
+        m_lineKeyOf.emplace(key, product.lineKey());
+    });
     m_indexedBox = &box;
     m_boxConnection = connect(&box, &Box::changed, this, &LocalProductService::onBoxChanged);
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "products/catalogue.h"
 #include "products/product.h"
 #include "store/boxkey.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -22,9 +24,9 @@ struct StockChange
     std::optional<qint64> variationId;
 };
 
-// The product catalogue in products_box and its stock. A plain service: it never signals (the
-// box itself tells its watchers). Stock updates find the product by line key through an index
-// that follows the box's own change notices, so a sale never scans the catalogue.
+// The product catalogue in products_box and its stock. Stock updates find the product by line
+// key through an index that follows the box's own change notices, so a sale never scans the
+// catalogue. The only notice it gives is catalogueReplaced; the box tells its watchers the rest.
 class LocalProductService : public QObject
 {
     Q_OBJECT
@@ -32,10 +34,10 @@ public:
     explicit LocalProductService(RecordStore &store, QObject *parent = nullptr);
     ~LocalProductService() override;
 
-    // Every product, in key order (the order of the last saveProducts). The list is the one
-    // decoded catalogue the service keeps (shared, not copied, by every holder) and follows
-    // the box: a stock change patches it, a new catalogue drops it until it is asked for again.
-    QList<Product> getProducts() const;
+    // Every product, in key order (the order of the last saveProducts), read from the box when
+    // asked for: the one catalogue every holder shares. It follows the box: a stock change is a
+    // new revision of it, a product added or removed or a new catalogue a new one.
+    Catalogue getProducts() const;
     // Replaces the whole catalogue with the list in order (keys 0, 1, ...), all at once: when the
     // write fails the old catalogue stays.
     void saveProducts(const QList<Product> &products);
@@ -51,7 +53,14 @@ public:
     // The key, in products_box, of the first product with this line key.
     std::optional<BoxKey> keyForLineKey(qint64 lineKey);
 
+signals:
+    // The catalogue getProducts gave out is no longer the box's: a product came or went, or a
+    // new catalogue was stored. Its holders take the new one. Deferred to after the write.
+    void catalogueReplaced();
+
 private:
+    class BoxCatalogue;
+
     struct BoxKeyHash
     {
         size_t operator()(const BoxKey &key) const;
@@ -60,7 +69,7 @@ private:
     Box &productsBox() const;
     void loadCatalogue(Box &box) const;
     void onCatalogueChanged(const QList<BoxKey> &keys);
-    void dropCatalogue();
+    void dropCatalogue(bool replaced);
     void ensureIndex(Box &box);
     void rebuildIndex(Box &box);
     void onBoxChanged(const QList<BoxKey> &keys);
@@ -70,8 +79,8 @@ private:
     RecordStore &m_store;
     mutable QPointer<Box> m_catalogueBox;
     mutable QMetaObject::Connection m_catalogueConnection;
-    mutable QList<Product> m_catalogue;
-    mutable std::vector<BoxKey> m_catalogueKeys; // the key of each product, ascending
+    mutable std::shared_ptr<BoxCatalogue> m_catalogue;
+    bool m_replacing = false; // saveProducts is writing a new catalogue
     QPointer<Box> m_indexedBox;
     QMetaObject::Connection m_boxConnection;
     // line key -> keys of the products with that line key, ascending (the first one wins)

@@ -37,34 +37,50 @@ quint64 ProductFilter::characterBits(QStringView text)
     return bits;
 }
 
-void ProductFilter::setProducts(const QList<Product> &products)
+void ProductFilter::setProducts(const Catalogue &products)
 {
     m_text.clear();
     m_keys.clear();
     m_keys.reserve(size_t(products.size()));
     m_rows.clear();
     m_last.reset();
+    products.forEach([this](qsizetype, const Product &p) { m_keys.push_back(keyOf(p)); });
+}
 
+bool ProductFilter::update(qsizetype position, const Product &product)
+{
+    if (position < 0 || size_t(position) >= m_keys.size())
+        return false;
+    // The old texts stay behind in m_text until the next setProducts: a few per sale.
+    Key &key = m_keys[size_t(position)];
+    const Key next = keyOf(product);
+    const bool regrouped = next.hasCategory != key.hasCategory || next.categoryId != key.categoryId
+        || next.hasBrand != key.hasBrand || next.brandId != key.brandId;
+    key = next;
+    m_last.reset();
+    return regrouped;
+}
+
+ProductFilter::Key ProductFilter::keyOf(const Product &p)
+{
     auto append = [this](const QString &lower) {
         const quint32 at = quint32(m_text.size());
         m_text.insert(m_text.end(), lower.utf16(), lower.utf16() + lower.size());
         return at;
     };
-    for (const Product &p : products) {
-        const QString name = p.name.toLower();
-        const QString sku = p.sku.toLower();
-        Key key;
-        key.nameAt = append(name);
-        key.nameLength = quint32(name.size());
-        key.skuAt = append(sku);
-        key.skuLength = quint32(sku.size());
-        key.characters = characterBits(name) | characterBits(sku);
-        key.hasCategory = p.categoryId.has_value();
-        key.categoryId = p.categoryId.value_or(0);
-        key.hasBrand = p.brandId.has_value();
-        key.brandId = p.brandId.value_or(0);
-        m_keys.push_back(key);
-    }
+    const QString name = p.name.toLower();
+    const QString sku = p.sku.toLower();
+    Key key;
+    key.nameAt = append(name);
+    key.nameLength = quint32(name.size());
+    key.skuAt = append(sku);
+    key.skuLength = quint32(sku.size());
+    key.characters = characterBits(name) | characterBits(sku);
+    key.hasCategory = p.categoryId.has_value();
+    key.categoryId = p.categoryId.value_or(0);
+    key.hasBrand = p.brandId.has_value();
+    key.brandId = p.brandId.value_or(0);
+    return key;
 }
 
 bool ProductFilter::textMatches(const Key &key, QStringView needle) const
@@ -133,11 +149,20 @@ bool ProductFilter::passes(const Product &p, const Query &query)
     return text && category && brand;
 }
 
-CatalogueChips CatalogueChips::collect(const QList<Product> &products)
+bool CatalogueChips::carries(const Product &p) const
 {
-    // Walked from the end: the last product naming an id gives the chip its name (a rename),
-    // the first one its place. A product seen again only moves the place and never touches the
-    // name's text, so the walk stays within the product records themselves.
+    auto holds = [](const QList<Chip> &chips, const std::optional<qint64> &id, const std::optional<QString> &name) {
+        if (!id || !name)
+            return true;
+        return std::any_of(chips.cbegin(), chips.cend(), [&](const Chip &c) { return c.id == *id && c.name == *name; });
+    };
+    return holds(categories, p.categoryId, p.categoryName) && holds(brands, p.brandId, p.brandName);
+}
+
+CatalogueChips CatalogueChips::collect(const Catalogue &products)
+{
+    // Each id keeps the place where it is first met and the name of the last product carrying
+    // it (a rename).
     struct Seen
     {
         qsizetype first = 0;
@@ -149,16 +174,15 @@ CatalogueChips CatalogueChips::collect(const QList<Product> &products)
         const auto found = seen.find(id);
         if (found == seen.end())
             seen.insert(id, Seen{at, name});
-        else
-            found->first = at;
+        else if (found->name != name)
+            found->name = name;
     };
-    for (qsizetype i = products.size() - 1; i >= 0; --i) {
-        const Product &p = products.at(i);
+    products.forEach([&](qsizetype i, const Product &p) {
         if (p.categoryId && p.categoryName)
             see(categories, *p.categoryId, *p.categoryName, i);
         if (p.brandId && p.brandName)
             see(brands, *p.brandId, *p.brandName, i);
-    }
+    });
     auto inOrder = [](const QHash<qint64, Seen> &seen) {
         std::vector<std::pair<qsizetype, Chip>> placed;
         placed.reserve(seen.size());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "products/catalogue.h"
 #include "products/product.h"
 
 #include <QList>
@@ -29,7 +30,10 @@ public:
     };
 
     // Makes the keys of a new list; the next apply() scans it whole.
-    void setProducts(const QList<Product> &products);
+    void setProducts(const Catalogue &products);
+    // The product at `position` changed: its key follows, and the next apply() scans whole.
+    // True when its category or brand changed.
+    bool update(qsizetype position, const Product &product);
     // The positions in the list of the products that pass, in list order.
     const std::vector<int> &apply(const Query &query);
 
@@ -54,6 +58,7 @@ private:
         bool hasBrand = false;
     };
 
+    Key keyOf(const Product &product);
     static quint64 characterBits(QStringView text);
     bool textMatches(const Key &key, QStringView needle) const;
     bool narrows(const Query &next) const;
@@ -78,5 +83,7 @@ struct CatalogueChips
     QList<Chip> categories;
     QList<Chip> brands;
 
-    static CatalogueChips collect(const QList<Product> &products);
+    static CatalogueChips collect(const Catalogue &products);
+    // Whether the product's category and brand each have a chip of their id and name.
+    bool carries(const Product &product) const;
 };

@@ -18,6 +18,21 @@ ProductService::ProductService(ApiClient &api, LocalProductService &local, Netwo
     : QObject(parent), m_api(api), m_local(local), m_network(network)
 {
     m_products = m_local.getProducts();
+    connect(&m_local, &LocalProductService::catalogueReplaced, this, &ProductService::onCatalogueReplaced);
+}
+
+void ProductService::onCatalogueReplaced()
+{
+    try {
+        const Catalogue now = m_local.getProducts();
+        // Our own download or creation has taken it up already.
+        if (now == m_products)
+            return;
+        m_products = now;
+    } catch (...) {
+        return; // the list in memory stays as it was
+    }
+    notifyDeferred();
 }
 
 void ProductService::notifyDeferred()
@@ -25,7 +40,7 @@ void ProductService::notifyDeferred()
     QMetaObject::invokeMethod(this, &ProductService::changed, Qt::QueuedConnection);
 }
 
-QList<Product> ProductService::loadLocally()
+Catalogue ProductService::loadLocally()
 {
     try {
         m_products = m_local.getProducts();
@@ -37,10 +52,11 @@ QList<Product> ProductService::loadLocally()
     return m_products;
 }
 
-QCoro::Task<QList<Product>> ProductService::getProducts(bool forceRefresh)
+QCoro::Task<Catalogue> ProductService::getProducts(bool forceRefresh)
 {
+    // Copies: GCC 12 moves a member named in co_return.
     if (m_isFetching && !forceRefresh)
-        co_return m_products;
+        co_return Catalogue(m_products);
     m_isFetching = true;
     m_isLoading = true;
     notifyDeferred();
@@ -57,7 +73,6 @@ QCoro::Task<QList<Product>> ProductService::getProducts(bool forceRefresh)
         products.reserve(qsizetype(list.size()));
         for (const Json &element : list)
             products.append(productFromJson(asObject(element, "products")));
-        m_products = products;
         const auto sellable = std::count_if(products.cbegin(), products.cend(), [](const Product &p) { return p.isSellable(); });
         const auto outOfStock = std::count_if(products.cbegin(), products.cend(), [](const Product &p) { return p.currentStock <= 0; });
         blog(QStringLiteral("[PRODUCT_ACCURACY] Sync Summary: %1 products processed. Sellable: %2, Out of Stock: %3")
@@ -65,10 +80,12 @@ QCoro::Task<QList<Product>> ProductService::getProducts(bool forceRefresh)
                  .arg(sellable)
                  .arg(outOfStock));
         m_local.saveProducts(products);
+        products = QList<Product>(); // the stored catalogue is read from the box from now on
+        m_products = m_local.getProducts();
         m_isLoading = false;
         m_isFetching = false;
         notifyDeferred();
-        co_return products;
+        co_return Catalogue(m_products);
     } catch (...) {
         m_isFetching = false;
     }
@@ -90,10 +107,10 @@ QCoro::Task<std::optional<Product>> ProductService::createProduct(QString name, 
             co_return std::nullopt;
         const Json *data = response.body.is_object() ? member(response.body, "data") : nullptr;
         Product product = productFromJson(asObject(isNull(data) ? response.body : *data, "product"));
-        QList<Product> list = m_products;
+        QList<Product> list = m_products.toList();
         list.prepend(product);
         m_local.saveProducts(list);
-        m_products = list;
+        m_products = m_local.getProducts();
         emit changed();
         co_return std::optional<Product>(product);
     } catch (...) {

@@ -203,13 +203,13 @@ void CartProvider::setTypesOfService(std::optional<qint64> id)
     notify();
 }
 
-void CartProvider::setPriceGroup(std::optional<qint64> priceGroupId, const QList<Product> &products)
+void CartProvider::setPriceGroup(std::optional<qint64> priceGroupId, const Catalogue &products)
 {
     m_priceGroupId = priceGroupId;
     _recalculateItemPrices(products);
 }
 
-void CartProvider::selectCustomer(const Contact &customer, const QList<Product> &products)
+void CartProvider::selectCustomer(const Contact &customer, const Catalogue &products)
 {
     m_selectedCustomer = customer;
     _recalculateItemPrices(products);
@@ -311,31 +311,16 @@ double CartProvider::_calculateLineTotal(qint64 quantity, const std::optional<QS
     return gross;
 }
 
-void CartProvider::_recalculateItemPrices(const QList<Product> &products)
+void CartProvider::_recalculateItemPrices(const Catalogue &products)
 {
-    // One pass over the catalogue against an index of the cart's own line keys: O(products +
-    // lines). Indexing the whole catalogue instead would cost more than this pass every time
-    // the list is new (after each product download).
-    std::unordered_map<qint64, int> lineOfKey;
-    lineOfKey.reserve(size_t(m_items.size()));
-    for (int i = 0; i < m_items.size(); ++i)
-        lineOfKey.emplace(m_items.at(i).lineKey(), i);
-    std::vector<const Product *> match(size_t(m_items.size()), nullptr);
-    qsizetype unmatched = m_items.size();
-    for (const Product &p : products) {
-        if (unmatched == 0)
-            break;
-        const auto it = lineOfKey.find(p.lineKey());
-        if (it != lineOfKey.end() && !match[size_t(it->second)]) { // the first product of a key wins
-            match[size_t(it->second)] = &p;
-            --unmatched;
-        }
-    }
+    // Each line looks its product up by line key (the stored catalogue keeps an index of them):
+    // the catalogue is never walked for a cart of a few lines.
     for (int i = 0; i < m_items.size(); ++i) {
-        if (!match[size_t(i)])
-            continue; // not in the list: the line keeps its price
         const SaleItem &line = m_items.at(i);
-        const double price = _getPriceForProduct(*match[size_t(i)]);
+        const std::optional<Product> product = products.findLineKey(line.lineKey());
+        if (!product)
+            continue; // not in the list: the line keeps its price
+        const double price = _getPriceForProduct(*product);
         m_items[i] = repriced(line, line.quantity, price, double(line.quantity) * price);
     }
     notify();

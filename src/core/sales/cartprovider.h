@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "customers/contact.h"
+#include "products/catalogue.h"
 #include "products/product.h"
 #include "sales/sale.h"
 #include "sales/saleitem.h"
@@ -68,8 +69,8 @@ public:
     void setServiceStaff(std::optional<qint64> id);
     void setTypesOfService(std::optional<qint64> id);
     // Both re-price the lines from the given product list (the current catalogue).
-    void setPriceGroup(std::optional<qint64> priceGroupId, const QList<Product> &products);
-    void selectCustomer(const Contact &customer, const QList<Product> &products);
+    void setPriceGroup(std::optional<qint64> priceGroupId, const Catalogue &products);
+    void selectCustomer(const Contact &customer, const Catalogue &products);
     void clearCart(); // keeps the commission agent
 
     // Parks the cart in suspended_sales_box and empties it once stored. A failed write is
@@ -88,7 +89,7 @@ private:
     double _getPriceForProduct(const Product &product) const;
     static double _calculateLineTotal(qint64 quantity, const std::optional<QString> &discountType,
                                       double unitPrice, double discountAmount);
-    void _recalculateItemPrices(const QList<Product> &products);
+    void _recalculateItemPrices(const Catalogue &products);
     void _updateSelectedCustomer();
     void notify();
     void resetState();

@@ -11,9 +11,9 @@ int InventoryModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(m_visible.size());
 }
 
-const Product &InventoryModel::productAt(int row) const
+Product InventoryModel::productAt(int row) const
 {
-    return m_rows.at(size_t(m_visible.at(size_t(row)))).product;
+    return m_products.at(m_visible.at(size_t(row)));
 }
 
 QString InventoryModel::stockText(double stock)
@@ -36,8 +36,8 @@ QVariant InventoryModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() < 0 || index.row() >= int(m_visible.size()))
         return {};
-    const Row &row = m_rows[size_t(m_visible[size_t(index.row())])];
-    const Product &p = row.product;
+    const qsizetype at = m_visible[size_t(index.row())];
+    const Product p = m_products.at(at);
     switch (role) {
     case NameRole:
         return p.name;
@@ -47,10 +47,12 @@ QVariant InventoryModel::data(const QModelIndex &index, int role) const
         return QStringLiteral("SKU: ") + p.sku;
     case ImageUrlRole:
         return imageUrl(p);
-    case PriceTextRole:
-        if (!row.price)
-            row.price = p.getPrice();
-        return Format::moneyJoined(m_currency, *row.price);
+    case PriceTextRole: {
+        auto price = m_prices.constFind(at);
+        if (price == m_prices.cend())
+            price = m_prices.insert(at, p.getPrice());
+        return Format::moneyJoined(m_currency, *price);
+    }
     case StockTextRole:
         return stockText(p.currentStock);
     case LowStockRole:
@@ -73,29 +75,29 @@ QHash<int, QByteArray> InventoryModel::roleNames() const
     };
 }
 
-void InventoryModel::setProducts(const QList<Product> &products)
+void InventoryModel::setProducts(const Catalogue &products)
 {
-    std::vector<Row> rows;
-    rows.reserve(size_t(products.size()));
-    for (const Product &p : products)
-        rows.push_back(Row{p, std::nullopt});
-
-    // Same products in the same places (a stock change, a price change): refresh in place.
-    bool sameRows = rows.size() == m_rows.size();
-    for (size_t i = 0; sameRows && i < rows.size(); ++i)
-        sameRows = rows[i].product.lineKey() == m_rows[i].product.lineKey()
-            && rows[i].product.name == m_rows[i].product.name && rows[i].product.sku == m_rows[i].product.sku;
-
-    if (sameRows) {
-        m_rows = std::move(rows);
-        if (!m_visible.empty())
-            emit dataChanged(index(0), index(int(m_visible.size()) - 1));
-        return;
+    const std::optional<std::vector<qsizetype>> changed = products.changedSince(m_products);
+    if (changed) {
+        m_products = products;
+        for (qsizetype at : *changed) {
+            m_search.update(at, m_products.at(at));
+            m_prices.remove(at);
+        }
+        std::vector<int> visible = m_search.apply({m_filter});
+        if (visible == m_visible) {
+            if (!m_visible.empty())
+                emit dataChanged(index(0), index(int(m_visible.size()) - 1));
+            return;
+        }
     }
     const int before = rowCount();
     beginResetModel();
-    m_rows = std::move(rows);
-    m_search.setProducts(products);
+    if (!changed) {
+        m_products = products;
+        m_prices.clear();
+        m_search.setProducts(m_products);
+    }
     m_visible = m_search.apply({m_filter});
     endResetModel();
     if (before != rowCount())

@@ -5,6 +5,7 @@
 #include "products/productfilter.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -37,17 +38,18 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    // Replaces the products (in the local service's order). When the same rows stay listed the
-    // grid keeps its place and only the cards' texts are refreshed.
-    void setProducts(const QList<Product> &products);
+    // Replaces the products (in the local service's order). A later revision of the same
+    // catalogue (a sale's stock change) refreshes the cards in place while the same rows stay
+    // listed, so the grid keeps its place.
+    void setProducts(const Catalogue &products);
     // Shows the products whose name or SKU contains the text, ignoring case.
     void setFilter(const QString &text);
     void setCurrencySymbol(const QString &symbol);
     // Relative picture addresses are found on this server.
     void setImageBase(const QUrl &base) { m_imageBase = base; }
 
-    int totalCount() const { return int(m_rows.size()); }
-    const Product &productAt(int row) const;
+    int totalCount() const { return int(m_products.size()); }
+    Product productAt(int row) const;
 
     static QString stockText(double stock);
 
@@ -55,18 +57,13 @@ signals:
     void countChanged();
 
 private:
-    struct Row
-    {
-        Product product;
-        mutable std::optional<double> price; // worked out when first drawn
-    };
-
     QUrl imageUrl(const Product &product) const;
 
-    std::vector<Row> m_rows;
-    std::vector<int> m_visible; // indexes into m_rows
+    Catalogue m_products;
+    mutable QHash<qsizetype, double> m_prices; // by position, worked out when first drawn
+    std::vector<int> m_visible; // positions in m_products
     QString m_filter;
-    ProductFilter m_search; // keys of m_rows, made once per list
+    ProductFilter m_search; // keys of m_products, made once per list
     QString m_currency = Format::defaultCurrencySymbol();
     QUrl m_imageBase;
 };

@@ -263,17 +263,14 @@ void CartPanelViewModel::increase(qint64 lineKey)
 {
     if (!services())
         return;
-    for (const Product &p : app().products()->products()) {
-        if (p.lineKey() != lineKey)
-            continue;
-        QPointer<NoticeCenter> notices = app().notices();
-        app().cart()->addToCart(p, [notices](const QString &message) {
-            if (notices)
-                notices->show(message, NoticeCenter::Red);
-        });
-        return;
-    }
-    // The product is no longer held: nothing happens.
+    const std::optional<Product> p = app().products()->products().findLineKey(lineKey);
+    if (!p)
+        return; // the product is no longer held: nothing happens
+    QPointer<NoticeCenter> notices = app().notices();
+    app().cart()->addToCart(*p, [notices](const QString &message) {
+        if (notices)
+            notices->show(message, NoticeCenter::Red);
+    });
 }
 
 void CartPanelViewModel::decrease(qint64 lineKey)

@@ -9,7 +9,7 @@ int PosProductModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(m_visible.size());
 }
 
-const Product &PosProductModel::productAt(int row) const
+Product PosProductModel::productAt(int row) const
 {
     return m_products.at(m_visible.at(size_t(row)));
 }
@@ -39,7 +39,7 @@ QVariant PosProductModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() < 0 || index.row() >= int(m_visible.size()))
         return {};
-    const Product &p = productAt(index.row());
+    const Product p = productAt(index.row());
     switch (role) {
     case NameRole:
         return p.name;
@@ -77,11 +77,19 @@ QHash<int, QByteArray> PosProductModel::roleNames() const
     };
 }
 
-void PosProductModel::setProducts(const QList<Product> &products)
+bool PosProductModel::setProducts(const Catalogue &products)
 {
+    const std::optional<std::vector<qsizetype>> changed = products.changedSince(m_products);
     m_products = products;
-    m_filter.setProducts(m_products);
+    bool regrouped = !changed;
+    if (changed) {
+        for (qsizetype at : *changed)
+            regrouped = m_filter.update(at, m_products.at(at)) || regrouped;
+    } else {
+        m_filter.setProducts(m_products);
+    }
     refilter();
+    return regrouped;
 }
 
 void PosProductModel::setQuery(const ProductFilter::Query &query)

@@ -40,12 +40,14 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    void setProducts(const QList<Product> &products);
+    // A later revision of the same catalogue only updates the products that changed. True when
+    // the whole list was taken anew or a changed product moved to another category or brand.
+    bool setProducts(const Catalogue &products);
     void setQuery(const ProductFilter::Query &query);
     void setImageBase(const QUrl &base) { m_imageBase = base; }
 
-    const QList<Product> &products() const { return m_products; }
-    const Product &productAt(int row) const;
+    const Catalogue &products() const { return m_products; }
+    Product productAt(int row) const;
 
     // The card's texts.
     static QString priceText(const Product &product);
@@ -58,7 +60,7 @@ signals:
 private:
     void refilter();
 
-    QList<Product> m_products;
+    Catalogue m_products;
     std::vector<int> m_visible; // positions in m_products
     ProductFilter m_filter;
     ProductFilter::Query m_query;

@@ -59,14 +59,23 @@ void PosViewModel::startLoads()
 
 void PosViewModel::reloadProducts()
 {
-    const QList<Product> products = app().products()->products();
+    const Catalogue products = app().products()->products();
     if (products == m_model.products() && !m_model.products().isEmpty()) {
         // Only the loading state moved: keep the grid where it is.
         emit catalogueChanged();
         return;
     }
-    m_chips = CatalogueChips::collect(products);
-    m_model.setProducts(products);
+    // A stock change keeps the chips; only a new list or a renamed or regrouped product is
+    // worth walking the whole catalogue for.
+    const std::optional<std::vector<qsizetype>> changed = products.changedSince(m_model.products());
+    bool chipsHold = changed.has_value();
+    for (qsizetype at : changed.value_or(std::vector<qsizetype>())) {
+        if (!chipsHold)
+            break;
+        chipsHold = m_chips.carries(products.at(at));
+    }
+    if (m_model.setProducts(products) || !chipsHold)
+        m_chips = CatalogueChips::collect(products);
     emit chipsChanged();
     emit catalogueChanged();
     emit resultsChanged();

@@ -24,6 +24,19 @@ Product product(qint64 id, double stock, std::optional<qint64> variation = std::
     return p;
 }
 
+QList<qint64> ids(const Catalogue &catalogue)
+{
+    QList<qint64> out;
+    for (const Product &p : catalogue)
+        out.append(p.id);
+    return out;
+}
+
+std::optional<std::vector<qsizetype>> changes(std::vector<qsizetype> positions)
+{
+    return positions;
+}
+
 QList<double> stocks(const LocalProductService &service)
 {
     QList<double> out;
@@ -44,7 +57,7 @@ private slots:
         service.saveProducts({product(1, 5), product(2, 6), product(3, 7)});
         service.saveProducts({product(9, 1), product(8, 2)});
         QCOMPARE(fx.box(BoxNames::products).keys(), QList<BoxKey>({BoxKey(0), BoxKey(1)}));
-        const QList<Product> products = service.getProducts();
+        const QList<Product> products = service.getProducts().toList();
         QCOMPARE(products.size(), 2);
         QCOMPARE(products[0].id, 9);
         QCOMPARE(products[1].id, 8);
@@ -177,6 +190,60 @@ private slots:
         service.updateProductStock(2, 1, std::nullopt);
         QCOMPARE(box.get<Product>(1)->currentStock, 45.0);
         QCOMPARE(log.count(QStringLiteral("Product not found in local cache")), 3);
+    }
+
+    // The catalogue is read from the box when asked for: it follows stock changes, compaction,
+    // products coming and going and a new catalogue, and tells its holders what moved.
+    void theCatalogueReadsTheBoxAsItChanges()
+    {
+        StoreFixture fx;
+        LocalProductService service(fx.store());
+        Box &box = fx.box(BoxNames::products);
+        service.saveProducts({product(1, 10), product(2, 20), product(3, 30)});
+        QSignalSpy replaced(&service, &LocalProductService::catalogueReplaced);
+        const Catalogue before = service.getProducts();
+
+        // A sale: the same catalogue at a later revision, naming the places that changed.
+        service.updateProductStocks({{3, 1, std::nullopt}, {1, 2, std::nullopt}});
+        const Catalogue after = service.getProducts();
+        QCOMPARE(before.at(2).currentStock, 29.0);
+        QVERIFY(!(after == before));
+        QCOMPARE(after.changedSince(before), changes({0, 2}));
+        QCOMPARE(after.changedSince(after), changes({}));
+        QCOMPARE(after.findLineKey(2)->currentStock, 20.0);
+        QVERIFY(!after.findLineKey(4));
+
+        // Compaction moves every frame; the products read the same.
+        box.compact();
+        QCOMPARE(stocks(service), (QList<double>{8, 20, 29}));
+        QCOMPARE(after.at(1).name, QStringLiteral("P2"));
+
+        // A product added: a new catalogue; the old one still reads its own three.
+        box.putRecord(3, product(4, 40));
+        QTRY_COMPARE(replaced.count(), 1);
+        QCOMPARE(ids(after), (QList<qint64>{1, 2, 3}));
+        const Catalogue grown = service.getProducts();
+        QCOMPARE(ids(grown), (QList<qint64>{1, 2, 3, 4}));
+        QVERIFY(!grown.changedSince(after));
+
+        // Keys with a gap: places follow the keys, and line keys find their place.
+        box.deleteKey(1);
+        const Catalogue gapped = service.getProducts();
+        QCOMPARE(ids(gapped), (QList<qint64>{1, 3, 4}));
+        QCOMPARE(gapped.findLineKey(4)->currentStock, 40.0);
+        service.updateProductStock(4, 1, std::nullopt);
+        QCOMPARE(service.getProducts().changedSince(gapped), changes({2}));
+        QCOMPARE(gapped.at(2).currentStock, 39.0);
+
+        // A new catalogue under the same keys: the old places name nothing any more.
+        service.saveProducts({product(9, 1)});
+        QCOMPARE(gapped.at(0).id, 0);
+        QVERIFY(!gapped.findLineKey(9));
+        QCOMPARE(service.getProducts().toList(), QList<Product>{product(9, 1)});
+        QTRY_COMPARE(replaced.count(), 3);
+
+        fx.reopen();
+        QCOMPARE(LocalProductService(fx.store()).getProducts().toList(), QList<Product>{product(9, 1)});
     }
 
     void indexFollowsAReopenedBox()

@@ -30,7 +30,7 @@ Product stored(qint64 id, const QString &name)
     return p;
 }
 
-QList<qint64> ids(const QList<Product> &list)
+QList<qint64> ids(const Catalogue &list)
 {
     QList<qint64> out;
     for (const Product &p : list)
@@ -101,7 +101,7 @@ private slots:
         auto download = products->getProducts();
         QVERIFY(products->isLoading() && products->isFetching());
         QCOMPARE(changes.count(), 0); // deferred to after the current step
-        const QList<Product> got = test::await(std::move(download));
+        const QList<Product> got = test::await(std::move(download)).toList();
         QCOMPARE(ids(got), (QList<qint64>{71, 81}));
         QCOMPARE(got[0].currentStock, 4.0);
         QVERIFY(m_server->requests().constLast().query.isEmpty());
@@ -149,6 +149,7 @@ private slots:
         auto first = products->getProducts();
         QVERIFY(products->isFetching());
         QCOMPARE(ids(test::await(products->getProducts())), QList<qint64>{1});
+        QCOMPARE(ids(products->products()), QList<qint64>{1}); // yielded, not given away
         auto forced = products->getProducts(true);
         test::await(std::move(first));
         test::await(std::move(forced));

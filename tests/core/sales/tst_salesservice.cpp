@@ -108,7 +108,7 @@ private slots:
         QCOMPARE(sale.payments.size(), 1);
 
         QCOMPARE(f.fx.box(BoxNames::sales).get<Sale>(sale.localId), sale);
-        const QList<Product> stock = f.products->getProducts();
+        const QList<Product> stock = f.products->getProducts().toList();
         QCOMPARE(stock[0].currentStock, 8.0);
         QCOMPARE(stock[1].currentStock, 3.0);
 

@@ -207,7 +207,7 @@ private slots:
         fx().downloadCatalogue();
         const Json shop = m_sim->adminCall("GET", QStringLiteral("/__admin/shop"));
         const QList<Product> expected = productsFromServerList(shop["products"]);
-        const QList<Product> stored = fx().localProducts->getProducts();
+        const QList<Product> stored = fx().localProducts->getProducts().toList();
         QCOMPARE(stored.size(), expected.size());
 
         int variableWithSeveral = 0;

@@ -288,7 +288,7 @@ private slots:
         AppWindow w;
         QVERIFY(w.startTerminal(AppWindow::LoggedIn));
         AppServices &s = w.services();
-        const QList<Product> products = s.localProducts()->getProducts();
+        const QList<Product> products = s.localProducts()->getProducts().toList();
         QVERIFY(!products.isEmpty());
         Sale made;
         made.localId = newUuidV4();

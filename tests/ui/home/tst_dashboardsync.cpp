@@ -34,7 +34,7 @@ class TestDashboardSync : public QObject
     // One line of the first product the start-up pass downloaded, as a finished sale.
     void storeUnsyncedSale(const QString &id)
     {
-        const QList<Product> products = m_t->services().localProducts()->getProducts();
+        const QList<Product> products = m_t->services().localProducts()->getProducts().toList();
         QVERIFY(!products.isEmpty());
         SaleItem line;
         line.productId = products.first().id;

@@ -18,7 +18,7 @@ private slots:
     {
         AppWindow w;
         QVERIFY(w.startTerminal(AppWindow::LoggedIn));
-        const QList<Product> downloaded = w.services().localProducts()->getProducts();
+        const QList<Product> downloaded = w.services().localProducts()->getProducts().toList();
         QVERIFY(!downloaded.isEmpty());
         // Three kinds of picture: one the server has, one it lacks, and none at all.
         QList<Product> products;

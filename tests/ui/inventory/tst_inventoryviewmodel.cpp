@@ -192,9 +192,9 @@ private slots:
         QSignalSpy resets(vm->products(), &QAbstractItemModel::modelReset);
         QSignalSpy cells(vm->products(), &QAbstractItemModel::dataChanged);
         services().localProducts()->updateProductStock(3, 5, std::nullopt);
-        QTRY_COMPARE(cell(*vm, 2, InventoryModel::StockTextRole).toString(), QStringLiteral("7"));
+        QTRY_VERIFY(cells.count() >= 1); // the drawn cards are told to read again
+        QCOMPARE(cell(*vm, 2, InventoryModel::StockTextRole).toString(), QStringLiteral("7"));
         QCOMPARE(resets.count(), 0);
-        QVERIFY(cells.count() >= 1);
 
         // The search stays applied across a reload.
         vm->setSearchText(QStringLiteral("milk"));

@@ -200,7 +200,7 @@ private slots:
 
     void linesPlusAndMinus()
     {
-        const QList<Product> held = services().products()->products();
+        const QList<Product> held = services().products()->products().toList();
         QVERIFY(!held.isEmpty());
         cart().addToCart(held.first());
         const qint64 key = held.first().lineKey();

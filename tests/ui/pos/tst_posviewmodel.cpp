@@ -4,6 +4,10 @@
 #include "products/productservice.h"
 #include "sales/cartprovider.h"
 #include "shell/appservices.h"
+#include "store/adapters.h"
+#include "store/box.h"
+#include "store/recordstore.h"
+#include "store/storesetup.h"
 #include "support/coro.h"
 #include "support/scriptedserver.h"
 #include "support/terminalfixture.h"
@@ -213,6 +217,29 @@ private slots:
         QCOMPARE(names(*vm), (QStringList{"Milo Tin"}));
         hold({product(9, QStringLiteral("Milo Refill"), QStringLiteral("mr"), 3)});
         QTRY_COMPARE(names(*vm), (QStringList{"Milo Refill"}));
+    }
+
+    // Products changed in place (a rename, a new category): the search and the chips follow
+    // them on the next list from the service, which is the same catalogue at a later revision.
+    void changedProductsAreSearchedAnew()
+    {
+        holdShop();
+        auto vm = makeViewModel();
+        vm->setSearchText(QStringLiteral("milo"));
+        QCOMPARE(names(*vm), (QStringList{"Milo Tin"}));
+        Box &box = services().store()->box(BoxNames::products);
+        box.putRecord(2, product(3, QStringLiteral("Bournvita Tin"), QStringLiteral("BV-400"), 10, 2, 8));
+        test::await(services().products()->getProducts(true));
+        QTRY_COMPARE(names(*vm), QStringList());
+        vm->setSearchText(QStringLiteral("bourn"));
+        QCOMPARE(names(*vm), (QStringList{"Bournvita Tin"}));
+
+        box.putRecord(0, product(1, QStringLiteral("Abc Soap"), QStringLiteral("SP-1"), 10, 5, 7));
+        test::await(services().products()->getProducts(true));
+        vm->clearSearch();
+        QTRY_COMPARE(chipNames(vm->chips()), (QStringList{"Category 5", "Category 2", "Category 1"}));
+        vm->selectChip(5);
+        QCOMPARE(names(*vm), (QStringList{"Abc Soap"}));
     }
 };
 
