@@ -5,10 +5,14 @@
 // Prints "RESULT <name> <value> <unit>" lines; the goal is a median under 4 ms per key and at
 // most a quarter of the plain scan, chips under 5 ms.
 #include "pos/posproductmodel.h"
+#include "products/localproductservice.h"
 #include "products/productfilter.h"
+#include "store/recordstore.h"
+#include "store/storesetup.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -128,9 +132,25 @@ int main(int argc, char **argv)
     const QString word = QStringLiteral("sorbet");
     const QList<Product> shop = makeShop(n);
 
+    // The screen reads the catalogue from the products box, as the terminal stores it.
+    QTemporaryDir dir;
+    RecordStore store(dir.path());
+    StoreSetup(store).init();
+    LocalProductService local(store);
+    local.saveProducts(shop);
+    const Catalogue stored = local.getProducts();
+
     PosProductModel model;
-    const double load = millis([&] { model.setProducts(shop); });
+    const double load = millis([&] { model.setProducts(stored); });
     result("pos_products_load", load, "ms");
+    // What opening the screen costs: the search keys and the chips from one walk.
+    PosProductModel opened;
+    const double open = millis([&] {
+        CatalogueChips::Collector chips;
+        opened.setProducts(stored, [&chips](qsizetype at, const Product &p) { chips.see(at, p); });
+        (void)chips.chips();
+    });
+    result("pos_open_with_chips", open, "ms");
 
     std::vector<int> counts;
     const Figures keyed = figures(typeIntoModel(model, word, std::nullopt, std::nullopt, rounds, &counts));
@@ -154,7 +174,7 @@ int main(int argc, char **argv)
 
     std::vector<double> chipTimes;
     for (int r = 0; r < 21; ++r)
-        chipTimes.push_back(millis([&] { (void)CatalogueChips::collect(shop); }));
+        chipTimes.push_back(millis([&] { (void)CatalogueChips::collect(stored); }));
     const Figures chips = figures(chipTimes);
     result("pos_chips_median", chips.median, "ms");
     result("pos_chips_worst", chips.worst, "ms");

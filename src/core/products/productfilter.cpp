@@ -37,14 +37,18 @@ quint64 ProductFilter::characterBits(QStringView text)
     return bits;
 }
 
-void ProductFilter::setProducts(const Catalogue &products)
+void ProductFilter::setProducts(const Catalogue &products, const Visit &alsoVisit)
 {
     m_text.clear();
     m_keys.clear();
     m_keys.reserve(size_t(products.size()));
     m_rows.clear();
     m_last.reset();
-    products.forEach([this](qsizetype, const Product &p) { m_keys.push_back(keyOf(p)); });
+    products.forEach([&](qsizetype at, const Product &p) {
+        m_keys.push_back(keyOf(p));
+        if (alsoVisit)
+            alsoVisit(at, p);
+    });
 }
 
 bool ProductFilter::update(qsizetype position, const Product &product)
@@ -159,30 +163,25 @@ bool CatalogueChips::carries(const Product &p) const
     return holds(categories, p.categoryId, p.categoryName) && holds(brands, p.brandId, p.brandName);
 }
 
-CatalogueChips CatalogueChips::collect(const Catalogue &products)
+void CatalogueChips::Collector::see(qsizetype at, const Product &p)
 {
     // Each id keeps the place where it is first met and the name of the last product carrying
     // it (a rename).
-    struct Seen
-    {
-        qsizetype first = 0;
-        QString name;
-    };
-    QHash<qint64, Seen> categories;
-    QHash<qint64, Seen> brands;
-    auto see = [](QHash<qint64, Seen> &seen, qint64 id, const QString &name, qsizetype at) {
+    auto note = [at](QHash<qint64, Seen> &seen, qint64 id, const QString &name) {
         const auto found = seen.find(id);
         if (found == seen.end())
             seen.insert(id, Seen{at, name});
         else if (found->name != name)
             found->name = name;
     };
-    products.forEach([&](qsizetype i, const Product &p) {
-        if (p.categoryId && p.categoryName)
-            see(categories, *p.categoryId, *p.categoryName, i);
-        if (p.brandId && p.brandName)
-            see(brands, *p.brandId, *p.brandName, i);
-    });
+    if (p.categoryId && p.categoryName)
+        note(m_categories, *p.categoryId, *p.categoryName);
+    if (p.brandId && p.brandName)
+        note(m_brands, *p.brandId, *p.brandName);
+}
+
+CatalogueChips CatalogueChips::Collector::chips() const
+{
     auto inOrder = [](const QHash<qint64, Seen> &seen) {
         std::vector<std::pair<qsizetype, Chip>> placed;
         placed.reserve(seen.size());
@@ -197,7 +196,14 @@ CatalogueChips CatalogueChips::collect(const Catalogue &products)
         return chips;
     };
     CatalogueChips out;
-    out.categories = inOrder(categories);
-    out.brands = inOrder(brands);
+    out.categories = inOrder(m_categories);
+    out.brands = inOrder(m_brands);
     return out;
+}
+
+CatalogueChips CatalogueChips::collect(const Catalogue &products)
+{
+    Collector collector;
+    products.forEach([&collector](qsizetype at, const Product &p) { collector.see(at, p); });
+    return collector.chips();
 }

@@ -3,9 +3,11 @@
 #include "products/catalogue.h"
 #include "products/product.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -29,8 +31,11 @@ public:
         bool operator==(const Query &) const = default;
     };
 
-    // Makes the keys of a new list; the next apply() scans it whole.
-    void setProducts(const Catalogue &products);
+    using Visit = std::function<void(qsizetype, const Product &)>;
+
+    // Makes the keys of a new list; the next apply() scans it whole. `alsoVisit` sees each
+    // product of the same walk (decoding a large catalogue twice costs a tenth of a second).
+    void setProducts(const Catalogue &products, const Visit &alsoVisit = {});
     // The product at `position` changed: its key follows, and the next apply() scans whole.
     // True when its category or brand changed.
     bool update(qsizetype position, const Product &product);
@@ -82,6 +87,23 @@ struct CatalogueChips
 
     QList<Chip> categories;
     QList<Chip> brands;
+
+    // Takes the products one by one, in order.
+    class Collector
+    {
+    public:
+        void see(qsizetype at, const Product &product);
+        CatalogueChips chips() const;
+
+    private:
+        struct Seen
+        {
+            qsizetype first = 0;
+            QString name;
+        };
+        QHash<qint64, Seen> m_categories;
+        QHash<qint64, Seen> m_brands;
+    };
 
     static CatalogueChips collect(const Catalogue &products);
     // Whether the product's category and brand each have a chip of their id and name.

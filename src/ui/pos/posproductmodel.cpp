@@ -77,7 +77,7 @@ QHash<int, QByteArray> PosProductModel::roleNames() const
     };
 }
 
-bool PosProductModel::setProducts(const Catalogue &products)
+bool PosProductModel::setProducts(const Catalogue &products, const ProductFilter::Visit &alsoVisit)
 {
     const std::optional<std::vector<qsizetype>> changed = products.changedSince(m_products);
     m_products = products;
@@ -86,7 +86,7 @@ bool PosProductModel::setProducts(const Catalogue &products)
         for (qsizetype at : *changed)
             regrouped = m_filter.update(at, m_products.at(at)) || regrouped;
     } else {
-        m_filter.setProducts(m_products);
+        m_filter.setProducts(m_products, alsoVisit);
     }
     refilter();
     return regrouped;

@@ -42,7 +42,8 @@ public:
 
     // A later revision of the same catalogue only updates the products that changed. True when
     // the whole list was taken anew or a changed product moved to another category or brand.
-    bool setProducts(const Catalogue &products);
+    // `alsoVisit` sees every product of a list taken anew, in the same walk.
+    bool setProducts(const Catalogue &products, const ProductFilter::Visit &alsoVisit = {});
     void setQuery(const ProductFilter::Query &query);
     void setImageBase(const QUrl &base) { m_imageBase = base; }
 

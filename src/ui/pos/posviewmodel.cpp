@@ -74,8 +74,14 @@ void PosViewModel::reloadProducts()
             break;
         chipsHold = m_chips.carries(products.at(at));
     }
-    if (m_model.setProducts(products) || !chipsHold)
+    CatalogueChips::Collector collector;
+    const ProductFilter::Visit see = [&collector](qsizetype at, const Product &p) { collector.see(at, p); };
+    if (!changed) {
+        m_model.setProducts(products, see); // a new list: its chips come from the same walk
+        m_chips = collector.chips();
+    } else if (m_model.setProducts(products) || !chipsHold) {
         m_chips = CatalogueChips::collect(products);
+    }
     emit chipsChanged();
     emit catalogueChanged();
     emit resultsChanged();
