@@ -22,11 +22,6 @@ const QString kNotFound = QStringLiteral("Product not found in local cache");
 constexpr qsizetype kIncrementalLimit = 256;
 }
 
-size_t LocalProductService::BoxKeyHash::operator()(const BoxKey &key) const
-{
-    return key.isInt() ? std::hash<quint32>()(key.toInt()) : size_t(qHash(key.toText()));
-}
-
 LocalProductService::LocalProductService(RecordStore &store, QObject *parent) : QObject(parent), m_store(store) {}
 
 LocalProductService::~LocalProductService() = default;
@@ -260,10 +255,11 @@ void LocalProductService::updateProductStocks(const QList<StockChange> &changes)
 std::optional<BoxKey> LocalProductService::keyForLineKey(qint64 lineKey)
 {
     ensureIndex(productsBox());
-    auto it = m_keysByLineKey.find(lineKey);
-    if (it == m_keysByLineKey.end() || it->second.empty())
+    const auto it = std::lower_bound(m_byLineKey.cbegin(), m_byLineKey.cend(), lineKey,
+                                     [](const LineEntry &e, qint64 wanted) { return e.first < wanted; });
+    if (it == m_byLineKey.cend() || it->first != lineKey)
         return std::nullopt;
-    return it->second.front();
+    return it->second;
 }
 
 void LocalProductService::ensureIndex(Box &box)
@@ -276,15 +272,16 @@ void LocalProductService::ensureIndex(Box &box)
 void LocalProductService::rebuildIndex(Box &box)
 {
     QObject::disconnect(m_boxConnection);
-    m_keysByLineKey.clear();
+    m_byLineKey.clear();
     m_lineKeyOf.clear();
-    m_keysByLineKey.reserve(size_t(box.length()));
+    m_byLineKey.reserve(size_t(box.length()));
     m_lineKeyOf.reserve(size_t(box.length()));
-    // Key order, so appending keeps each list ascending.
+    // Key order: the key list comes out sorted, the line-key list is sorted once at the end.
     box.forEachRecord<Product>([this](const BoxKey &key, Product &&product) {
-        m_keysByLineKey[product.lineKey()].push_back(key);
-        m_lineKeyOf.emplace(key, product.lineKey());
+        m_byLineKey.emplace_back(product.lineKey(), key);
+        m_lineKeyOf.emplace_back(key, product.lineKey());
     });
+    std::sort(m_byLineKey.begin(), m_byLineKey.end());
     m_indexedBox = &box;
     m_boxConnection = connect(&box, &Box::changed, this, &LocalProductService::onBoxChanged);
 }
@@ -299,14 +296,14 @@ void LocalProductService::onBoxChanged(const QList<BoxKey> &keys)
     if (box->isEmpty() || keys.size() > kIncrementalLimit) {
         QObject::disconnect(m_boxConnection);
         m_indexedBox.clear();
-        m_keysByLineKey.clear();
-        m_lineKeyOf.clear();
+        m_byLineKey = {};
+        m_lineKeyOf = {};
         return;
     }
     for (const BoxKey &key : keys) {
         const std::optional<Value> value = box->value(key);
         const Product *p = value ? value->recordAs<Product>() : nullptr;
-        auto old = m_lineKeyOf.find(key);
+        const auto old = lineKeyOf(key);
         // A stock update keeps the line key: nothing to move.
         if (p && old != m_lineKeyOf.end() && old->second == p->lineKey())
             continue;
@@ -316,24 +313,30 @@ void LocalProductService::onBoxChanged(const QList<BoxKey> &keys)
     }
 }
 
+std::vector<LocalProductService::KeyEntry>::iterator LocalProductService::lineKeyOf(const BoxKey &key)
+{
+    const auto it = std::lower_bound(m_lineKeyOf.begin(), m_lineKeyOf.end(), key,
+                                     [](const KeyEntry &e, const BoxKey &wanted) { return e.first < wanted; });
+    return it != m_lineKeyOf.end() && it->first == key ? it : m_lineKeyOf.end();
+}
+
 void LocalProductService::unindex(const BoxKey &key)
 {
-    auto old = m_lineKeyOf.find(key);
+    const auto old = lineKeyOf(key);
     if (old == m_lineKeyOf.end())
         return;
-    auto list = m_keysByLineKey.find(old->second);
-    if (list != m_keysByLineKey.end()) {
-        auto &keys = list->second;
-        keys.erase(std::remove(keys.begin(), keys.end(), key), keys.end());
-        if (keys.empty())
-            m_keysByLineKey.erase(list);
-    }
+    const LineEntry entry(old->second, key);
+    const auto at = std::lower_bound(m_byLineKey.begin(), m_byLineKey.end(), entry);
+    if (at != m_byLineKey.end() && *at == entry)
+        m_byLineKey.erase(at);
     m_lineKeyOf.erase(old);
 }
 
 void LocalProductService::index(const BoxKey &key, qint64 lineKey)
 {
-    auto &keys = m_keysByLineKey[lineKey];
-    keys.insert(std::lower_bound(keys.begin(), keys.end(), key), key);
-    m_lineKeyOf.emplace(key, lineKey);
+    const LineEntry entry(lineKey, key);
+    m_byLineKey.insert(std::lower_bound(m_byLineKey.begin(), m_byLineKey.end(), entry), entry);
+    const auto at = std::lower_bound(m_lineKeyOf.begin(), m_lineKeyOf.end(), key,
+                                     [](const KeyEntry &e, const BoxKey &wanted) { return e.first < wanted; });
+    m_lineKeyOf.insert(at, KeyEntry(key, lineKey));
 }

@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 class Box;
@@ -61,10 +60,9 @@ signals:
 private:
     class BoxCatalogue;
 
-    struct BoxKeyHash
-    {
-        size_t operator()(const BoxKey &key) const;
-    };
+    // (line key, box key), and (box key, line key): sorted lists, a few dozen bytes a product.
+    using LineEntry = std::pair<qint64, BoxKey>;
+    using KeyEntry = std::pair<BoxKey, qint64>;
 
     Box &productsBox() const;
     void loadCatalogue(Box &box) const;
@@ -73,6 +71,7 @@ private:
     void ensureIndex(Box &box);
     void rebuildIndex(Box &box);
     void onBoxChanged(const QList<BoxKey> &keys);
+    std::vector<KeyEntry>::iterator lineKeyOf(const BoxKey &key);
     void unindex(const BoxKey &key);
     void index(const BoxKey &key, qint64 lineKey);
 
@@ -83,8 +82,7 @@ private:
     bool m_replacing = false; // saveProducts is writing a new catalogue
     QPointer<Box> m_indexedBox;
     QMetaObject::Connection m_boxConnection;
-    // line key -> keys of the products with that line key, ascending (the first one wins)
-    std::unordered_map<qint64, std::vector<BoxKey>> m_keysByLineKey;
-    // box key -> line key of the product stored there
-    std::unordered_map<BoxKey, qint64, BoxKeyHash> m_lineKeyOf;
+    // By line key, then box key: the first entry of a line key is the product that wins.
+    std::vector<LineEntry> m_byLineKey;
+    std::vector<KeyEntry> m_lineKeyOf; // by box key
 };
