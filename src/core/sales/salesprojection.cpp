@@ -76,9 +76,11 @@ std::optional<SalesProjection::Facts> SalesProjection::read(const char *data, qs
 
 void SalesProjection::load()
 {
+    m_slots.reserve(size_t(m_box->length()));
     m_box->forEachEncoded([this](const BoxKey &key, const char *data, qsizetype size) {
         if (const auto facts = read(data, size, *m_box)) {
-            m_byKey.emplace_hint(m_byKey.end(), key, *facts);
+            m_byKey.push_back(quint32(m_slots.size()));
+            m_slots.push_back(Slot{key, *facts});
             count(*facts, 1);
         }
     });
@@ -89,8 +91,8 @@ void SalesProjection::sortByDate()
 {
     m_byDate.clear();
     m_byDate.reserve(m_byKey.size());
-    for (const Node &node : m_byKey)
-        m_byDate.emplace_back(node.second.ms, &node);
+    for (quint32 at : m_byKey)
+        m_byDate.emplace_back(m_slots[at].facts.ms, at);
     // Stable: sales of the same moment stay in key order, as later ones go after them.
     std::stable_sort(m_byDate.begin(), m_byDate.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
 }
@@ -107,28 +109,67 @@ SalesProjection::DateIndex::const_iterator SalesProjection::firstAfter(qint64 ms
     return std::upper_bound(m_byDate.begin(), m_byDate.end(), ms, [](qint64 v, const auto &e) { return v < e.first; });
 }
 
+std::vector<quint32>::const_iterator SalesProjection::find(const BoxKey &key) const
+{
+    const auto it = std::lower_bound(m_byKey.cbegin(), m_byKey.cend(), key,
+                                     [this](quint32 at, const BoxKey &wanted) { return m_slots[at].key < wanted; });
+    return it != m_byKey.cend() && m_slots[*it].key == key ? it : m_byKey.cend();
+}
+
 void SalesProjection::insert(const BoxKey &key, const Facts &facts, bool dated)
 {
-    auto it = m_byKey.emplace(key, facts).first;
+    const quint32 at = quint32(m_slots.size());
+    m_slots.push_back(Slot{key, facts});
+    const auto place = std::lower_bound(m_byKey.begin(), m_byKey.end(), key,
+                                        [this](quint32 i, const BoxKey &wanted) { return m_slots[i].key < wanted; });
+    m_byKey.insert(place, at);
     if (dated)
-        m_byDate.insert(firstAfter(facts.ms), {facts.ms, &*it});
+        m_byDate.insert(firstAfter(facts.ms), {facts.ms, at});
     count(facts, 1);
 }
 
 void SalesProjection::erase(const BoxKey &key, bool dated)
 {
-    auto it = m_byKey.find(key);
-    if (it == m_byKey.end())
+    const auto it = find(key);
+    if (it == m_byKey.cend())
         return;
+    const quint32 at = *it;
+    Slot &slot = m_slots[at];
     if (dated) {
-        auto at = firstAfter(it->second.ms - 1);
-        while (at != m_byDate.end() && at->second != &*it)
-            ++at;
-        if (at != m_byDate.end())
-            m_byDate.erase(at);
+        auto d = firstAfter(slot.facts.ms - 1);
+        while (d != m_byDate.end() && d->second != at)
+            ++d;
+        if (d != m_byDate.end())
+            m_byDate.erase(d);
     }
-    count(it->second, -1);
+    count(slot.facts, -1);
+    slot.facts.gone = true;
+    slot.key = BoxKey(quint32(0)); // its text is not kept for nothing
     m_byKey.erase(it);
+    ++m_goneSlots;
+}
+
+void SalesProjection::dropGoneSlots()
+{
+    // Only once most slots are gone (sales deleted in bulk): places change here, so both
+    // orders are renumbered.
+    if (m_goneSlots < 1024 || m_goneSlots < m_slots.size() / 2)
+        return;
+    std::vector<quint32> renumbered(m_slots.size());
+    std::vector<Slot> kept;
+    kept.reserve(m_slots.size() - m_goneSlots);
+    for (size_t i = 0; i < m_slots.size(); ++i) {
+        if (m_slots[i].facts.gone)
+            continue;
+        renumbered[i] = quint32(kept.size());
+        kept.push_back(std::move(m_slots[i]));
+    }
+    m_slots = std::move(kept);
+    for (quint32 &at : m_byKey)
+        at = renumbered[at];
+    for (auto &[ms, at] : m_byDate)
+        at = renumbered[at];
+    m_goneSlots = 0;
 }
 
 void SalesProjection::onChanged(const QList<BoxKey> &keys)
@@ -141,11 +182,12 @@ void SalesProjection::onChanged(const QList<BoxKey> &keys)
     for (const BoxKey &key : keys) {
         const auto bytes = m_box->encoded(key);
         const auto facts = bytes ? read(bytes->first, bytes->second, *m_box) : std::nullopt;
-        auto it = m_byKey.find(key);
+        const auto it = find(key);
         // Same date (an upload marking the sale synced): the facts change where they stand.
-        if (facts && it != m_byKey.end() && it->second.ms == facts->ms) {
-            count(it->second, -1);
-            it->second = *facts;
+        if (facts && it != m_byKey.cend() && m_slots[*it].facts.ms == facts->ms) {
+            Facts &held = m_slots[*it].facts;
+            count(held, -1);
+            held = *facts;
             count(*facts, 1);
             continue;
         }
@@ -155,9 +197,14 @@ void SalesProjection::onChanged(const QList<BoxKey> &keys)
     }
     if (!dated)
         sortByDate();
-    // Start again from an exact zero once nothing is left.
-    if (m_byKey.empty())
+    if (m_byKey.empty()) {
+        // Start again from an exact zero once nothing is left.
         m_revenue = 0;
+        m_slots = std::vector<Slot>();
+        m_byDate = DateIndex();
+        m_goneSlots = 0;
+    }
+    dropGoneSlots();
     emit changed();
 }
 
@@ -170,7 +217,7 @@ double SalesProjection::sumBetween(qint64 fromExclusive, qint64 toExclusive) con
 {
     double sum = 0;
     for (auto it = firstAfter(fromExclusive); it != m_byDate.end() && it->first < toExclusive; ++it)
-        sum += it->second->second.total;
+        sum += m_slots[it->second].facts.total;
     return settled(sum);
 }
 
@@ -186,8 +233,8 @@ SalesProjection::Totals SalesProjection::totalsAfter(const QDateTime &from) cons
     Totals t;
     for (auto it = firstAfter(msOf(from)); it != m_byDate.end(); ++it) {
         ++t.count;
-        t.sales += it->second->second.total;
-        t.cash += it->second->second.cash;
+        t.sales += m_slots[it->second].facts.total;
+        t.cash += m_slots[it->second].facts.cash;
     }
     return t;
 }
@@ -197,7 +244,7 @@ QList<BoxKey> SalesProjection::keysBetween(const QDateTime &from, const QDateTim
     QList<BoxKey> out;
     const qint64 end = msOf(to);
     for (auto it = firstAfter(msOf(from)); it != m_byDate.end() && it->first < end; ++it)
-        out.append(it->second->first);
+        out.append(m_slots[it->second].key);
     return out;
 }
 
@@ -205,18 +252,18 @@ QList<BoxKey> SalesProjection::unsyncedKeys() const
 {
     QList<BoxKey> out;
     out.reserve(m_unsynced);
-    for (const auto &[key, facts] : m_byKey) {
-        if (!facts.synced)
-            out.append(key);
+    for (quint32 at : m_byKey) {
+        if (!m_slots[at].facts.synced)
+            out.append(m_slots[at].key);
     }
     return out;
 }
 
-SaleSummary SalesProjection::summaryOf(const Node &node) const
+SaleSummary SalesProjection::summaryOf(const Slot &slot) const
 {
-    const Facts &f = node.second;
+    const Facts &f = slot.facts;
     SaleSummary s;
-    s.localId = node.first.toString();
+    s.localId = slot.key.toString();
     s.transactionMs = f.ms;
     s.finalTotal = f.total;
     s.cashTaken = f.cash;
@@ -229,10 +276,10 @@ SaleSummary SalesProjection::summaryOf(const Node &node) const
 
 std::optional<SaleSummary> SalesProjection::summary(const BoxKey &key) const
 {
-    auto it = m_byKey.find(key);
-    if (it == m_byKey.end())
+    const auto it = find(key);
+    if (it == m_byKey.cend())
         return std::nullopt;
-    return summaryOf(*it);
+    return summaryOf(m_slots[*it]);
 }
 
 QList<SaleSummary> SalesProjection::newestFirst(SaleFilter filter, const QString &search) const
@@ -240,17 +287,17 @@ QList<SaleSummary> SalesProjection::newestFirst(SaleFilter filter, const QString
     const QString needle = search.toLower();
     QList<SaleSummary> out;
     for (auto it = m_byDate.rbegin(); it != m_byDate.rend(); ++it) {
-        const Node &node = *it->second;
-        const Facts &f = node.second;
+        const Slot &slot = m_slots[it->second];
+        const Facts &f = slot.facts;
         if ((filter == SaleFilter::Synced && !f.synced) || (filter == SaleFilter::Unsynced && f.synced))
             continue;
         if (!needle.isEmpty()) {
-            const bool byId = node.first.toString().toLower().contains(needle);
+            const bool byId = slot.key.toString().toLower().contains(needle);
             const bool byContact = f.hasContact && QString::number(f.contact).contains(needle);
             if (!byId && !byContact)
                 continue;
         }
-        out.append(summaryOf(node));
+        out.append(summaryOf(slot));
     }
     return out;
 }

@@ -6,7 +6,6 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -68,8 +67,8 @@ public:
     template <class F>
     void forEachSummary(F &&f) const
     {
-        for (const Node &node : m_byKey)
-            f(node.first, summaryOf(node));
+        for (quint32 at : m_byKey)
+            f(m_slots[at].key, summaryOf(m_slots[at]));
     }
 
 signals:
@@ -86,11 +85,18 @@ private:
         qint32 items = 0;
         bool hasContact = false;
         bool synced = false;
+        bool gone = false; // the slot's sale was deleted; in the padding, so a slot stays 72 bytes
     };
-    using Node = std::pair<const BoxKey, Facts>;
+    struct Slot
+    {
+        BoxKey key;
+        Facts facts;
+    };
+    // Slots never move while they are listed, so both orders name them by place: 4 bytes a sale
+    // in key order, 16 by date instead of a tree node each.
     // By date, then in the order the sales came in (key order at opening): a sorted vector, as
-    // new sales are dated now and land at its end. 16 bytes a sale instead of a tree node.
-    using DateIndex = std::vector<std::pair<qint64, const Node *>>;
+    // new sales are dated now and land at its end.
+    using DateIndex = std::vector<std::pair<qint64, quint32>>;
 
     void load();
     void onChanged(const QList<BoxKey> &keys);
@@ -102,12 +108,17 @@ private:
     void insert(const BoxKey &key, const Facts &facts, bool dated);
     void erase(const BoxKey &key, bool dated);
     void count(const Facts &facts, int sign);
+    // The place in m_byKey of the key, or the end.
+    std::vector<quint32>::const_iterator find(const BoxKey &key) const;
+    void dropGoneSlots();
     DateIndex::const_iterator firstAfter(qint64 ms) const;
-    SaleSummary summaryOf(const Node &node) const;
+    SaleSummary summaryOf(const Slot &slot) const;
     double sumBetween(qint64 fromExclusive, qint64 toExclusive) const;
 
     QPointer<Box> m_box;
-    std::map<BoxKey, Facts> m_byKey;
+    std::vector<Slot> m_slots;     // in the order the sales came in
+    std::vector<quint32> m_byKey;  // places in m_slots of the live sales, in key order
+    size_t m_goneSlots = 0;
     DateIndex m_byDate;
     double m_revenue = 0;
     int m_unsynced = 0;

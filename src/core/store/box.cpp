@@ -26,9 +26,33 @@ Box::~Box()
     close();
 }
 
+Box::Entries::const_iterator Box::findEntry(const BoxKey &key) const
+{
+    const auto it = std::lower_bound(m_entries.cbegin(), m_entries.cend(), key,
+                                     [](const auto &entry, const BoxKey &wanted) { return entry.first < wanted; });
+    return it != m_entries.cend() && it->first == key ? it : m_entries.cend();
+}
+
+Box::Entries::iterator Box::findEntry(const BoxKey &key)
+{
+    const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), key,
+                                     [](const auto &entry, const BoxKey &wanted) { return entry.first < wanted; });
+    return it != m_entries.end() && it->first == key ? it : m_entries.end();
+}
+
+Box::Entries::iterator Box::insertEntry(const BoxKey &key, Entry entry)
+{
+    // New keys of add() and of dated ids mostly sort last: the array then only grows at its end.
+    const auto at = m_entries.empty() || m_entries.back().first < key
+        ? m_entries.end()
+        : std::lower_bound(m_entries.begin(), m_entries.end(), key,
+                           [](const auto &e, const BoxKey &wanted) { return e.first < wanted; });
+    return m_entries.insert(at, {key, entry});
+}
+
 const Value *Box::getValue(const BoxKey &key) const
 {
-    auto it = m_entries.find(key);
+    auto it = findEntry(key);
     if (it == m_entries.end())
         return nullptr;
     const size_t frame = it->second.frame;
@@ -41,7 +65,7 @@ const Value *Box::getValue(const BoxKey &key) const
 
 std::optional<Value> Box::value(const BoxKey &key) const
 {
-    auto it = m_entries.find(key);
+    auto it = findEntry(key);
     if (it == m_entries.end())
         return std::nullopt;
     return valueOf(it->second.frame, nullptr);
@@ -49,7 +73,7 @@ std::optional<Value> Box::value(const BoxKey &key) const
 
 std::optional<std::pair<const char *, qsizetype>> Box::encoded(const BoxKey &key) const
 {
-    auto it = m_entries.find(key);
+    auto it = findEntry(key);
     if (it == m_entries.end())
         return std::nullopt;
     return encodedValue(it->second.frame);
@@ -155,9 +179,7 @@ std::optional<BoxKey> Box::keyAt(int index) const
 {
     if (index < 0 || index >= int(m_entries.size()))
         return std::nullopt;
-    auto it = m_entries.begin();
-    std::advance(it, index);
-    return it->first;
+    return m_entries[size_t(index)].first;
 }
 
 void Box::checkOpen() const
@@ -280,10 +302,10 @@ void Box::write(std::vector<Change> changes)
     for (size_t i = 0; i < changes.size(); ++i) {
         Change &c = changes[i];
         const size_t frameIndex = m_frames.size();
-        m_frames.push_back(Frame{placed[i].first, held + (placed[i].first - base), placed[i].second, nullptr});
-        auto it = m_entries.find(c.key);
+        m_frames.push_back(Frame{placed[i].first, held + (placed[i].first - base), placed[i].second, false});
+        auto it = findEntry(c.key);
         if (it != m_entries.end()) {
-            m_frames[it->second.frame].node = nullptr;
+            m_frames[it->second.frame].live = false;
             forgetCached(it->second.frame);
             ++m_obsolete;
         }
@@ -297,8 +319,8 @@ void Box::write(std::vector<Change> changes)
             if (it != m_entries.end())
                 it->second.frame = frameIndex;
             else
-                it = m_entries.emplace(c.key, Entry{frameIndex}).first;
-            m_frames[frameIndex].node = &*it;
+                insertEntry(c.key, Entry{frameIndex});
+            m_frames[frameIndex].live = true;
             // What was just written is likely read next (figures, the screen that saved it).
             if (changes.size() - i <= kCachedValues)
                 cache(frameIndex, std::move(*c.value));
@@ -352,8 +374,8 @@ void Box::clear()
     // Memory follows the cut file even when the sync fails: the bytes of a mapped file are gone.
     const int syncError = m_files.syncData(m_fd) != 0 ? errno : 0;
     QList<BoxKey> removed = keys();
-    m_entries.clear();
-    m_frames.clear();
+    m_entries = Entries();
+    m_frames = std::vector<Frame>();
     m_chunks.clear();
     clearCache();
     m_end = 0;

@@ -14,7 +14,6 @@
 #include <QObject>
 #include <QString>
 #include <deque>
-#include <map>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -76,7 +75,7 @@ public:
     // written ones stay decoded. The pointer getValue returns stays valid until the entry is
     // written or deleted, the box is compacted or cleared, or a few hundred other entries have
     // been read since; callers that keep a value take a copy (value()).
-    bool containsKey(const BoxKey &key) const { return m_entries.count(key) != 0; }
+    bool containsKey(const BoxKey &key) const { return findEntry(key) != m_entries.end(); }
     const Value *getValue(const BoxKey &key) const;
     std::optional<Value> value(const BoxKey &key) const;
     int length() const { return int(m_entries.size()); }
@@ -181,13 +180,16 @@ private:
     {
         size_t frame; // index into m_frames
     };
-    using Node = std::pair<const BoxKey, Entry>;
+    // The index: entries sorted by key in one array, 40 bytes each instead of a tree node.
+    using Entries = std::vector<std::pair<BoxKey, Entry>>;
+    // Marks a deletion frame's entry while opening, before the index is sorted out.
+    static constexpr size_t kDeletionFrame = size_t(1) << (sizeof(size_t) * 8 - 1);
     struct Frame
     {
         qint64 offset;     // in the data file
         const char *bytes; // the same bytes, held in m_chunks
         quint32 length;
-        Node *node; // the entry this frame holds while it is live; null once obsolete
+        bool live; // an entry reads this frame; false once replaced or deleted
     };
     struct Change
     {
@@ -212,6 +214,10 @@ private:
     void load();
     void checkKeysLeft(size_t count) const;
     void applyFrames(const char *data, qint64 size);
+    void indexLoadedFrames(bool sorted);
+    Entries::const_iterator findEntry(const BoxKey &key) const;
+    Entries::iterator findEntry(const BoxKey &key);
+    Entries::iterator insertEntry(const BoxKey &key, Entry entry);
     void checkStoredValue(ByteReader &r) const;
     void cutDamagedTail(const char *data);
     void leaveOutOtherTypes(const char *data);
@@ -276,7 +282,7 @@ private:
     qint64 m_obsolete = 0;
     qint64 m_nextKey = 0; // wider than a key, so the last key can be detected
     bool m_compacting = false;
-    std::map<BoxKey, Entry> m_entries;
+    Entries m_entries;
     std::vector<Frame> m_frames;
     std::vector<Frame> m_otherTypeFrames; // found while opening, until they are set aside
     std::vector<Chunk> m_chunks;

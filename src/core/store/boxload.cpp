@@ -165,6 +165,8 @@ void Box::applyFrames(const char *data, qint64 size)
         at += length;
     }
     m_frames.reserve(m_frames.size() + count);
+    m_entries.reserve(m_entries.size() + count);
+    bool sorted = true; // keys met in ascending order so far (a box filled by add)
     qint64 pos = 0;
     qint64 highest = -1;
     const int recordTag = m_recordType ? BoxTag::RecordBase + *m_recordType : -1; // -1: any value
@@ -190,8 +192,8 @@ void Box::applyFrames(const char *data, qint64 size)
             blog(QStringLiteral("Box %1 holds a value of another type under key %2 (frame at offset %3); left out.")
                      .arg(m_name, key->toString())
                      .arg(pos));
-            m_frames.push_back(Frame{pos, frame, length, nullptr});
-            m_otherTypeFrames.push_back(Frame{pos, frame, length, nullptr});
+            m_frames.push_back(Frame{pos, frame, length, false});
+            m_otherTypeFrames.push_back(Frame{pos, frame, length, false});
             ++m_obsolete;
             ++m_report.otherTypeFrames;
             ++m_report.frames;
@@ -210,32 +212,56 @@ void Box::applyFrames(const char *data, qint64 size)
         }
 
         const size_t frameIndex = m_frames.size();
-        m_frames.push_back(Frame{pos, frame, length, nullptr});
-        // Files written by add hold ascending keys: a key past the last one needs no search.
-        const bool pastLast = m_entries.empty() || m_entries.rbegin()->first < *key;
-        auto it = pastLast ? m_entries.end() : m_entries.find(*key);
-        if (it != m_entries.end()) {
-            m_frames[it->second.frame].node = nullptr;
-            ++m_obsolete;
-        }
-        if (deletion) {
-            if (it != m_entries.end())
-                m_entries.erase(it);
-        } else {
-            if (key->isInt() && qint64(key->toInt()) > highest)
-                highest = key->toInt();
-            if (it != m_entries.end())
-                it->second.frame = frameIndex;
-            else
-                it = m_entries.emplace_hint(pastLast ? m_entries.end() : it, std::move(*key), Entry{frameIndex});
-            m_frames[frameIndex].node = &*it;
-        }
+        m_frames.push_back(Frame{pos, frame, length, false});
+        if (!deletion && key->isInt() && qint64(key->toInt()) > highest)
+            highest = key->toInt();
+        // Every frame's key in file order for now; indexLoadedFrames keeps the last of each key.
+        sorted = sorted && (m_entries.empty() || !(*key < m_entries.back().first));
+        m_entries.emplace_back(std::move(*key), Entry{deletion ? frameIndex | kDeletionFrame : frameIndex});
         ++m_report.frames;
         pos += length;
     }
+    indexLoadedFrames(sorted);
     m_report.validBytes = pos;
     m_report.obsoleteFrames = m_obsolete;
     m_nextKey = highest + 1;
+}
+
+void Box::indexLoadedFrames(bool sorted)
+{
+    auto frameOf = [](const std::pair<BoxKey, Entry> &e) { return e.second.frame & ~kDeletionFrame; };
+    // Random keys (sale ids) are sorted once here rather than placed one by one; frames of one
+    // key stay in file order.
+    if (!sorted) {
+        std::sort(m_entries.begin(), m_entries.end(), [&frameOf](const auto &a, const auto &b) {
+            if (a.first < b.first)
+                return true;
+            if (b.first < a.first)
+                return false;
+            return frameOf(a) < frameOf(b);
+        });
+    }
+    // Of each key's frames the last one decides; every frame after a value replaced it.
+    size_t kept = 0;
+    for (size_t i = 0; i < m_entries.size();) {
+        size_t end = i + 1;
+        while (end < m_entries.size() && m_entries[end].first == m_entries[i].first)
+            ++end;
+        for (size_t j = i + 1; j < end; ++j) {
+            if (!(m_entries[j - 1].second.frame & kDeletionFrame))
+                ++m_obsolete;
+        }
+        if (!(m_entries[end - 1].second.frame & kDeletionFrame)) {
+            m_frames[m_entries[end - 1].second.frame].live = true;
+            if (kept != end - 1)
+                m_entries[kept] = std::move(m_entries[end - 1]);
+            ++kept;
+        }
+        i = end;
+    }
+    m_entries.erase(m_entries.begin() + std::ptrdiff_t(kept), m_entries.end());
+    if (m_entries.capacity() > m_entries.size() + m_entries.size() / 8)
+        m_entries.shrink_to_fit();
 }
 
 void Box::checkStoredValue(ByteReader &r) const

@@ -11,7 +11,6 @@
 
 #include <QFile>
 #include <algorithm>
-#include <map>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -89,7 +88,7 @@ void Box::compact()
     // copied from memory into one new block, which is both the new file and what memory holds.
     qint64 liveBytes = 0;
     for (const Frame &f : m_frames) {
-        if (!f.node)
+        if (!f.live)
             continue;
         if (f.offset + qint64(f.length) > fileSize)
             throw AppError(QStringLiteral("Could not compact box: Unexpected EOF."));
@@ -104,11 +103,11 @@ void Box::compact()
     oldIndex.reserve(m_entries.size());
     for (size_t i = 0; i < m_frames.size(); ++i) {
         const Frame &f = m_frames[i];
-        if (!f.node)
+        if (!f.live)
             continue;
         char *at = chunk.data.get() + chunk.size;
         std::memcpy(at, f.bytes, f.length);
-        kept.push_back(Frame{chunk.size, at, f.length, f.node});
+        kept.push_back(Frame{chunk.size, at, f.length, true});
         oldIndex.push_back(i);
         chunk.size += f.length;
     }
@@ -126,11 +125,15 @@ void Box::compact()
     }
     swapInCompactionFile(out, failure);
 
-    // Cached values move with their frames.
+    // Entries and cached values move with their frames.
+    std::vector<quint32> newIndex(m_frames.size());
+    for (size_t i = 0; i < kept.size(); ++i)
+        newIndex[oldIndex[i]] = quint32(i);
+    for (auto &[key, entry] : m_entries)
+        entry.frame = newIndex[entry.frame];
     std::unordered_map<size_t, Value> cached;
     std::deque<size_t> order;
     for (size_t i = 0; i < kept.size(); ++i) {
-        kept[i].node->second.frame = i;
         auto hit = m_cached.find(oldIndex[i]);
         if (hit != m_cached.end()) {
             cached.emplace(i, std::move(hit->second));
@@ -173,28 +176,32 @@ std::vector<quint32> Box::replaceAll(std::vector<Value> values)
     swapInCompactionFile(out, failure);
 
     QList<BoxKey> changedKeys = keys();
-    std::map<BoxKey, Entry> old;
+    Entries old;
     old.swap(m_entries);
     clearCache();
     m_chunks.clear();
     const char *held = hold(w.buffer().constData(), w.size());
     m_frames.clear();
     m_frames.reserve(values.size());
-    std::vector<quint32> added;
-    added.reserve(values.size());
+    m_entries.reserve(values.size());
+    std::vector<quint32> addedKeys;
+    addedKeys.reserve(values.size());
     qint64 offset = 0;
     for (size_t i = 0; i < values.size(); ++i) {
         const quint32 key = quint32(i);
-        auto it = m_entries.emplace_hint(m_entries.end(), BoxKey(key), Entry{i});
-        m_frames.push_back(Frame{offset, held + offset, lengths[i], &*it});
+        m_entries.emplace_back(BoxKey(key), Entry{i});
+        m_frames.push_back(Frame{offset, held + offset, lengths[i], true});
         offset += lengths[i];
-        added.push_back(key);
-        if (!old.count(BoxKey(key)))
-            changedKeys.append(BoxKey(key));
+        addedKeys.push_back(key);
+        const BoxKey added(key);
+        const auto was = std::lower_bound(old.cbegin(), old.cend(), added,
+                                          [](const auto &e, const BoxKey &wanted) { return e.first < wanted; });
+        if (was == old.cend() || !(was->first == added))
+            changedKeys.append(added);
     }
     m_end = offset;
     m_obsolete = 0;
     m_nextKey = qint64(values.size());
     emit changed(changedKeys);
-    return added;
+    return addedKeys;
 }

@@ -126,6 +126,7 @@ private slots:
         QTest::newRow("clear") << "clear";
         QTest::newRow("compaction") << "compact";
         QTest::newRow("large batches written and deleted") << "batch";
+        QTest::newRow("most sales deleted, then one more sold") << "bulk delete";
     }
     void followsEveryChange()
     {
@@ -173,6 +174,21 @@ private slots:
             for (int n = 1; n < 120; n += 3)
                 gone.append(BoxKey(sale(n).localId));
             box.deleteAll(gone);
+        } else if (step == QLatin1String("bulk delete")) {
+            // Enough gone at once that the projection tidies its storage away.
+            std::vector<std::pair<BoxKey, Value>> batch;
+            for (int n = 20; n < 1520; ++n)
+                batch.emplace_back(BoxKey(sale(n).localId), Value::record(sale(n, n % 5 == 0)));
+            box.putAll(std::move(batch));
+            QList<BoxKey> gone;
+            for (int n = 0; n < 1520; ++n) {
+                if (n % 6 != 0)
+                    gone.append(BoxKey(sale(n).localId));
+            }
+            box.deleteAll(gone);
+            verifyAgainstBox(p, box);
+            sales.saveSale(sale(1600));
+            sales.deleteSale(sale(6).localId);
         }
         QVERIFY(changed.count() >= 1);
         verifyAgainstBox(p, box);

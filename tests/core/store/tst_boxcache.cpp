@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <map>
 
 namespace {
 
@@ -140,6 +141,49 @@ private slots:
         QCOMPARE(box->heldBytes(), QFileInfo(box->dataPath()).size());
         box.reset();
         QCOMPARE(contents(*open(name)), expected);
+    }
+
+    // Keys written in no order (sale ids), some written again, deleted and written anew: the
+    // index agrees with a plain map now, after reopening (when the keys are sorted at once)
+    // and after compaction, and opening counts the same replaced frames as the writes did.
+    void indexOfUnorderedKeys()
+    {
+        auto box = open(QStringLiteral("unordered"));
+        std::map<BoxKey, QString> expected;
+        quint32 seed = 7;
+        auto next = [&seed](quint32 range) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 8) % range;
+        };
+        for (int i = 0; i < 600; ++i) {
+            const quint32 n = next(150);
+            const BoxKey key = n % 3 ? BoxKey(QStringLiteral("id-%1").arg(n * 7919 % 1000)) : BoxKey(n);
+            if (next(5) == 0) {
+                box->deleteKey(key);
+                expected.erase(key);
+            } else {
+                const QString text = QStringLiteral("v%1").arg(i);
+                box->put(key, Value(text));
+                expected[key] = text;
+            }
+        }
+        auto asList = [](const std::map<BoxKey, QString> &map) {
+            QStringList out;
+            for (const auto &[key, text] : map)
+                out.append(key.toString() + u'=' + text);
+            return out;
+        };
+        QCOMPARE(contents(*box), asList(expected));
+        const qint64 obsolete = box->obsoleteFrames();
+        box.reset();
+        box = open(QStringLiteral("unordered"));
+        QCOMPARE(contents(*box), asList(expected));
+        QCOMPARE(box->obsoleteFrames(), obsolete);
+        QCOMPARE(box->keyAt(0), std::optional<BoxKey>(expected.begin()->first));
+        box->compact();
+        QCOMPARE(contents(*box), asList(expected));
+        box.reset();
+        QCOMPARE(contents(*open(QStringLiteral("unordered"))), asList(expected));
     }
 
     // A large file with a torn last write: the tail is cut from the mapped file, and what is
