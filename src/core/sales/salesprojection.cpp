@@ -77,6 +77,7 @@ std::optional<SalesProjection::Facts> SalesProjection::read(const char *data, qs
 void SalesProjection::load()
 {
     m_slots.reserve(size_t(m_box->length()));
+    m_byKey.reserve(size_t(m_box->length()));
     m_box->forEachEncoded([this](const BoxKey &key, const char *data, qsizetype size) {
         if (const auto facts = read(data, size, *m_box)) {
             m_byKey.push_back(quint32(m_slots.size()));
@@ -92,9 +93,9 @@ void SalesProjection::sortByDate()
     m_byDate.clear();
     m_byDate.reserve(m_byKey.size());
     for (quint32 at : m_byKey)
-        m_byDate.emplace_back(m_slots[at].facts.ms, at);
+        m_byDate.push_back(at);
     // Stable: sales of the same moment stay in key order, as later ones go after them.
-    std::stable_sort(m_byDate.begin(), m_byDate.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::stable_sort(m_byDate.begin(), m_byDate.end(), [this](quint32 a, quint32 b) { return msAt(a) < msAt(b); });
 }
 
 void SalesProjection::count(const Facts &facts, int sign)
@@ -106,7 +107,7 @@ void SalesProjection::count(const Facts &facts, int sign)
 
 SalesProjection::DateIndex::const_iterator SalesProjection::firstAfter(qint64 ms) const
 {
-    return std::upper_bound(m_byDate.begin(), m_byDate.end(), ms, [](qint64 v, const auto &e) { return v < e.first; });
+    return std::upper_bound(m_byDate.begin(), m_byDate.end(), ms, [this](qint64 v, quint32 at) { return v < msAt(at); });
 }
 
 std::vector<quint32>::const_iterator SalesProjection::find(const BoxKey &key) const
@@ -124,7 +125,7 @@ void SalesProjection::insert(const BoxKey &key, const Facts &facts, bool dated)
                                         [this](quint32 i, const BoxKey &wanted) { return m_slots[i].key < wanted; });
     m_byKey.insert(place, at);
     if (dated)
-        m_byDate.insert(firstAfter(facts.ms), {facts.ms, at});
+        m_byDate.insert(firstAfter(facts.ms), at);
     count(facts, 1);
 }
 
@@ -137,7 +138,7 @@ void SalesProjection::erase(const BoxKey &key, bool dated)
     Slot &slot = m_slots[at];
     if (dated) {
         auto d = firstAfter(slot.facts.ms - 1);
-        while (d != m_byDate.end() && d->second != at)
+        while (d != m_byDate.end() && *d != at)
             ++d;
         if (d != m_byDate.end())
             m_byDate.erase(d);
@@ -167,7 +168,7 @@ void SalesProjection::dropGoneSlots()
     m_slots = std::move(kept);
     for (quint32 &at : m_byKey)
         at = renumbered[at];
-    for (auto &[ms, at] : m_byDate)
+    for (quint32 &at : m_byDate)
         at = renumbered[at];
     m_goneSlots = 0;
 }
@@ -216,8 +217,8 @@ double SalesProjection::revenue() const
 double SalesProjection::sumBetween(qint64 fromExclusive, qint64 toExclusive) const
 {
     double sum = 0;
-    for (auto it = firstAfter(fromExclusive); it != m_byDate.end() && it->first < toExclusive; ++it)
-        sum += m_slots[it->second].facts.total;
+    for (auto it = firstAfter(fromExclusive); it != m_byDate.end() && msAt(*it) < toExclusive; ++it)
+        sum += m_slots[*it].facts.total;
     return settled(sum);
 }
 
@@ -233,8 +234,8 @@ SalesProjection::Totals SalesProjection::totalsAfter(const QDateTime &from) cons
     Totals t;
     for (auto it = firstAfter(msOf(from)); it != m_byDate.end(); ++it) {
         ++t.count;
-        t.sales += m_slots[it->second].facts.total;
-        t.cash += m_slots[it->second].facts.cash;
+        t.sales += m_slots[*it].facts.total;
+        t.cash += m_slots[*it].facts.cash;
     }
     return t;
 }
@@ -243,8 +244,8 @@ QList<BoxKey> SalesProjection::keysBetween(const QDateTime &from, const QDateTim
 {
     QList<BoxKey> out;
     const qint64 end = msOf(to);
-    for (auto it = firstAfter(msOf(from)); it != m_byDate.end() && it->first < end; ++it)
-        out.append(m_slots[it->second].key);
+    for (auto it = firstAfter(msOf(from)); it != m_byDate.end() && msAt(*it) < end; ++it)
+        out.append(m_slots[*it].key);
     return out;
 }
 
@@ -287,7 +288,7 @@ QList<SaleSummary> SalesProjection::newestFirst(SaleFilter filter, const QString
     const QString needle = search.toLower();
     QList<SaleSummary> out;
     for (auto it = m_byDate.rbegin(); it != m_byDate.rend(); ++it) {
-        const Slot &slot = m_slots[it->second];
+        const Slot &slot = m_slots[*it];
         const Facts &f = slot.facts;
         if ((filter == SaleFilter::Synced && !f.synced) || (filter == SaleFilter::Unsynced && f.synced))
             continue;

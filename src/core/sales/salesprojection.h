@@ -93,10 +93,10 @@ private:
         Facts facts;
     };
     // Slots never move while they are listed, so both orders name them by place: 4 bytes a sale
-    // in key order, 16 by date instead of a tree node each.
-    // By date, then in the order the sales came in (key order at opening): a sorted vector, as
-    // new sales are dated now and land at its end.
-    using DateIndex = std::vector<std::pair<qint64, quint32>>;
+    // in key order and 4 by date, instead of a tree node each.
+    // By date (read from the slot), then in the order the sales came in (key order at
+    // opening): a sorted vector, as new sales are dated now and land at its end.
+    using DateIndex = std::vector<quint32>;
 
     void load();
     void onChanged(const QList<BoxKey> &keys);
@@ -112,6 +112,7 @@ private:
     std::vector<quint32>::const_iterator find(const BoxKey &key) const;
     void dropGoneSlots();
     DateIndex::const_iterator firstAfter(qint64 ms) const;
+    qint64 msAt(quint32 slot) const { return m_slots[slot].facts.ms; }
     SaleSummary summaryOf(const Slot &slot) const;
     double sumBetween(qint64 fromExclusive, qint64 toExclusive) const;
 
