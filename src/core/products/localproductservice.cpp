@@ -20,6 +20,14 @@ void logStockError(const QString &text)
 
 const QString kNotFound = QStringLiteral("Product not found in local cache");
 constexpr qsizetype kIncrementalLimit = 256;
+
+// Where `key` is or would go in a list sorted by box key.
+template <class Entries>
+auto placeOfKey(Entries &entries, const BoxKey &key)
+{
+    return std::lower_bound(entries.begin(), entries.end(), key,
+                            [](const auto &e, const BoxKey &wanted) { return e.first < wanted; });
+}
 }
 
 LocalProductService::LocalProductService(RecordStore &store, QObject *parent) : QObject(parent), m_store(store) {}
@@ -315,8 +323,7 @@ void LocalProductService::onBoxChanged(const QList<BoxKey> &keys)
 
 std::vector<LocalProductService::KeyEntry>::iterator LocalProductService::lineKeyOf(const BoxKey &key)
 {
-    const auto it = std::lower_bound(m_lineKeyOf.begin(), m_lineKeyOf.end(), key,
-                                     [](const KeyEntry &e, const BoxKey &wanted) { return e.first < wanted; });
+    const auto it = placeOfKey(m_lineKeyOf, key);
     return it != m_lineKeyOf.end() && it->first == key ? it : m_lineKeyOf.end();
 }
 
@@ -336,7 +343,5 @@ void LocalProductService::index(const BoxKey &key, qint64 lineKey)
 {
     const LineEntry entry(lineKey, key);
     m_byLineKey.insert(std::lower_bound(m_byLineKey.begin(), m_byLineKey.end(), entry), entry);
-    const auto at = std::lower_bound(m_lineKeyOf.begin(), m_lineKeyOf.end(), key,
-                                     [](const KeyEntry &e, const BoxKey &wanted) { return e.first < wanted; });
-    m_lineKeyOf.insert(at, KeyEntry(key, lineKey));
+    m_lineKeyOf.insert(placeOfKey(m_lineKeyOf, key), KeyEntry(key, lineKey));
 }

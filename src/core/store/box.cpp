@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <set>
+#include <utility>
 
 using fileops::sysError;
 
@@ -26,18 +27,20 @@ Box::~Box()
     close();
 }
 
+namespace {
+// Orders an index entry against a key, for the binary searches of the sorted index.
+constexpr auto keyedBefore = [](const auto &entry, const BoxKey &key) { return entry.first < key; };
+} // namespace
+
 Box::Entries::const_iterator Box::findEntry(const BoxKey &key) const
 {
-    const auto it = std::lower_bound(m_entries.cbegin(), m_entries.cend(), key,
-                                     [](const auto &entry, const BoxKey &wanted) { return entry.first < wanted; });
+    const auto it = std::lower_bound(m_entries.cbegin(), m_entries.cend(), key, keyedBefore);
     return it != m_entries.cend() && it->first == key ? it : m_entries.cend();
 }
 
 Box::Entries::iterator Box::findEntry(const BoxKey &key)
 {
-    const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), key,
-                                     [](const auto &entry, const BoxKey &wanted) { return entry.first < wanted; });
-    return it != m_entries.end() && it->first == key ? it : m_entries.end();
+    return m_entries.begin() + (std::as_const(*this).findEntry(key) - m_entries.cbegin());
 }
 
 Box::Entries::iterator Box::insertEntry(const BoxKey &key, Entry entry)
@@ -45,8 +48,7 @@ Box::Entries::iterator Box::insertEntry(const BoxKey &key, Entry entry)
     // New keys of add() and of dated ids mostly sort last: the array then only grows at its end.
     const auto at = m_entries.empty() || m_entries.back().first < key
         ? m_entries.end()
-        : std::lower_bound(m_entries.begin(), m_entries.end(), key,
-                           [](const auto &e, const BoxKey &wanted) { return e.first < wanted; });
+        : std::lower_bound(m_entries.begin(), m_entries.end(), key, keyedBefore);
     return m_entries.insert(at, {key, entry});
 }
 
