@@ -14,6 +14,7 @@
 #include "net/networkchecker.h"
 #include "net/serverconnectivitycheck.h"
 #include "notices/noticecenter.h"
+#include "products/cataloguedownload.h"
 #include "products/localproductservice.h"
 #include "products/productservice.h"
 #include "receipts/dialogprintservice.h"
@@ -35,6 +36,7 @@
 #include "store/recordstore.h"
 #include "store/storesetup.h"
 #include "sync/syncservice.h"
+#include "sync/uploadlocation.h"
 
 ServiceGraph::ServiceGraph(Options options) : m_options(std::move(options)) {}
 
@@ -88,7 +90,16 @@ QCoro::Task<void> ServiceGraph::build()
     m_network = std::make_unique<NetworkChecker>(*connectivity);
 
     m_localProducts = std::make_unique<LocalProductService>(*m_store);
-    m_products = std::make_unique<ProductService>(*m_api, *m_localProducts, *m_network);
+    // One catalogue download for the sync loop and the selling screen. The sales service comes
+    // later: its pending quantities are asked for when a download runs.
+    m_catalogue = std::make_unique<CatalogueDownload>(CatalogueDownloadDeps{
+        .api = *m_api,
+        .products = *m_localProducts,
+        .settings = *m_settings,
+        .location = [this] { return uploadLocationId(m_settings.get(), m_business.get()); },
+        .pending = [this] { return m_localSales ? m_localSales->pendingQuantities() : QHash<qint64, double>(); },
+    });
+    m_products = std::make_unique<ProductService>(*m_api, *m_localProducts, *m_network, *m_catalogue);
 
     m_localCustomers = std::make_unique<LocalCustomerService>(m_store->box(BoxNames::customers));
     m_temporaryCustomers = std::make_unique<TemporaryCustomers>(*m_store, *m_localCustomers, *m_api);
@@ -145,6 +156,7 @@ QCoro::Task<void> ServiceGraph::build()
         .expenses = *m_expenses,
         .salesInFlight = *m_salesInFlight,
         .temporaryCustomers = m_temporaryCustomers.get(),
+        .catalogue = m_catalogue.get(),
     });
     m_sync->startSyncLoop();
 

@@ -12,6 +12,7 @@ class AppServices;
 class AuthService;
 class AuthTokenHolder;
 class BusinessService;
+class CatalogueDownload;
 class CartProvider;
 class ConnectivityCheck;
 class CustomerService;
@@ -99,6 +100,7 @@ private:
     std::unique_ptr<ConnectivityCheck> m_ownConnectivity;
     std::unique_ptr<NetworkChecker> m_network;
     std::unique_ptr<LocalProductService> m_localProducts;
+    std::unique_ptr<CatalogueDownload> m_catalogue;
     std::unique_ptr<ProductService> m_products;
     std::unique_ptr<LocalCustomerService> m_localCustomers;
     std::unique_ptr<TemporaryCustomers> m_temporaryCustomers;

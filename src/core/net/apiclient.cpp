@@ -72,6 +72,20 @@ QCoro::Task<ApiResponse> ApiClient::get(QString path, Query query, BodyReader re
     co_return co_await send("GET", std::move(path), std::move(query), std::nullopt, transfer, std::move(reader));
 }
 
+QCoro::Task<ApiResponse> ApiClient::get(QString path, Query query, BodyReader reader, Transfer transfer, Extras extras)
+{
+    co_return co_await send("GET", std::move(path), std::move(query), std::nullopt, transfer, std::move(reader), std::move(extras));
+}
+
+QByteArray ApiResponse::header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
 QCoro::Task<ApiResponse> ApiClient::post(QString path, Json body)
 {
     co_return co_await send("POST", std::move(path), {}, std::move(body), Transfer::Standard);
@@ -101,14 +115,18 @@ QCoro::Task<QNetworkRequest> ApiClient::prepare(QString path, Query query)
 }
 
 QCoro::Task<ApiResponse> ApiClient::send(QByteArray method, QString path, Query query, std::optional<Json> body,
-                                         Transfer transfer, BodyReader reader)
+                                         Transfer transfer, BodyReader reader, Extras extras)
 {
     if (m_baseUrl.isEmpty())
         throw HttpError(0, nullptr, QStringLiteral("No server address is set up for this terminal."));
     if (const QString problem = ServerAddress::problemWith(QUrl(m_baseUrl)); !problem.isEmpty())
         throw HttpError(0, nullptr, problem);
     const Limits limits = transfer == Transfer::Catalogue ? m_options.catalogue : m_options.standard;
-    const QNetworkRequest request = co_await prepare(std::move(path), std::move(query));
+    QNetworkRequest request = co_await prepare(std::move(path), std::move(query));
+    for (const auto &[name, value] : extras.headers)
+        request.setRawHeader(name, value);
+    const std::chrono::milliseconds stallTimeout = extras.stallTimeout.value_or(m_options.transferTimeout);
+    request.setTransferTimeout(int(stallTimeout.count()));
     if (!request.url().isValid())
         throw HttpError(0, nullptr, QStringLiteral("Invalid server address: %1").arg(request.url().toString()));
 
@@ -181,13 +199,17 @@ QCoro::Task<ApiResponse> ApiClient::send(QByteArray method, QString path, Query 
             description = QStringLiteral("Connection to the server timed out after %1 s").arg(seconds(m_options.connectTimeout));
         else if (raw->error() == QNetworkReply::OperationCanceledError || raw->error() == QNetworkReply::TimeoutError)
             description = QStringLiteral("The server stopped answering for %1 s; the request was aborted")
-                              .arg(seconds(m_options.transferTimeout));
+                              .arg(seconds(stallTimeout));
         throw HttpError(0, nullptr, description);
     }
 
     const bool success = status >= 200 && status <= 299;
+    QList<QPair<QByteArray, QByteArray>> headers = raw->rawHeaderPairs();
+    // Asked with validators: "unchanged" is an answer, not a failure.
+    if (status == 304 && !extras.headers.isEmpty())
+        co_return ApiResponse{status, Json(), std::move(headers)};
     if (success && reader)
-        co_return ApiResponse{status, reader(raw->readAll())};
+        co_return ApiResponse{status, reader(raw->readAll()), std::move(headers)};
     Json decoded = JsonRead::decodeAnswer(raw->readAll());
     if (!success) {
         const QString reason = raw->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
@@ -195,5 +217,5 @@ QCoro::Task<ApiResponse> ApiClient::send(QByteArray method, QString path, Query 
                         reason.isEmpty() ? QStringLiteral("The server answered with status %1").arg(status)
                                          : QStringLiteral("The server answered with status %1 (%2)").arg(status).arg(reason));
     }
-    co_return ApiResponse{status, std::move(decoded)};
+    co_return ApiResponse{status, std::move(decoded), std::move(headers)};
 }

@@ -18,6 +18,10 @@ struct ApiResponse
 {
     int status = 0;
     Json body; // JSON when it parsed, the raw text as a JSON string otherwise
+    QList<QPair<QByteArray, QByteArray>> headers; // as the server sent them
+
+    // The first header of that name (compared without case), or an empty one.
+    QByteArray header(const QByteArray &name) const;
 };
 
 // Reads the bytes of a successful answer in place of the JSON decoder (for answers too large to
@@ -69,11 +73,21 @@ public:
     QCoro::Task<ApiResponse> get(QString path, Query query = {}, Transfer transfer = Transfer::Standard);
     // The same, the answer's bytes read by `reader` when the status is 200-299.
     QCoro::Task<ApiResponse> get(QString path, Query query, BodyReader reader, Transfer transfer = Transfer::Standard);
+
+    // What a GET may add: request headers (validators such as If-None-Match; a 304 answer then
+    // comes back as a response with status 304 and no body instead of an error), and a shorter
+    // no-progress time-out than the client's.
+    struct Extras
+    {
+        QList<QPair<QByteArray, QByteArray>> headers;
+        std::optional<std::chrono::milliseconds> stallTimeout;
+    };
+    QCoro::Task<ApiResponse> get(QString path, Query query, BodyReader reader, Transfer transfer, Extras extras);
     QCoro::Task<ApiResponse> post(QString path, Json body);
 
 private:
     QCoro::Task<ApiResponse> send(QByteArray method, QString path, Query query, std::optional<Json> body,
-                                  Transfer transfer, BodyReader reader = {});
+                                  Transfer transfer, BodyReader reader = {}, Extras extras = {});
     QCoro::Task<QNetworkRequest> prepare(QString path, Query query);
 
     QString m_baseUrl;

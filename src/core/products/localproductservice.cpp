@@ -4,6 +4,7 @@
 #include "common/log.h"
 #include "store/adapters.h"
 #include "store/box.h"
+#include "store/boxgeneration.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"
 
@@ -213,6 +214,12 @@ void LocalProductService::saveProducts(const QList<Product> &products)
     productsBox().replaceAll(std::move(values));
 }
 
+void LocalProductService::swapIn(BoxGeneration generation)
+{
+    const QScopedValueRollback<bool> replacing(m_replacing, true);
+    productsBox().swapIn(std::move(generation));
+}
+
 void LocalProductService::updateProductStock(qint64 productId, double quantity, std::optional<qint64> variationId)
 {
     updateProductStocks({StockChange{productId, quantity, variationId}});
@@ -244,7 +251,8 @@ void LocalProductService::updateProductStocks(const QList<StockChange> &changes)
                 it = touched.emplace(*key, *product).first;
                 order.push_back(*key);
             }
-            it->second.currentStock -= change.quantity;
+            if (it->second.stockTracked)
+                it->second.currentStock -= change.quantity;
         }
         if (order.empty())
             return;

@@ -12,6 +12,7 @@
 #include <vector>
 
 class Box;
+class BoxGeneration;
 class RecordStore;
 
 // One stock movement asked for by a sale line or a returned line. A negative quantity raises
@@ -40,6 +41,9 @@ public:
     // Replaces the whole catalogue with the list in order (keys 0, 1, ...), all at once: when the
     // write fails the old catalogue stays.
     void saveProducts(const QList<Product> &products);
+    // The same with a catalogue built and written elsewhere (see CatalogueDownload).
+    void swapIn(BoxGeneration generation);
+    RecordStore &store() const { return m_store; }
 
     // Lowers the stock of the first product, in key order, whose line key is the variation id
     // when given, else the product id. Never throws: failures are logged as

@@ -4,26 +4,43 @@
 #include "common/formatting.h"
 #include "common/numbers.h"
 
-double Product::getPrice(std::optional<qint64> groupId) const
+namespace {
+enum class PriceSource { Group, Variation, Default };
+
+std::pair<double, PriceSource> resolve(const Product &p, std::optional<qint64> groupId)
 {
     if (groupId) {
-        auto it = groupPrices.constFind(*groupId);
-        if (it != groupPrices.constEnd()) {
-            blog(QStringLiteral("Price Resolution: Group Price %1 used (Group ID: %2) for product %3")
-                     .arg(Format::real(*it))
-                     .arg(*groupId)
-                     .arg(id));
-            return *it;
-        }
+        auto it = p.groupPrices.constFind(*groupId);
+        if (it != p.groupPrices.constEnd())
+            return {*it, PriceSource::Group};
     }
-    const double variation = cleanNumber(variationPrice);
-    if (variationPrice && variation > 0) {
-        blog(QStringLiteral("Price Resolution: Variation Price %1 used for product %2").arg(Format::real(variation)).arg(id));
-        return variation;
+    const double variation = cleanNumber(p.variationPrice);
+    if (p.variationPrice && variation > 0)
+        return {variation, PriceSource::Variation};
+    return {cleanNumber(p.sellPrice), PriceSource::Default};
+}
+} // namespace
+
+double Product::price(std::optional<qint64> groupId) const
+{
+    return resolve(*this, groupId).first;
+}
+
+double Product::getPrice(std::optional<qint64> groupId) const
+{
+    const auto [value, source] = resolve(*this, groupId);
+    switch (source) {
+    case PriceSource::Group:
+        blog(QStringLiteral("Price Resolution: Group Price %1 used (Group ID: %2) for product %3").arg(Format::real(value)).arg(*groupId).arg(id));
+        break;
+    case PriceSource::Variation:
+        blog(QStringLiteral("Price Resolution: Variation Price %1 used for product %2").arg(Format::real(value)).arg(id));
+        break;
+    case PriceSource::Default:
+        blog(QStringLiteral("Price Resolution: Default Price %1 used for product %2").arg(Format::real(value)).arg(id));
+        break;
     }
-    const double price = cleanNumber(sellPrice);
-    blog(QStringLiteral("Price Resolution: Default Price %1 used for product %2").arg(Format::real(price)).arg(id));
-    return price;
+    return value;
 }
 
 bool Product::isSellable() const

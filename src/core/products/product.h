@@ -24,12 +24,18 @@ struct Product
     std::optional<qint64> brandId;
     std::optional<QString> brandName;
     std::optional<QString> unitShortName;
+    // False when the server keeps no stock count for it: it sells without a stock limit.
+    bool stockTracked = true;
 
     qint64 lineKey() const { return variationId.value_or(id); }
 
     // The unit price to charge for a price group (or none); logs which source was used.
     double getPrice(std::optional<qint64> groupId = std::nullopt) const;
+    // The same price without the log line: for lists that price every product they show.
+    double price(std::optional<qint64> groupId = std::nullopt) const;
     bool isSellable() const;
+    // Whether `quantity` more can be sold from the stock held.
+    bool hasStockFor(double quantity) const { return !stockTracked || currentStock >= quantity; }
 
     bool operator==(const Product &) const = default;
 };

@@ -48,12 +48,30 @@ QMap<qint64, double> groupPrices(const Json *variation)
     return prices;
 }
 
-double sumLocations(const Json &list)
+double sumLocations(const Json &list, std::optional<qint64> location)
 {
     double sum = 0;
-    for (const Json &e : list)
-        sum += cleanSignedNum(member(asObject(e, "variation_location_details"), "qty_available"));
-    return sum;
+    double here = 0;
+    bool named = false; // some row names its location
+    for (const Json &e : list) {
+        const Json &row = asObject(e, "variation_location_details");
+        const double qty = cleanSignedNum(member(row, "qty_available"));
+        sum += qty;
+        if (location) {
+            const std::optional<qint64> at = parsedInt(member(row, "location_id"));
+            named = named || at.has_value();
+            if (at == location)
+                here += qty;
+        }
+    }
+    return location && named ? here : sum;
+}
+
+// The server does not count stock of a product with "enable_stock" 0 (a quick-added one).
+bool stockTracked(const Json &p)
+{
+    const std::optional<qint64> flag = parsedInt(member(p, "enable_stock"));
+    return !flag || *flag != 0;
 }
 
 std::optional<QString> unitShortName(const Json &p)
@@ -83,15 +101,15 @@ std::optional<QString> imageOf(const Json &p)
 
 } // namespace
 
-double productQuantity(const Json &p, const Json *v)
+double productQuantity(const Json &p, const Json *v, std::optional<qint64> location)
 {
     double total = 0;
     const Json *vDetails = v ? optionalArray(*v, "variation_location_details") : nullptr;
     const Json *pDetails = optionalArray(p, "variation_location_details");
     if (vDetails && !vDetails->empty())
-        total = sumLocations(*vDetails);
+        total = sumLocations(*vDetails, location);
     else if (pDetails && !pDetails->empty())
-        total = sumLocations(*pDetails);
+        total = sumLocations(*pDetails, location);
     else if (const Json *qty = member(p, "qty_available"); !isNull(qty))
         total = cleanSignedNum(qty);
     else if (const Json *stock = member(p, "current_stock"); !isNull(stock))
@@ -99,7 +117,7 @@ double productQuantity(const Json &p, const Json *v)
     return total < 0 ? 0 : total;
 }
 
-Product productFromJson(const Json &p)
+Product productFromJson(const Json &p, std::optional<qint64> location)
 {
     asObject(p, "product");
     const Json *v = chosenVariation(p);
@@ -133,12 +151,13 @@ Product productFromJson(const Json &p)
     product.sku = skuOf(p, v);
     product.image = imageOf(p);
     product.variationPrice = v ? textForm(member(*v, "sell_price_inc_tax")) : std::nullopt;
-    product.currentStock = productQuantity(p, v);
+    product.currentStock = productQuantity(p, v, location);
+    product.stockTracked = stockTracked(p);
     product.currency = optionalText(p, "currency").value_or(QStringLiteral("NGN"));
     return product;
 }
 
-Product productFromVariation(const Json &p, const Json &variation)
+Product productFromVariation(const Json &p, const Json &variation, std::optional<qint64> location)
 {
     asObject(p, "product");
     const Json &v = asObject(variation, "variations");
@@ -154,7 +173,8 @@ Product productFromVariation(const Json &p, const Json &variation)
     product.image = imageOf(p);
     product.variationPrice = textForm(member(v, "sell_price_inc_tax"));
     product.variationId = optionalInt(v, "id");
-    product.currentStock = productQuantity(p, &v);
+    product.currentStock = productQuantity(p, &v, location);
+    product.stockTracked = stockTracked(p);
     product.currency = optionalText(p, "currency").value_or(QStringLiteral("NGN"));
     // Here a "category" or "brand" that is not an object is an error, not ignored.
     if (const Json *category = member(p, "category"); !isNull(category)) {
@@ -182,7 +202,7 @@ Json toJson(const Product &product)
     return j;
 }
 
-QList<Product> productsFromServerList(const Json &list)
+QList<Product> productsFromServerList(const Json &list, std::optional<qint64> location)
 {
     if (!list.is_array())
         throw AppError(QStringLiteral("Expected an array of products, found %1").arg(qtext(list.type_name())));
@@ -195,9 +215,9 @@ QList<Product> productsFromServerList(const Json &list)
             if (!variations->is_array())
                 throw AppError(QStringLiteral("Expected an array for \"variations\", found %1").arg(qtext(variations->type_name())));
             for (const Json &v : *variations)
-                products.append(productFromVariation(p, v));
+                products.append(productFromVariation(p, v, location));
         } else {
-            products.append(productFromJson(p));
+            products.append(productFromJson(p, location));
         }
     }
     return products;

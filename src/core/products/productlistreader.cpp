@@ -6,7 +6,7 @@
 
 using namespace JsonRead;
 
-QList<Product> ProductListReader::read(const QByteArray &answer)
+ProductPage ProductListReader::readPage(const QByteArray &answer, std::optional<qint64> location)
 {
     enum class Shape { Other, Array, Object };
     Shape shape = Shape::Other;
@@ -52,7 +52,7 @@ QList<Product> ProductListReader::read(const QByteArray &answer)
         // One whole element: mapped now, then dropped from the answer being built.
         Json one = Json::array();
         one.push_back(std::move(parsed));
-        products.append(productsFromServerList(one));
+        products.append(productsFromServerList(one, location));
         return false;
     };
 
@@ -62,10 +62,17 @@ QList<Product> ProductListReader::read(const QByteArray &answer)
     } catch (const Json::parse_error &e) {
         throw AppError(QStringLiteral("The product list is not valid JSON: %1").arg(QString::fromUtf8(e.what())));
     }
+    ProductPage page;
     if (rest.is_object()) {
         const Json *data = member(rest, "data");
         if (!isNull(data) && !data->is_array())
             throw AppError(QStringLiteral("Expected an array of products, found %1").arg(qtext(data->type_name())));
+        const Json *meta = member(rest, "meta");
+        const Json *links = member(rest, "links");
+        page.lastPage = parsedInt(meta && meta->is_object() ? member(*meta, "last_page") : member(rest, "last_page"));
+        const Json *next = links && links->is_object() ? member(*links, "next") : member(rest, "next_page_url");
+        page.hasNext = !isNull(next) && !(next->is_string() && next->get<std::string>().empty());
     }
-    return products;
+    page.products = std::move(products);
+    return page;
 }

@@ -5,6 +5,7 @@
 #include "net/answerlist.h"
 #include "net/apiclient.h"
 #include "net/networkchecker.h"
+#include "products/cataloguedownload.h"
 #include "products/localproductservice.h"
 #include "products/productjson.h"
 
@@ -14,8 +15,9 @@ namespace {
 const QString kProductPath = QStringLiteral("/connector/api/product");
 } // namespace
 
-ProductService::ProductService(ApiClient &api, LocalProductService &local, NetworkChecker &network, QObject *parent)
-    : QObject(parent), m_api(api), m_local(local), m_network(network)
+ProductService::ProductService(ApiClient &api, LocalProductService &local, NetworkChecker &network,
+                               CatalogueDownload &download, QObject *parent)
+    : QObject(parent), m_api(api), m_local(local), m_network(network), m_download(download)
 {
     m_products = m_local.getProducts();
     connect(&m_local, &LocalProductService::catalogueReplaced, this, &ProductService::onCatalogueReplaced);
@@ -64,31 +66,13 @@ QCoro::Task<Catalogue> ProductService::getProducts(bool forceRefresh)
         m_isFetching = false;
         co_return loadLocally();
     }
-    try {
-        const ApiResponse response = co_await m_api.get(kProductPath, ApiClient::Query(), ApiClient::Transfer::Catalogue);
-        if (response.status != 200)
-            throw AppError(QStringLiteral("Failed to fetch products: %1").arg(response.status));
-        QList<Product> products;
-        const Json &list = AnswerList::of(response.body, AnswerList::Other::Fail, "products");
-        products.reserve(qsizetype(list.size()));
-        for (const Json &element : list)
-            products.append(productFromJson(asObject(element, "products")));
-        const auto sellable = std::count_if(products.cbegin(), products.cend(), [](const Product &p) { return p.isSellable(); });
-        const auto outOfStock = std::count_if(products.cbegin(), products.cend(), [](const Product &p) { return p.currentStock <= 0; });
+    const CatalogueDownload::Result result = co_await m_download.run();
+    if (result.outcome != CatalogueDownload::Outcome::Failed)
         blog(QStringLiteral("[PRODUCT_ACCURACY] Sync Summary: %1 products processed. Sellable: %2, Out of Stock: %3")
-                 .arg(products.size())
-                 .arg(sellable)
-                 .arg(outOfStock));
-        m_local.saveProducts(products);
-        products = QList<Product>(); // the stored catalogue is read from the box from now on
-        m_products = m_local.getProducts();
-        m_isLoading = false;
-        m_isFetching = false;
-        notifyDeferred();
-        co_return Catalogue(m_products);
-    } catch (...) {
-        m_isFetching = false;
-    }
+                 .arg(result.count)
+                 .arg(result.sellable)
+                 .arg(result.outOfStock));
+    m_isFetching = false;
     co_return loadLocally();
 }
 

@@ -93,7 +93,8 @@ QString CartProvider::currency() const
 void CartProvider::addToCart(const Product &product, const ErrorCallback &onError)
 {
     const qint64 key = product.lineKey();
-    const double stock = product.currentStock;
+    // Untracked stock has no limit.
+    const double stock = product.stockTracked ? product.currentStock : 0;
     const int i = indexOfKey(key);
     if (i < 0) {
         if (stock > 0 && stock < 1) {

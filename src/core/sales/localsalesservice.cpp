@@ -82,6 +82,16 @@ QList<Sale> LocalSalesService::getUnsyncedSales() const
     return out;
 }
 
+QHash<qint64, double> LocalSalesService::pendingQuantities() const
+{
+    QHash<qint64, double> out;
+    for (const Sale &sale : getUnsyncedSales()) {
+        for (const SaleItem &line : sale.products)
+            out[line.variationId.value_or(line.productId)] += double(line.quantity);
+    }
+    return out;
+}
+
 QList<Sale> LocalSalesService::getSalesBetween(const QDateTime &from, const QDateTime &to) const
 {
     const Box &box = m_store.box(BoxNames::sales);

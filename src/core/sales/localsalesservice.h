@@ -5,6 +5,7 @@
 #include "sales/sale.h"
 #include "sales/salesprojection.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <nlohmann/json.hpp>
@@ -37,6 +38,9 @@ public:
     void saveSale(const Sale &sale);
     QList<Sale> getAllSales() const;      // key order (localId text), not time order
     QList<Sale> getUnsyncedSales() const; // same order
+    // The quantities of the sales the server has not accepted yet, by line key (variation id,
+    // else product id): stock the server still counts that this terminal has sold.
+    QHash<qint64, double> pendingQuantities() const;
     // The sales dated strictly between the two times, in key order.
     QList<Sale> getSalesBetween(const QDateTime &from, const QDateTime &to) const;
     std::optional<Sale> getSale(const QString &localId) const;

@@ -4,6 +4,8 @@
 #include "common/log.h"
 #include "settings/settingsstore.h"
 
+#include <algorithm>
+
 namespace {
 const QString kApiBaseUrl = QStringLiteral("api_base_url");
 const QString kSyncInterval = QStringLiteral("sync_interval");
@@ -14,6 +16,8 @@ const QString kUseThermal = QStringLiteral("use_thermal_printer");
 const QString kTerminalLocation = QStringLiteral("terminal_location_id");
 const QString kClientId = QStringLiteral("oauth_client_id");
 const QString kClientSecret = QStringLiteral("oauth_client_secret");
+const QString kCataloguePageSize = QStringLiteral("catalogue_page_size");
+const QString kCatalogueStall = QStringLiteral("catalogue_stall_seconds");
 }
 
 SettingsService::SettingsService(SettingsStore &store, QObject *parent) : QObject(parent), m_store(store) {}
@@ -120,4 +124,18 @@ void SettingsService::setInstallation(const QString &apiBaseUrl, const QString &
     m_store.setText(kClientId, clientId);
     m_store.setText(kClientSecret, clientSecret);
     emit changed();
+}
+
+qint64 SettingsService::cataloguePageSize() const
+{
+    const qint64 size = read<qint64>(kCataloguePageSize, [this](const QString &k) { return m_store.wholeNumber(k); })
+                            .value_or(kDefaultCataloguePageSize);
+    return std::clamp<qint64>(size, 10, 10000);
+}
+
+qint64 SettingsService::catalogueStallSeconds() const
+{
+    const qint64 seconds = read<qint64>(kCatalogueStall, [this](const QString &k) { return m_store.wholeNumber(k); })
+                               .value_or(kDefaultCatalogueStallSeconds);
+    return std::clamp<qint64>(seconds, 1, 600);
 }

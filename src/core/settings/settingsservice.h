@@ -16,6 +16,8 @@ class SettingsService : public QObject
     Q_OBJECT
 public:
     static constexpr qint64 kDefaultSyncInterval = 60;
+    static constexpr qint64 kDefaultCataloguePageSize = 1000;
+    static constexpr qint64 kDefaultCatalogueStallSeconds = 30;
 
     explicit SettingsService(SettingsStore &store, QObject *parent = nullptr);
 
@@ -28,6 +30,10 @@ public:
     std::optional<qint64> terminalLocationId() const;
     std::optional<QString> oauthClientId() const;
     std::optional<QString> oauthClientSecret() const;
+    // The catalogue download: products asked for a page, and how long a page may make no
+    // progress before it is asked for again.
+    qint64 cataloguePageSize() const;
+    qint64 catalogueStallSeconds() const;
 
     void setSyncInterval(qint64 seconds);
     void setBusinessName(const QString &name);

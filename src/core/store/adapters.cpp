@@ -54,7 +54,9 @@ public:
     QString typeName() const override { return QStringLiteral("Product"); }
     void writeRecord(ByteWriter &w, const Product &p) const override
     {
-        w.u8(16);
+        // Written only when it differs from its default, so records of tracked products keep
+        // their bytes and older terminals still read every record.
+        w.u8(p.stockTracked ? 16 : 17);
         w.field(0), w.intValue(p.id);
         w.field(1), w.textValue(p.name);
         w.field(2), w.textValue(p.sku);
@@ -77,6 +79,8 @@ public:
         w.field(13), optInt(w, p.brandId);
         w.field(14), optText(w, p.brandName);
         w.field(15), optText(w, p.unitShortName);
+        if (!p.stockTracked)
+            w.field(16), w.boolValue(false);
     }
     Product buildRecord(const FieldSet &f) const override
     {
@@ -97,6 +101,7 @@ public:
         p.brandId = f.optionalInt(13);
         p.brandName = f.optionalText(14);
         p.unitShortName = f.optionalText(15);
+        p.stockTracked = f.boolOr(16, true);
         return p;
     }
 };

@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+class BoxGeneration;
 class RecordRegistry;
 
 // One open box: a key/value map held wholly in memory and mirrored by an append-only data
@@ -162,6 +163,14 @@ public:
     // renamed over the data file, so a failure or a power cut leaves either the old contents or
     // the new, never an empty or half-written box.
     std::vector<quint32> replaceAll(std::vector<Value> values);
+    // The same for contents built and written elsewhere (BoxGeneration::writeFile to
+    // generationPath() with files()): only the rename and the swap in memory happen here. On
+    // failure the box is unchanged and the generation's file is removed.
+    void swapIn(BoxGeneration generation);
+    // Where a new generation is written: not the compaction file, which the box may be using.
+    QString generationPath() const { return m_dir + u'/' + m_name + generationExtension(); }
+    static QString generationExtension() { return QStringLiteral(".boxn"); }
+    StoreFiles &files() const { return m_files; }
 
     // Compacts now (also run by the trigger after writes). A request while one runs returns.
     void compact();
@@ -227,6 +236,8 @@ private:
     void maybeCompact();
     int createCompactionFile(const QString &failure);
     void swapInCompactionFile(int out, const QString &failure);
+    void swapInFile(int out, const QByteArray &from, const QString &failure);
+    void adoptFrames(HeldBlock block, qint64 size, const std::vector<quint32> &lengths);
     void checkValue(const Value &value) const;
     void checkOpen() const;
     const char *hold(const char *data, qint64 size);

@@ -49,6 +49,8 @@ void Box::load()
 
         // The lock comes first, so two processes never repair or restore the same files.
         m_lockFd = m_files.lockExclusively(m_lockPath, m_name);
+        // A new generation that was never swapped in is of no use.
+        m_files.unlink(QFile::encodeName(generationPath()));
 
         if (m_files.exists(dataPath)) {
             m_files.unlink(compactPath);

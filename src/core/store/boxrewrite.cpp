@@ -4,6 +4,7 @@
 
 #include "store/box.h"
 
+#include "store/boxgeneration.h"
 #include "common/log.h"
 #include "store/bytes.h"
 #include "store/fileops.h"
@@ -49,17 +50,21 @@ int Box::createCompactionFile(const QString &failure)
 
 void Box::swapInCompactionFile(int out, const QString &failure)
 {
-    const QByteArray compactPath = QFile::encodeName(m_compactPath);
+    swapInFile(out, QFile::encodeName(m_compactPath), failure);
+}
+
+void Box::swapInFile(int out, const QByteArray &from, const QString &failure)
+{
     int err = 0;
     if (m_files.syncData(out) != 0)
         err = errno;
     // The swap: after the rename the new file is the data file; syncing the folder makes the
     // rename itself survive a power cut.
-    else if (m_files.rename(compactPath, QFile::encodeName(m_dataPath)) != 0)
+    else if (m_files.rename(from, QFile::encodeName(m_dataPath)) != 0)
         err = errno;
     if (err) {
         m_files.close(out);
-        m_files.unlink(compactPath);
+        m_files.unlink(from);
         throw AppError(sysError(failure, err));
     }
     m_files.syncDirectory(QFile::encodeName(m_dir));
@@ -175,33 +180,63 @@ std::vector<quint32> Box::replaceAll(std::vector<Value> values)
     }
     swapInCompactionFile(out, failure);
 
+    HeldBlock block = allocateHeldBlock(w.size());
+    std::memcpy(block.get(), w.buffer().constData(), size_t(w.size()));
+    adoptFrames(std::move(block), w.size(), lengths);
+    std::vector<quint32> addedKeys(values.size());
+    for (size_t i = 0; i < addedKeys.size(); ++i)
+        addedKeys[i] = quint32(i);
+    return addedKeys;
+}
+
+void Box::swapIn(BoxGeneration generation)
+{
+    checkOpen();
+    if (!generation.isWritten() || generation.m_files != &m_files)
+        throw AppError(QStringLiteral("Cannot write to box %1: the new contents were not written beside it.").arg(m_name));
+    const QString failure = QStringLiteral("Cannot write to box %1").arg(m_name);
+    const int out = std::exchange(generation.m_fd, -1);
+    // The file was synced when it was written; the rename and the folder are synced here.
+    swapInFile(out, QFile::encodeName(generation.m_path), failure);
+    adoptFrames(std::move(generation.m_held), generation.byteSize() ? generation.byteSize() : 0, generation.m_lengths);
+}
+
+// The data file now holds exactly these frames, keys 0 .. n - 1 in order: memory follows.
+void Box::adoptFrames(HeldBlock block, qint64 size, const std::vector<quint32> &lengths)
+{
+    const size_t n = lengths.size();
+    // The keys that changed: every old one, and the new ones the old contents lacked. Old keys
+    // 0 .. k - 1 (what a catalogue leaves) need no search.
     QList<BoxKey> changedKeys = keys();
+    const bool oldDense = m_entries.empty()
+        || (m_entries.back().first.isInt() && qsizetype(m_entries.back().first.toInt()) + 1 == qsizetype(m_entries.size()));
     Entries old;
     old.swap(m_entries);
     clearCache();
     m_chunks.clear();
-    const char *held = hold(w.buffer().constData(), w.size());
+    Chunk chunk;
+    chunk.data = std::move(block);
+    chunk.size = size;
+    chunk.capacity = size;
+    const char *held = chunk.data.get();
+    m_chunks.push_back(std::move(chunk));
     m_frames.clear();
-    m_frames.reserve(values.size());
-    m_entries.reserve(values.size());
-    std::vector<quint32> addedKeys;
-    addedKeys.reserve(values.size());
+    m_frames.reserve(n);
+    m_entries.reserve(n);
     qint64 offset = 0;
-    for (size_t i = 0; i < values.size(); ++i) {
-        const quint32 key = quint32(i);
-        m_entries.emplace_back(BoxKey(key), Entry{i});
+    for (size_t i = 0; i < n; ++i) {
+        const BoxKey key{quint32(i)};
+        m_entries.emplace_back(key, Entry{i});
         m_frames.push_back(Frame{offset, held + offset, lengths[i], true});
         offset += lengths[i];
-        addedKeys.push_back(key);
-        const BoxKey added(key);
-        const auto was = std::lower_bound(old.cbegin(), old.cend(), added,
-                                          [](const auto &e, const BoxKey &wanted) { return e.first < wanted; });
-        if (was == old.cend() || !(was->first == added))
-            changedKeys.append(added);
+        const bool wasThere = oldDense ? i < old.size()
+                                       : std::binary_search(old.cbegin(), old.cend(), std::pair<BoxKey, Entry>(key, Entry{0}),
+                                                            [](const auto &a, const auto &b) { return a.first < b.first; });
+        if (!wasThere)
+            changedKeys.append(key);
     }
     m_end = offset;
     m_obsolete = 0;
-    m_nextKey = qint64(values.size());
+    m_nextKey = qint64(n);
     emit changed(changedKeys);
-    return addedKeys;
 }

@@ -13,9 +13,9 @@ struct StoredBox
     std::optional<quint8> recordType;
 };
 
-const std::array<StoredBox, 10> &storedBoxes()
+const std::array<StoredBox, 11> &storedBoxes()
 {
-    static const std::array<StoredBox, 10> boxes{{
+    static const std::array<StoredBox, 11> boxes{{
         {BoxNames::products, RecordTypeId<Product>::value},
         {BoxNames::sales, RecordTypeId<Sale>::value},
         {BoxNames::customers, RecordTypeId<Contact>::value},
@@ -26,6 +26,7 @@ const std::array<StoredBox, 10> &storedBoxes()
         {BoxNames::expenseCategories, RecordTypeId<ExpenseCategory>::value},
         {BoxNames::expenses, RecordTypeId<Expense>::value},
         {BoxNames::referenceData, std::nullopt},
+        {BoxNames::cataloguePages, std::nullopt},
     }};
     return boxes;
 }
@@ -42,6 +43,7 @@ void StoreSetup::init()
 void StoreSetup::clearAllBoxes()
 {
     m_store.box(BoxNames::products).clear();
+    m_store.box(BoxNames::cataloguePages).clear();
     m_store.box(BoxNames::sales).clear();
     m_store.box(BoxNames::customers).clear();
 }

@@ -17,6 +17,8 @@ inline const QString quotations = QStringLiteral("quotations_box");
 inline const QString expenseCategories = QStringLiteral("expense_categories_box");
 inline const QString expenses = QStringLiteral("expenses_box");
 inline const QString referenceData = QStringLiteral("reference_data_box");
+// What the terminal knows of the pages of the catalogue it holds (validators, digests).
+inline const QString cataloguePages = QStringLiteral("catalogue_pages_box");
 }
 
 // Prepares the record store at start-up and empties the boxes tied to a login.
@@ -25,7 +27,7 @@ class StoreSetup
 public:
     explicit StoreSetup(RecordStore &store) : m_store(store) {}
 
-    // Registers the record types and opens the ten boxes, in order. Fails when a box cannot
+    // Registers the record types and opens the boxes, in order. Fails when a box cannot
     // be opened (locked, undecodable, unreadable folder).
     void init();
 
@@ -33,10 +35,10 @@ public:
     // not. Only the confirmed cache reset may call this directly.
     void clearAllBoxes();
 
-    // The ten boxes in the order init opens them.
+    // The boxes in the order init opens them.
     static QStringList boxNames();
-    // The record type a box is opened with by init; none for reference_data_box and for names
-    // that are not among the ten.
+    // The record type a box is opened with by init; none for the boxes of JSON texts and for
+    // names that are not among them.
     static std::optional<quint8> recordTypeOf(const QString &boxName);
 
     RecordStore &store() const { return m_store; }

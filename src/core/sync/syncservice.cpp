@@ -9,8 +9,8 @@
 #include "net/answerlist.h"
 #include "net/apiclient.h"
 #include "net/networkchecker.h"
+#include "products/cataloguedownload.h"
 #include "products/localproductservice.h"
-#include "products/productlistreader.h"
 #include "reference/accountservice.h"
 #include "reference/referencedataservice.h"
 #include "registers/localcashregisterservice.h"
@@ -28,7 +28,22 @@
 
 using namespace JsonRead;
 
-SyncService::SyncService(SyncServiceDeps deps, QObject *parent) : QObject(parent), m_deps(std::move(deps)) {}
+SyncService::SyncService(SyncServiceDeps deps, QObject *parent) : QObject(parent), m_deps(std::move(deps))
+{
+    if (!m_deps.catalogue) {
+        LocalSalesService *sales = &m_deps.localSales;
+        SettingsService *settings = &m_deps.settings;
+        BusinessService *business = &m_deps.business;
+        m_ownCatalogue = std::make_unique<CatalogueDownload>(CatalogueDownloadDeps{
+            .api = m_deps.api,
+            .products = m_deps.localProducts,
+            .settings = m_deps.settings,
+            .location = [settings, business] { return uploadLocationId(settings, business); },
+            .pending = [sales] { return sales->pendingQuantities(); },
+        });
+        m_deps.catalogue = m_ownCatalogue.get();
+    }
+}
 
 SyncService::~SyncService() = default;
 
@@ -263,34 +278,32 @@ QCoro::Task<bool> SyncService::pushRegister(CashRegister shift)
     co_return false;
 }
 
-QCoro::Task<void> SyncService::_syncProducts()
+QCoro::Task<bool> SyncService::_syncProducts()
 {
     blog(QStringLiteral("SyncService: Fetching products from /connector/api/product..."));
-    try {
-        ApiClient::Query query; // not a braced list: GCC 12 loses it across co_await
-        query.append({QStringLiteral("per_page"), QStringLiteral("-1")});
-        // The whole catalogue in one answer: read as it is parsed, never held decoded.
-        QList<Product> products;
-        const BodyReader reader = [&products](const QByteArray &body) {
-            products = ProductListReader::read(body);
-            return Json();
-        };
-        const ApiResponse response = co_await m_deps.api.get(QStringLiteral("/connector/api/product"), query, reader,
-                                                               ApiClient::Transfer::Catalogue);
-        if (response.status != 200) {
-            blog(QStringLiteral("SyncService: Failed to fetch products. Status: %1").arg(response.status));
-            co_return;
-        }
-        m_deps.localProducts.saveProducts(products);
-        const auto sellable = std::count_if(products.cbegin(), products.cend(), [](const Product &p) { return p.isSellable(); });
-        const auto outOfStock = std::count_if(products.cbegin(), products.cend(), [](const Product &p) { return p.currentStock <= 0; });
+    const CatalogueDownload::Result result = co_await m_deps.catalogue->run();
+    switch (result.outcome) {
+    case CatalogueDownload::Outcome::Replaced:
         blog(QStringLiteral("SyncService: Products synced successfully. Count: %1. Sellable: %2, Out of Stock: %3")
-                 .arg(products.size())
-                 .arg(sellable)
-                 .arg(outOfStock));
-    } catch (...) {
-        blog(QStringLiteral("SyncService: Product sync failed: ") + currentErrorText());
+                 .arg(result.count)
+                 .arg(result.sellable)
+                 .arg(result.outOfStock));
+        co_return true;
+    case CatalogueDownload::Outcome::Unchanged:
+        blog(QStringLiteral("SyncService: Products unchanged. Count: %1.").arg(result.count));
+        co_return true;
+    case CatalogueDownload::Outcome::Held:
+        blog(QStringLiteral("SyncService: The server sent an empty product list; the %1 stored products are kept until the cashier confirms.")
+                 .arg(result.count));
+        co_return true;
+    case CatalogueDownload::Outcome::Failed:
+        if (result.status != 0)
+            blog(QStringLiteral("SyncService: Failed to fetch products. Status: %1").arg(result.status));
+        else
+            blog(QStringLiteral("SyncService: Product sync failed: ") + result.failure);
+        break;
     }
+    co_return false;
 }
 
 void SyncService::_updateProgress(const QString &message, double value)
@@ -316,8 +329,13 @@ QCoro::Task<void> SyncService::initialSync()
         co_await m_deps.business.fetchBusinessDetails();
         _updateProgress(QStringLiteral("Fetching locations and settings..."), 0.3);
         _updateProgress(QStringLiteral("Loading brands and categories..."), 0.5);
-        _updateProgress(QStringLiteral("Gething your products for offline sale..."), 0.7);
-        co_await _syncProducts();
+        _updateProgress(QStringLiteral("Getting your products for offline sale..."), 0.7);
+        // A terminal without its catalogue cannot sell: the preparation fails.
+        if (!co_await _syncProducts()) {
+            const std::optional<CatalogueDownload::Result> &last = m_deps.catalogue->lastResult();
+            throw AppError(QStringLiteral("The product catalogue could not be downloaded: %1")
+                               .arg(last && !last->failure.isEmpty() ? last->failure : QStringLiteral("no answer")));
+        }
         _updateProgress(QStringLiteral("Preparing payment accounts..."), 0.9);
         co_await m_deps.accounts.fetchAccounts();
         _updateProgress(QStringLiteral("Fetching reference data..."), 0.95);

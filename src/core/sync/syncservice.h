@@ -8,9 +8,11 @@
 #include <QString>
 #include <QTimer>
 #include <chrono>
+#include <memory>
 #include <optional>
 
 class AccountService;
+class CatalogueDownload;
 class ApiClient;
 class BusinessService;
 class ExpenseService;
@@ -43,6 +45,9 @@ struct SyncServiceDeps
     std::chrono::milliseconds finalizeDelay{800};
     // Creates customers added offline on the server before their sales are sent.
     TemporaryCustomers *temporaryCustomers = nullptr;
+    // The catalogue download shared with the selling screen; the service makes its own when
+    // none is given.
+    CatalogueDownload *catalogue = nullptr;
 };
 
 // Keeps the terminal and the server in step: a background loop uploads unsynced sales,
@@ -95,7 +100,8 @@ private:
     // by _syncSales, several at a time.
     QCoro::Task<std::optional<SyncMark>> _pushSaleToServer(Sale sale);
     QCoro::Task<Counts> _syncRegisters();
-    QCoro::Task<void> _syncProducts();
+    // Yields false when the catalogue could not be had (logged).
+    QCoro::Task<bool> _syncProducts();
     void _updateProgress(const QString &message, double value);
 
     QCoro::Task<bool> pushRegister(CashRegister shift);
@@ -104,6 +110,7 @@ private:
     void setSyncing(bool syncing);
 
     SyncServiceDeps m_deps;
+    std::unique_ptr<CatalogueDownload> m_ownCatalogue;
     bool m_isSyncing = false;
     std::optional<QString> m_lastSyncMessage;
     QTimer *m_syncTimer = nullptr;

@@ -50,13 +50,13 @@ QVariant InventoryModel::data(const QModelIndex &index, int role) const
     case PriceTextRole: {
         auto price = m_prices.constFind(at);
         if (price == m_prices.cend())
-            price = m_prices.insert(at, p.getPrice());
+            price = m_prices.insert(at, p.price());
         return Format::moneyJoined(m_currency, *price);
     }
     case StockTextRole:
-        return stockText(p.currentStock);
+        return p.stockTracked ? stockText(p.currentStock) : QString();
     case LowStockRole:
-        return p.currentStock < kLowStock;
+        return p.stockTracked && p.currentStock < kLowStock;
     default:
         return {};
     }

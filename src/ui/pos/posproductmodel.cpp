@@ -54,9 +54,9 @@ QVariant PosProductModel::data(const QModelIndex &index, int role) const
     case PriceTextRole:
         return priceText(p);
     case StockTextRole:
-        return stockText(p.currentStock);
+        return stockText(p);
     case StockStateRole:
-        return int(stockState(p.currentStock));
+        return int(stockState(p));
     case LineKeyRole:
         return p.lineKey();
     default:

@@ -54,6 +54,9 @@ public:
     static QString priceText(const Product &product);
     static QString stockText(double stock);
     static StockState stockState(double stock);
+    // A product whose stock the server does not count shows no figure and is never out.
+    static QString stockText(const Product &p) { return p.stockTracked ? stockText(p.currentStock) : QString(); }
+    static StockState stockState(const Product &p) { return p.stockTracked ? stockState(p.currentStock) : InStock; }
 
 signals:
     void countChanged();

@@ -166,7 +166,7 @@ void PosViewModel::addToCart(int row)
     if (!services() || row < 0 || row >= m_model.rowCount())
         return;
     const Product product = m_model.productAt(row);
-    if (PosProductModel::stockState(product.currentStock) == PosProductModel::OutOfStock)
+    if (PosProductModel::stockState(product) == PosProductModel::OutOfStock)
         return;
     QPointer<NoticeCenter> notices = app().notices();
     app().cart()->addToCart(product, [notices](const QString &message) {

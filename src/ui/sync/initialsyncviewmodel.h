@@ -46,7 +46,7 @@ private:
     void setErrorMessage(const QString &message);
     void subscribe();
 
-    QString m_message = QStringLiteral("Gething your business data...");
+    QString m_message = QStringLiteral("Getting your business data...");
     double m_progress = 0.1;
     QString m_errorMessage;
     bool m_subscribed = false;

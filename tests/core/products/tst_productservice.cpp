@@ -1,5 +1,6 @@
 #include "net/apiclient.h"
 #include "net/networkchecker.h"
+#include "products/cataloguedownload.h"
 #include "products/localproductservice.h"
 #include "products/productservice.h"
 #include "support/coro.h"
@@ -7,6 +8,8 @@
 #include "support/jsoncompare.h"
 #include "support/logcapture.h"
 #include "support/scriptedserver.h"
+#include "settings/settingsservice.h"
+#include "settings/settingsstore.h"
 #include "support/storefixture.h"
 
 #include <QSignalSpy>
@@ -39,7 +42,7 @@ QList<qint64> ids(const Catalogue &list)
 }
 
 // A variable product of two variations and a single one: the selling screen's download keeps
-// one record per product (the first variation).
+// every variation, as the sync loop's does.
 Json twoProducts()
 {
     Json variations = Json::array({Json{{"id", 71}, {"name", "Small"}, {"sell_price_inc_tax", "500.0000"},
@@ -63,8 +66,14 @@ class TestProductService : public QObject
     std::unique_ptr<FakeConnectivityCheck> m_check;
     std::unique_ptr<NetworkChecker> m_network;
     std::unique_ptr<LocalProductService> m_local;
+    std::unique_ptr<SettingsStore> m_settingsStore;
+    std::unique_ptr<SettingsService> m_settings;
+    std::unique_ptr<CatalogueDownload> m_download;
 
-    std::unique_ptr<ProductService> service() { return std::make_unique<ProductService>(*m_api, *m_local, *m_network); }
+    std::unique_ptr<ProductService> service()
+    {
+        return std::make_unique<ProductService>(*m_api, *m_local, *m_network, *m_download);
+    }
 
 private slots:
     void initTestCase() { setLogToStderr(false); }
@@ -79,10 +88,18 @@ private slots:
         m_network = std::make_unique<NetworkChecker>(*m_check);
         m_local = std::make_unique<LocalProductService>(m_store->store());
         m_local->saveProducts({stored(1, QStringLiteral("Old"))});
+        m_settingsStore = std::make_unique<SettingsStore>(m_store->path() + QStringLiteral("/settings.ini"));
+        m_settings = std::make_unique<SettingsService>(*m_settingsStore);
+        m_download = std::make_unique<CatalogueDownload>(CatalogueDownloadDeps{
+            .api = *m_api, .products = *m_local, .settings = *m_settings,
+            .location = [] { return qint64(1); }, .pending = [] { return QHash<qint64, double>(); }});
     }
 
     void cleanup()
     {
+        m_download.reset();
+        m_settings.reset();
+        m_settingsStore.reset();
         m_local.reset();
         m_network.reset();
         m_check.reset();
@@ -102,13 +119,13 @@ private slots:
         QVERIFY(products->isLoading() && products->isFetching());
         QCOMPARE(changes.count(), 0); // deferred to after the current step
         const QList<Product> got = test::await(std::move(download)).toList();
-        QCOMPARE(ids(got), (QList<qint64>{71, 81}));
+        QCOMPARE(ids(got), (QList<qint64>{71, 72, 81}));
         QCOMPARE(got[0].currentStock, 4.0);
-        QVERIFY(m_server->requests().constLast().query.isEmpty());
-        QCOMPARE(ids(products->products()), (QList<qint64>{71, 81}));
-        QCOMPARE(ids(m_local->getProducts()), (QList<qint64>{71, 81}));
+        QCOMPARE(m_server->requests().constLast().query.toString(), QStringLiteral("per_page=1000&page=1"));
+        QCOMPARE(ids(products->products()), (QList<qint64>{71, 72, 81}));
+        QCOMPARE(ids(m_local->getProducts()), (QList<qint64>{71, 72, 81}));
         QCOMPARE(log.lines(), QStringList{QStringLiteral(
-                                   "[PRODUCT_ACCURACY] Sync Summary: 2 products processed. Sellable: 2, Out of Stock: 1")});
+                                   "[PRODUCT_ACCURACY] Sync Summary: 3 products processed. Sellable: 3, Out of Stock: 2")});
         QVERIFY(!products->isLoading() && !products->isFetching());
         QTRY_COMPARE(changes.count(), 2);
     }
@@ -141,7 +158,8 @@ private slots:
         QCOMPARE(ids(m_local->getProducts()), QList<qint64>{2});
     }
 
-    // A second call while a download runs yields the held list at once; a forced one runs.
+    // A second call while a download runs yields the held list at once; a forced one joins
+    // the download under way instead of starting another.
     void concurrentCalls()
     {
         m_server->onJson("GET", kProducts, 200, twoProducts());
@@ -153,7 +171,7 @@ private slots:
         auto forced = products->getProducts(true);
         test::await(std::move(first));
         test::await(std::move(forced));
-        QCOMPARE(m_server->count("GET", kProducts), 2);
+        QCOMPARE(m_server->count("GET", kProducts), 1);
     }
 
     void create()

@@ -518,7 +518,7 @@ private slots:
             QVERIFY2(store.isBoxOpen(name), qPrintable(name));
             QVERIFY(QFileInfo::exists(dir + u'/' + name + Box::dataExtension()));
         }
-        QCOMPARE(StoreSetup::boxNames().size(), 10);
+        QCOMPARE(StoreSetup::boxNames().size(), 11);
         QCOMPARE(&store.openBox(QStringLiteral("SALES_BOX")), &store.box(BoxNames::sales));
         QCOMPARE(StoreSetup::recordTypeOf(BoxNames::suspendedSales), std::optional<quint8>(RecordTypeId<Sale>::value));
         QVERIFY(!StoreSetup::recordTypeOf(BoxNames::referenceData));
@@ -541,7 +541,8 @@ private slots:
         store.box(BoxNames::expenses).putRecord(QStringLiteral("k"), Expense{});
         setup.clearAllBoxes();
         for (const QString &name : StoreSetup::boxNames()) {
-            const bool emptied = name == BoxNames::products || name == BoxNames::sales || name == BoxNames::customers;
+            const bool emptied = name == BoxNames::products || name == BoxNames::sales || name == BoxNames::customers
+                || name == BoxNames::cataloguePages;
             QCOMPARE(store.box(name).length(), emptied ? 0 : 1);
         }
     }

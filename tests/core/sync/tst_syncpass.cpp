@@ -254,7 +254,7 @@ private slots:
         LogCapture log;
         test::await(fx().sync->initialSync());
         const QStringList expected{QStringLiteral("Getting your business data..."),  QStringLiteral("Fetching locations and settings..."),
-                                   QStringLiteral("Loading brands and categories..."), QStringLiteral("Gething your products for offline sale..."),
+                                   QStringLiteral("Loading brands and categories..."), QStringLiteral("Getting your products for offline sale..."),
                                    QStringLiteral("Preparing payment accounts..."),  QStringLiteral("Fetching reference data..."),
                                    QStringLiteral("Finalizing setup...")};
         const QList<double> expectedValues{0.1, 0.3, 0.5, 0.7, 0.9, 0.95, 1.0};

@@ -70,7 +70,7 @@ private slots:
         const QStringList lines = r.out.trimmed().split(u'\n');
         QCOMPARE(lines, (QStringList{QStringLiteral("0.1 Getting your business data..."), QStringLiteral("0.3 Fetching locations and settings..."),
                                      QStringLiteral("0.5 Loading brands and categories..."),
-                                     QStringLiteral("0.7 Gething your products for offline sale..."),
+                                     QStringLiteral("0.7 Getting your products for offline sale..."),
                                      QStringLiteral("0.9 Preparing payment accounts..."), QStringLiteral("0.95 Fetching reference data..."),
                                      QStringLiteral("1.0 Finalizing setup..."), QStringLiteral("Initial sync completed successfully")}));
         QVERIFY(status()["products"].get<int>() > 0);

@@ -54,7 +54,7 @@ private slots:
     void showsTheProgressThenMovesOnAfterAPause()
     {
         auto vm = makeViewModel();
-        QCOMPARE(vm->message(), QStringLiteral("Gething your business data..."));
+        QCOMPARE(vm->message(), QStringLiteral("Getting your business data..."));
         QCOMPARE(vm->progress(), 0.1);
 
         QStringList messages;
@@ -68,11 +68,11 @@ private slots:
         vm->opened();
         QVERIFY(finished.wait(30000));
 
+        // The first step's text is shown from the start, so it does not change to it.
         QCOMPARE(messages, (QStringList{
-                               QStringLiteral("Getting your business data..."),
                                QStringLiteral("Fetching locations and settings..."),
                                QStringLiteral("Loading brands and categories..."),
-                               QStringLiteral("Gething your products for offline sale..."),
+                               QStringLiteral("Getting your products for offline sale..."),
                                QStringLiteral("Preparing payment accounts..."),
                                QStringLiteral("Fetching reference data..."),
                                QStringLiteral("Finalizing setup..."),
@@ -97,7 +97,7 @@ private slots:
         connect(vm.get(), &InitialSyncViewModel::errorMessageChanged, this, [&] { errors.append(vm->errorMessage()); });
         vm->tryAgain();
         QTRY_COMPARE(errors, (QStringList{QString(), QStringLiteral("Internet connection required for initial sync.")}));
-        QCOMPARE(vm->message(), QStringLiteral("Gething your business data..."));
+        QCOMPARE(vm->message(), QStringLiteral("Getting your business data..."));
 
         m_t->connectivity->setReachable(true);
         QVERIFY(m_t->syncIdle()); // the reconnection starts a background pass
@@ -118,7 +118,7 @@ private slots:
         vm->opened();
         QVERIFY(finished.wait(5000));
         QVERIFY(sync().isSyncing());
-        QCOMPARE(vm->message(), QStringLiteral("Gething your business data..."));
+        QCOMPARE(vm->message(), QStringLiteral("Getting your business data..."));
         QCOMPARE(vm->progress(), 0.1);
     }
 
