@@ -55,6 +55,28 @@ void Catalogue::forEach(const std::function<void(qsizetype, const Product &)> &f
         m_source->forEach(f);
 }
 
+void Catalogue::forEachGrouping(const std::function<void(qsizetype, const Grouping &)> &f) const
+{
+    if (m_source)
+        m_source->forEachGrouping(f);
+}
+
+void Catalogue::Source::forEachGrouping(const std::function<void(qsizetype, const Grouping &)> &f) const
+{
+    forEach([&f](qsizetype at, const Product &p) {
+        const QByteArray category = p.categoryName.value_or(QString()).toUtf8();
+        const QByteArray brand = p.brandName.value_or(QString()).toUtf8();
+        Grouping g;
+        g.categoryId = p.categoryId;
+        g.categoryName = std::string_view(category.constData(), size_t(category.size()));
+        g.hasCategoryName = p.categoryName.has_value();
+        g.brandId = p.brandId;
+        g.brandName = std::string_view(brand.constData(), size_t(brand.size()));
+        g.hasBrandName = p.brandName.has_value();
+        f(at, g);
+    });
+}
+
 std::optional<Product> Catalogue::findLineKey(qint64 lineKey) const
 {
     if (!m_source)

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 // The product catalogue as the screens and the cart see it: products in order, each decoded
@@ -21,6 +22,18 @@
 class Catalogue
 {
 public:
+    // A product's category and brand as stored: what the filter chips need. The names are
+    // UTF-8 bytes, valid for the call only.
+    struct Grouping
+    {
+        std::optional<qint64> categoryId;
+        std::string_view categoryName;
+        bool hasCategoryName = false;
+        std::optional<qint64> brandId;
+        std::string_view brandName;
+        bool hasBrandName = false;
+    };
+
     // Where a catalogue's products come from.
     class Source
     {
@@ -31,6 +44,8 @@ public:
         virtual std::optional<Product> at(qsizetype i) const = 0;
         // Every product in order, each decoded for the call only.
         virtual void forEach(const std::function<void(qsizetype, const Product &)> &f) const = 0;
+        // The grouping of every product in order; by default through forEach.
+        virtual void forEachGrouping(const std::function<void(qsizetype, const Grouping &)> &f) const;
         // The position of the first product with this line key.
         virtual std::optional<qsizetype> find(qint64 lineKey) const = 0;
         virtual quint64 revision() const = 0;
@@ -50,6 +65,7 @@ public:
     Product first() const { return at(0); }
     Product constFirst() const { return at(0); }
     void forEach(const std::function<void(qsizetype, const Product &)> &f) const;
+    void forEachGrouping(const std::function<void(qsizetype, const Grouping &)> &f) const;
     // The first product, in order, with this line key.
     std::optional<Product> findLineKey(qint64 lineKey) const;
     QList<Product> toList() const;

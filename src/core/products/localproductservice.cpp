@@ -6,9 +6,11 @@
 #include "store/box.h"
 #include "store/boxgeneration.h"
 #include "store/recordstore.h"
+#include "store/recordview.h"
 #include "store/storesetup.h"
 
 #include <QHash>
+#include <QtEndian>
 #include <QScopedValueRollback>
 #include <algorithm>
 #include <map>
@@ -21,6 +23,81 @@ void logStockError(const QString &text)
 
 const QString kNotFound = QStringLiteral("Product not found in local cache");
 constexpr qsizetype kIncrementalLimit = 256;
+
+// The category and brand fields of a stored product, read straight from its bytes: the chips
+// walk every product, and building a view of each record cost more than the rest together.
+// Only plain values are stepped over; anything else (or bytes that end early) answers false
+// and the caller reads the record the general way.
+bool readGrouping(const char *data, qsizetype size, Catalogue::Grouping &g)
+{
+    const char *p = data;
+    const char *const end = data + size;
+    auto u32 = [&](quint32 &out) {
+        if (end - p < 4)
+            return false;
+        out = qFromLittleEndian<quint32>(p);
+        p += 4;
+        return true;
+    };
+    auto skipFlat = [&](quint8 tag) {
+        switch (tag) {
+        case BoxTag::Null:
+            return true;
+        case BoxTag::Int:
+        case BoxTag::Real:
+            p += 8;
+            return p <= end;
+        case BoxTag::Bool:
+            p += 1;
+            return p <= end;
+        case BoxTag::Text: {
+            quint32 n = 0;
+            if (!u32(n) || end - p < qint64(n))
+                return false;
+            p += n;
+            return true;
+        }
+        default:
+            return false;
+        }
+    };
+    if (size < 2 || quint8(*p++) != BoxTag::RecordBase + RecordTypeId<Product>::value)
+        return false;
+    const quint8 count = quint8(*p++);
+    for (quint8 i = 0; i < count; ++i) {
+        if (end - p < 2)
+            return false;
+        const quint8 no = quint8(*p++);
+        const quint8 tag = quint8(*p++);
+        if ((no == 11 || no == 13) && tag == BoxTag::Int) {
+            if (end - p < 8)
+                return false;
+            const double d = qFromLittleEndian<double>(p);
+            (no == 11 ? g.categoryId : g.brandId) = d >= -9.2233720368547758e18 && d < 9.2233720368547758e18 ? qint64(d) : 0;
+            p += 8;
+        } else if ((no == 12 || no == 14) && tag == BoxTag::Text) {
+            quint32 n = 0;
+            if (!u32(n) || end - p < qint64(n))
+                return false;
+            (no == 12 ? g.categoryName : g.brandName) = std::string_view(p, n);
+            (no == 12 ? g.hasCategoryName : g.hasBrandName) = true;
+            p += n;
+            if (no == 14)
+                return true; // fields are written in order: nothing after is wanted
+        } else if (tag == BoxTag::Map) {
+            quint32 n = 0;
+            if (!u32(n))
+                return false;
+            for (quint64 k = 0; k < 2ull * n; ++k) {
+                if (p >= end || !skipFlat(quint8(*p++)))
+                    return false;
+            }
+        } else if (!skipFlat(tag)) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // Where `key` is or would go in a list sorted by box key.
 template <class Entries>
@@ -73,6 +150,38 @@ public:
             if (const std::optional<Product> p = at(i))
                 f(i, *p);
         }
+    }
+
+    void forEachGrouping(const std::function<void(qsizetype, const Catalogue::Grouping &)> &f) const override
+    {
+        if (!current || !box) {
+            Catalogue::Source::forEachGrouping(f);
+            return;
+        }
+        // Four fields of each stored record read in place: no product is built.
+        const RecordRegistry *registry = box->registry();
+        qsizetype i = 0;
+        box->forEachEncoded([&](const BoxKey &, const char *data, qsizetype size) {
+            Catalogue::Grouping g;
+            if (readGrouping(data, size, g)) {
+                f(i++, g);
+                return;
+            }
+            g = Catalogue::Grouping();
+            if (const std::optional<RecordView> view = RecordView::of(data, size, registry, RecordTypeId<Product>::value, 14)) {
+                g.categoryId = view->wholeNumber(11);
+                if (const auto name = view->textBytes(12)) {
+                    g.categoryName = std::string_view(name->first, size_t(name->second));
+                    g.hasCategoryName = true;
+                }
+                g.brandId = view->wholeNumber(13);
+                if (const auto name = view->textBytes(14)) {
+                    g.brandName = std::string_view(name->first, size_t(name->second));
+                    g.hasBrandName = true;
+                }
+            }
+            f(i++, g);
+        });
     }
 
     std::optional<qsizetype> find(qint64 lineKey) const override

@@ -165,19 +165,33 @@ bool CatalogueChips::carries(const Product &p) const
 
 void CatalogueChips::Collector::see(qsizetype at, const Product &p)
 {
+    Catalogue::Grouping g;
+    const QByteArray category = p.categoryName.value_or(QString()).toUtf8();
+    const QByteArray brand = p.brandName.value_or(QString()).toUtf8();
+    g.categoryId = p.categoryId;
+    g.categoryName = std::string_view(category.constData(), size_t(category.size()));
+    g.hasCategoryName = p.categoryName.has_value();
+    g.brandId = p.brandId;
+    g.brandName = std::string_view(brand.constData(), size_t(brand.size()));
+    g.hasBrandName = p.brandName.has_value();
+    see(at, g);
+}
+
+void CatalogueChips::Collector::see(qsizetype at, const Catalogue::Grouping &g)
+{
     // Each id keeps the place where it is first met and the name of the last product carrying
     // it (a rename).
-    auto note = [at](QHash<qint64, Seen> &seen, qint64 id, const QString &name) {
+    auto note = [at](QHash<qint64, Seen> &seen, qint64 id, std::string_view name) {
         const auto found = seen.find(id);
         if (found == seen.end())
-            seen.insert(id, Seen{at, name});
-        else if (found->name != name)
-            found->name = name;
+            seen.insert(id, Seen{at, QByteArray(name.data(), qsizetype(name.size()))});
+        else if (std::string_view(found->name.constData(), size_t(found->name.size())) != name)
+            found->name = QByteArray(name.data(), qsizetype(name.size()));
     };
-    if (p.categoryId && p.categoryName)
-        note(m_categories, *p.categoryId, *p.categoryName);
-    if (p.brandId && p.brandName)
-        note(m_brands, *p.brandId, *p.brandName);
+    if (g.categoryId && g.hasCategoryName)
+        note(m_categories, *g.categoryId, g.categoryName);
+    if (g.brandId && g.hasBrandName)
+        note(m_brands, *g.brandId, g.brandName);
 }
 
 CatalogueChips CatalogueChips::Collector::chips() const
@@ -186,7 +200,7 @@ CatalogueChips CatalogueChips::Collector::chips() const
         std::vector<std::pair<qsizetype, Chip>> placed;
         placed.reserve(seen.size());
         for (auto it = seen.cbegin(); it != seen.cend(); ++it)
-            placed.push_back({it->first, Chip{it.key(), it->name}});
+            placed.push_back({it->first, Chip{it.key(), QString::fromUtf8(it->name)}});
         std::sort(placed.begin(), placed.end(),
                   [](const auto &a, const auto &b) { return a.first < b.first; });
         QList<Chip> chips;
@@ -204,6 +218,6 @@ CatalogueChips CatalogueChips::Collector::chips() const
 CatalogueChips CatalogueChips::collect(const Catalogue &products)
 {
     Collector collector;
-    products.forEach([&collector](qsizetype at, const Product &p) { collector.see(at, p); });
+    products.forEachGrouping([&collector](qsizetype at, const Catalogue::Grouping &g) { collector.see(at, g); });
     return collector.chips();
 }

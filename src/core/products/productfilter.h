@@ -93,13 +93,14 @@ struct CatalogueChips
     {
     public:
         void see(qsizetype at, const Product &product);
+        void see(qsizetype at, const Catalogue::Grouping &grouping);
         CatalogueChips chips() const;
 
     private:
         struct Seen
         {
             qsizetype first = 0;
-            QString name;
+            QByteArray name; // UTF-8: most products repeat a name already seen
         };
         QHash<qint64, Seen> m_categories;
         QHash<qint64, Seen> m_brands;

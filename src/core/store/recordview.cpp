@@ -8,7 +8,8 @@ RecordView::RecordView(const char *data, const char *end, const RecordRegistry *
     m_offset.fill(-1);
 }
 
-std::optional<RecordView> RecordView::of(const char *data, qsizetype size, const RecordRegistry *registry, quint8 typeId)
+std::optional<RecordView> RecordView::of(const char *data, qsizetype size, const RecordRegistry *registry, quint8 typeId,
+                                         quint8 lastField)
 {
     if (size < 2 || quint8(data[0]) != BoxTag::RecordBase + typeId)
         return std::nullopt;
@@ -21,6 +22,8 @@ std::optional<RecordView> RecordView::of(const char *data, qsizetype size, const
             // A later value for the same number replaces the earlier, as when records are read.
             if (no < kMaxFields)
                 view.m_offset[no] = qint32(r.position() - data);
+            if (no == lastField)
+                break;
             r.skipValue();
         }
     } catch (const AppError &) {

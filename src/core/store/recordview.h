@@ -20,7 +20,10 @@ public:
 
     // The record at `data` (its tag byte first), or none when the bytes hold no record of
     // `typeId` or cannot be walked.
-    static std::optional<RecordView> of(const char *data, qsizetype size, const RecordRegistry *registry, quint8 typeId);
+    // With `lastField`, the walk ends at that field: for records written in field order whose
+    // later fields are not wanted.
+    static std::optional<RecordView> of(const char *data, qsizetype size, const RecordRegistry *registry, quint8 typeId,
+                                        quint8 lastField = kMaxFields);
 
     std::optional<qint64> wholeNumber(quint8 no) const;
     std::optional<double> real(quint8 no) const;
