@@ -1,3 +1,4 @@
+// Runs the sync pass (below) and the catalogue download at a large shop (bench_catalogue.cpp).
 // bench_sync: one full sync pass (500 unsynced sales, then 10,000 products of which 2,000 are
 // variable, payment accounts and the four reference lists) against the back-office simulator
 // on loopback, measured against the same requests made by a plain client (the baseline) in
@@ -5,6 +6,8 @@
 // JSON client must, but maps and stores nothing: the difference is the terminal's own work.
 // A second baseline reads the answers without decoding them. Each run starts from a freshly
 // reset simulator, so all meet the same server work. Prints "RESULT <name> <value> <unit>".
+#include "bench/sync/cataloguebench.h"
+
 #include "auth/authservice.h"
 #include "auth/authtokenholder.h"
 #include "auth/localdatapurge.h"
@@ -351,9 +354,15 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     int code = 1;
     // Kept in a variable: a coroutine lambda must outlive its frame.
+    // "pass" or "catalogue" runs that part alone; both run by default.
+    const QStringList parts = app.arguments().mid(1);
     auto main = [&]() -> QCoro::Task<void> {
         try {
-            code = co_await run();
+            code = 0;
+            if (parts.isEmpty() || parts.contains(QStringLiteral("pass")))
+                code = co_await run();
+            if (code == 0 && (parts.isEmpty() || parts.contains(QStringLiteral("catalogue"))))
+                code = co_await runCatalogueBench();
         } catch (const std::exception &e) {
             std::fprintf(stderr, "bench_sync: %s\n", qPrintable(errorText(e)));
             code = 1;

@@ -291,7 +291,10 @@ QCoro::Task<CatalogueDownload::Result> CatalogueDownload::download()
     if (pass.generation->count() == 0 && productsBox.length() > 0) {
         // The business may really have emptied its catalogue, or the server may be broken:
         // the cashier decides; until then the terminal sells what it holds.
-        m_emptyOffered = true;
+        if (!m_emptyOffered) {
+            m_emptyOffered = true;
+            emit offerChanged();
+        }
         result.outcome = Outcome::Held;
         result.count = productsBox.length();
         co_return result;
@@ -305,7 +308,8 @@ QCoro::Task<CatalogueDownload::Result> CatalogueDownload::download()
         throw AppError(written.failure);
     const qint64 count = written.generation->count();
     m_deps.products.swapIn(std::move(*written.generation));
-    m_emptyOffered = false;
+    if (std::exchange(m_emptyOffered, false))
+        emit offerChanged();
 
     table.productCount = count;
     table.sellable = pass.sellable;
@@ -347,6 +351,7 @@ void CatalogueDownload::confirmEmptyCatalogue()
     CataloguePages::clear(m_deps.products.store().box(BoxNames::cataloguePages));
     m_emptyOffered = false;
     blog(QStringLiteral("SyncService: The empty product list was accepted; the catalogue is empty now."));
+    emit offerChanged();
     emit changed();
 }
 
@@ -356,5 +361,6 @@ void CatalogueDownload::keepHeldCatalogue()
         return;
     m_emptyOffered = false;
     blog(QStringLiteral("SyncService: The empty product list was refused; the stored catalogue is kept."));
+    emit offerChanged();
     emit changed();
 }

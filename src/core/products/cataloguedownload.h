@@ -73,6 +73,8 @@ public:
 signals:
     void finished();
     void changed();
+    // emptyCatalogueOffered() changed.
+    void offerChanged();
 
 private:
     struct Pass;

@@ -21,6 +21,27 @@ ProductService::ProductService(ApiClient &api, LocalProductService &local, Netwo
 {
     m_products = m_local.getProducts();
     connect(&m_local, &LocalProductService::catalogueReplaced, this, &ProductService::onCatalogueReplaced);
+    connect(&m_download, &CatalogueDownload::offerChanged, this, &ProductService::notifyDeferred);
+}
+
+bool ProductService::emptyCatalogueOffered() const
+{
+    return m_download.emptyCatalogueOffered();
+}
+
+qint64 ProductService::heldProductCount() const
+{
+    return m_download.heldProductCount();
+}
+
+void ProductService::confirmEmptyCatalogue()
+{
+    m_download.confirmEmptyCatalogue();
+}
+
+void ProductService::keepHeldCatalogue()
+{
+    m_download.keepHeldCatalogue();
 }
 
 void ProductService::onCatalogueReplaced()

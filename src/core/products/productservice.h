@@ -36,6 +36,12 @@ public:
     // successful status; other failures are logged and raised.
     QCoro::Task<std::optional<Product>> createProduct(QString name, QString sku, double price);
 
+    // The server sent an empty catalogue while products are held: the cashier decides.
+    bool emptyCatalogueOffered() const;
+    qint64 heldProductCount() const;
+    void confirmEmptyCatalogue();
+    void keepHeldCatalogue();
+
 signals:
     void changed();
 

@@ -21,6 +21,31 @@ Item {
         anchors.margins: 16
         spacing: 12
 
+        // The server offered an empty catalogue: the terminal sells what it holds until the
+        // cashier says otherwise.
+        AlertBox {
+            objectName: "emptyCatalogueQuestion"
+            Layout.fillWidth: true
+            visible: root.vm.emptyCatalogueOffered
+            title: "Empty product list"
+            text: root.vm.emptyCatalogueText
+            tone: AppTheme.warning
+            iconName: "info"
+            RowLayout {
+                spacing: 8
+                FilledButton {
+                    objectName: "keepCatalogueButton"
+                    text: "Keep products"
+                    onClicked: root.vm.keepCatalogue()
+                }
+                OutlinedButton {
+                    objectName: "emptyCatalogueButton"
+                    text: "Empty catalogue"
+                    onClicked: root.vm.emptyCatalogue()
+                }
+            }
+        }
+
         // Filters: hidden while there are no products.
         ColumnLayout {
             objectName: "catalogueFilters"

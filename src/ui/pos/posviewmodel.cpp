@@ -175,6 +175,32 @@ void PosViewModel::addToCart(int row)
     });
 }
 
+bool PosViewModel::emptyCatalogueOffered() const
+{
+    return services() && app().products()->emptyCatalogueOffered();
+}
+
+QString PosViewModel::emptyCatalogueText() const
+{
+    if (!emptyCatalogueOffered())
+        return {};
+    return QStringLiteral("The server sent an empty product list. Keep selling the %1 products held on this terminal, "
+                          "or empty the catalogue?")
+        .arg(app().products()->heldProductCount());
+}
+
+void PosViewModel::keepCatalogue()
+{
+    if (services())
+        app().products()->keepHeldCatalogue();
+}
+
+void PosViewModel::emptyCatalogue()
+{
+    if (services())
+        app().products()->confirmEmptyCatalogue();
+}
+
 void PosViewModel::refresh()
 {
     if (!services())

@@ -29,6 +29,9 @@ class PosViewModel : public ScreenViewModel
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY catalogueChanged)
     Q_PROPERTY(bool noResults READ noResults NOTIFY resultsChanged)
     Q_PROPERTY(QString noResultsText READ noResultsText NOTIFY searchChanged)
+    // The server sent an empty catalogue while products are held: the question shown.
+    Q_PROPERTY(bool emptyCatalogueOffered READ emptyCatalogueOffered NOTIFY catalogueChanged)
+    Q_PROPERTY(QString emptyCatalogueText READ emptyCatalogueText NOTIFY catalogueChanged)
 
 public:
     explicit PosViewModel(QObject *parent = nullptr);
@@ -47,6 +50,8 @@ public:
     bool isLoading() const;
     bool noResults() const { return hasProducts() && m_model.rowCount() == 0; }
     QString noResultsText() const;
+    bool emptyCatalogueOffered() const;
+    QString emptyCatalogueText() const;
 
     // The screen was pushed; logs it.
     Q_INVOKABLE void opened();
@@ -59,6 +64,9 @@ public:
     Q_INVOKABLE void addToCart(int row);
     // The empty catalogue's "Refresh".
     Q_INVOKABLE void refresh();
+    // The answers to the empty catalogue the server offered.
+    Q_INVOKABLE void keepCatalogue();
+    Q_INVOKABLE void emptyCatalogue();
 
     // Exposed for tests.
     const ProductFilter::Query &query() const { return m_query; }
