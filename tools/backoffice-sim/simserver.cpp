@@ -193,7 +193,7 @@ void SimServer::applyValidators(const SimRequest &request, SimResponse &response
     // line), so their answers carry the ETag only.
     std::optional<qint64> modified;
     if (!request.path.startsWith(QLatin1String("/connector/api/sell"))) {
-        modified = m_context.lastModified.at({m_context.shop.version(), m_context.config.defaultPerPage});
+        modified = m_context.lastModified.at({m_context.shop.version(), m_context.config.toJson().dump()});
         m_context.lastModified.served();
         response.extraHeaders.append(qMakePair(QByteArray("Last-Modified"), Validators::httpDate(*modified)));
     }
@@ -209,6 +209,8 @@ void SimServer::applyValidators(const SimRequest &request, SimResponse &response
         response.body.clear();
         response.gzipBody.clear();
         response.contentType.clear();
+        if (m_context.config.gzip)
+            response.extraHeaders.append(qMakePair(QByteArray("Vary"), QByteArray("Accept-Encoding")));
     }
 }
 

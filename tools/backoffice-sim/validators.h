@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace sim {
@@ -31,7 +32,7 @@ std::optional<qint64> parseHttpDate(const QByteArray &text);
 class LastModifiedClock
 {
 public:
-    using Key = std::pair<quint64, int>; // shop version, default page size
+    using Key = std::pair<quint64, std::string>; // shop version, settings (paging, shapes)
 
     // The time for the data of that key; a new key means the data changed.
     qint64 at(const Key &key);
@@ -40,7 +41,7 @@ public:
     void reset() { *this = LastModifiedClock(); }
 
 private:
-    Key m_key{0, -1};
+    Key m_key{0, {}};
     qint64 m_seconds = 0;
     bool m_served = false;
 };

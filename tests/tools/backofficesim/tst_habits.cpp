@@ -190,6 +190,18 @@ private slots:
         QCOMPARE(get(m_sim->baseUrl(), path, token, conditions(changed)).status, 304);
     }
 
+    void settingChangeMovesLastModified()
+    {
+        // The same address answers differently once lists come in pages: not a 304.
+        const QString token = login(BackOfficeSim::admin());
+        const QString path = QStringLiteral("/connector/api/product");
+        const Answer whole = get(m_sim->baseUrl(), path, token);
+        m_sim->setConfig(Json{{"default_per_page", 10}});
+        const Answer paged = get(m_sim->baseUrl(), path, token, {{"If-Modified-Since", whole.header("Last-Modified")}});
+        QCOMPARE(paged.status, 200);
+        QCOMPARE(paged.json["data"].size(), 10u);
+    }
+
     void validatorsOnEveryList_data()
     {
         QTest::addColumn<QString>("path");
