@@ -190,6 +190,56 @@ private slots:
         QCOMPARE(get(m_sim->baseUrl(), path, token, conditions(changed)).status, 304);
     }
 
+    void validatorsFollowTheCatalogue_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("sale") << "sale";
+        QTest::newRow("return") << "return";
+        QTest::newRow("delete") << "delete";
+        QTest::newRow("product created") << "create";
+        QTest::newRow("stock set") << "stock";
+        QTest::newRow("product patched") << "patch";
+    }
+
+    void validatorsFollowTheCatalogue()
+    {
+        QFETCH(QString, change);
+        const QString token = login(BackOfficeSim::admin());
+        const Json product = stockedProduct(*m_sim, token, "single");
+        const qint64 pid = product["id"].get<qint64>();
+        Json tx;
+        if (change == u"return" || change == u"delete")
+            tx = sell(token, saleFor(product, QStringLiteral("validators-change"), 2)).json["data"][0];
+        // A new product lands on page 7, empty until then.
+        const QString path = QStringLiteral("/connector/api/product?per_page=50&page=%1").arg(change == u"create" ? 7 : 1);
+        const Answer before = get(m_sim->baseUrl(), path, token);
+
+        if (change == u"sale") {
+            sell(token, saleFor(product, QStringLiteral("validators-change"), 1));
+        } else if (change == u"return") {
+            QCOMPARE(call(m_sim->baseUrl(), "POST", QStringLiteral("/connector/api/sell-return"),
+                          Json{{"transaction_id", tx["id"]},
+                               {"products", Json::array({Json{{"sell_line_id", tx["sell_lines"][0]["id"]},
+                                                              {"quantity", 1}, {"unit_price_inc_tax", 1.0}}})}},
+                          token).status, 200);
+        } else if (change == u"delete") {
+            QCOMPARE(call(m_sim->baseUrl(), "DELETE", QStringLiteral("/connector/api/sell/%1").arg(tx["id"].get<qint64>()),
+                          {}, token).status, 200);
+        } else if (change == u"create") {
+            QCOMPARE(call(m_sim->baseUrl(), "POST", QStringLiteral("/connector/api/product"),
+                          Json{{"name", "Gift Wrap"}, {"sell_price_inc_tax", 250.0}}, token).status, 201);
+        } else if (change == u"stock") {
+            m_sim->setStock(pid, std::nullopt, 99);
+        } else {
+            m_sim->patchProduct(pid, Json{{"name", "Renamed"}});
+        }
+        const Answer after = get(m_sim->baseUrl(), path, token, {{"If-None-Match", before.header("ETag")}});
+        QCOMPARE(after.status, 200);
+        QVERIFY(after.header("ETag") != before.header("ETag"));
+        const Answer later = get(m_sim->baseUrl(), path, token, {{"If-Modified-Since", before.header("Last-Modified")}});
+        QCOMPARE(later.status, 200);
+    }
+
     void settingChangeMovesLastModified()
     {
         // The same address answers differently once lists come in pages: not a 304.
