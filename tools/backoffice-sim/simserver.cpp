@@ -29,8 +29,8 @@ QByteArray reasonPhrase(int status)
     case 301: return "Moved Permanently";
     case 302: return "Found";
     case 303: return "See Other";
-    case 307: return "Temporary Redirect";
     case 304: return "Not Modified";
+    case 307: return "Temporary Redirect";
     case 308: return "Permanent Redirect";
     case 400: return "Bad Request";
     case 401: return "Unauthorized";
@@ -192,7 +192,9 @@ void SimServer::applyValidators(const SimRequest &request, SimResponse &response
     // Recorded sales change without the shop changing (a resend, a return of an untracked
     // line), so their answers carry the ETag only.
     std::optional<qint64> modified;
-    if (!request.path.startsWith(QLatin1String("/connector/api/sell"))) {
+    const bool sales = request.path == u"/connector/api/sell"
+        || request.path.startsWith(QLatin1String("/connector/api/sell/"));
+    if (!sales) {
         modified = m_context.lastModified.at({m_context.shop.version(), m_context.config.toJson().dump()});
         m_context.lastModified.served();
         response.extraHeaders.append(qMakePair(QByteArray("Last-Modified"), Validators::httpDate(*modified)));

@@ -255,21 +255,25 @@ private slots:
     void validatorsOnEveryList_data()
     {
         QTest::addColumn<QString>("path");
-        QTest::newRow("product page") << "/connector/api/product?per_page=10&page=2";
-        QTest::newRow("customers") << "/connector/api/contactapi?type=customer";
-        QTest::newRow("taxes") << "/connector/api/tax";
-        QTest::newRow("locations") << "/connector/api/business-location";
-        QTest::newRow("sales") << "/connector/api/sell";
+        QTest::addColumn<bool>("lastModified");
+        QTest::newRow("product page") << "/connector/api/product?per_page=10&page=2" << true;
+        QTest::newRow("customers") << "/connector/api/contactapi?type=customer" << true;
+        QTest::newRow("taxes") << "/connector/api/tax" << true;
+        QTest::newRow("price groups") << "/connector/api/selling-price-group" << true;
+        QTest::newRow("locations") << "/connector/api/business-location" << true;
+        QTest::newRow("sales") << "/connector/api/sell" << false; // recorded sales: ETag only
     }
 
     void validatorsOnEveryList()
     {
         QFETCH(QString, path);
+        QFETCH(bool, lastModified);
         const QString token = login(BackOfficeSim::admin());
         const Answer first = get(m_sim->baseUrl(), path, token);
         QCOMPARE(first.status, 200);
         const QByteArray etag = first.header("ETag");
         QVERIFY(!etag.isEmpty());
+        QCOMPARE(!first.header("Last-Modified").isEmpty(), lastModified);
         QCOMPARE(get(m_sim->baseUrl(), path, token, {{"If-None-Match", etag}}).status, 304);
 
         // Switched off: no validators, conditions ignored.
