@@ -130,6 +130,8 @@ void BackOfficeSim::start()
         args << QStringLiteral("--data") << m_options.dataFile;
     if (m_options.tokenTtl)
         args << QStringLiteral("--token-ttl") << QString::number(*m_options.tokenTtl);
+    if (m_options.defaultPerPage)
+        args << QStringLiteral("--default-per-page") << QString::number(*m_options.defaultPerPage);
     if (!m_options.tlsCertificate.isEmpty())
         args << QStringLiteral("--tls-cert") << m_options.tlsCertificate
              << QStringLiteral("--tls-key") << m_options.tlsKey;
@@ -296,6 +298,19 @@ void BackOfficeSim::setStock(qint64 productId, std::optional<qint64> variationId
         body["variation_id"] = *variationId;
     checkedCall("POST", QStringLiteral("/__admin/stock"), body);
 }
+
+double BackOfficeSim::stockAt(qint64 variationId, qint64 locationId)
+{
+    const Json answer = checkedCall("GET", QStringLiteral("/__admin/stock?variation_id=%1").arg(variationId));
+    for (const Json &l : answer["variations"][0]["locations"])
+        if (l["location_id"] == locationId)
+            return l["qty_available"].get<double>();
+    return 0;
+}
+
+BackOfficeSim::Json BackOfficeSim::counters() { return checkedCall("GET", QStringLiteral("/__admin/counters")); }
+
+void BackOfficeSim::resetCounters() { checkedCall("POST", QStringLiteral("/__admin/counters/reset")); }
 
 void BackOfficeSim::patchProduct(qint64 productId, const Json &changes)
 {

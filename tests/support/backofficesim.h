@@ -34,6 +34,8 @@ public:
         QStringList extraArguments;   // passed through, e.g. {"--products", "10000"}
         QString dataFile;             // --data FILE instead of the demo shop
         std::optional<int> tokenTtl;  // --token-ttl SECONDS (default 3600)
+        // --default-per-page N: lists asked without per_page come in pages of N (default 0: all).
+        std::optional<int> defaultPerPage;
         QString tlsCertificate;       // with tlsKey: serve HTTPS (see SimCertificates)
         QString tlsKey;
         QList<QSslCertificate> caCertificates; // trusted by the admin calls over HTTPS
@@ -103,11 +105,17 @@ public:
     void setBusiness(const Json &changes); // merged into the business object
     void setStock(qint64 productId, std::optional<qint64> variationId, double qty,
                   qint64 locationId = 1);
+    // The variation's stock at a location as the server counts it now (0 without a row there).
+    double stockAt(qint64 variationId, qint64 locationId = 1);
     void patchProduct(qint64 productId, const Json &changes); // merged into the product JSON
     void setConfig(const Json &changes); // token_ttl, business_shape, sell_lookup, ...
     void expireTokens();                 // every issued access token expires now
     void loadShop(const Json &shop);     // replace the whole shop (the --data format)
     void reset();                        // back to the start: shop, records, tokens, faults
+    // Traffic since the last reset: {"bytes_sent", "body_bytes_sent", "requests": {"GET /path": n},
+    // "bytes_by_path"}; bytes as written to the connection (after compression).
+    Json counters();
+    void resetCounters();
 
     // Any admin call; `ok` tells whether the simulator accepted it (2xx). Only a missing answer
     // counts as a failure here.

@@ -51,6 +51,27 @@ SimResponse setStock(const SimRequest &r, SimContext &c)
                                   {"qty_available", money4(*qty)}});
 }
 
+// Current stock: ?variation_id=N, or ?product_id=N for each of its variations.
+SimResponse readStock(const SimRequest &r, SimContext &c)
+{
+    const QString variation = r.query.queryItemValue(QStringLiteral("variation_id"));
+    const QString product = r.query.queryItemValue(QStringLiteral("product_id"));
+    QList<qint64> ids;
+    if (!variation.isEmpty())
+        ids.append(variation.toLongLong());
+    else if (!product.isEmpty())
+        ids = c.shop.variationIds(product.toLongLong());
+    else
+        return bad("give \"variation_id\" or \"product_id\" in the query");
+    Json out = Json::array();
+    for (const qint64 id : ids)
+        if (Json one = c.shop.stockOf(id); !one.is_null())
+            out.push_back(std::move(one));
+    if (out.empty())
+        return SimResponse::message(404, "unknown variation or product");
+    return SimResponse::json(Json{{"variations", out}});
+}
+
 SimResponse patchProduct(const SimRequest &r, SimContext &c, qint64 id)
 {
     Json *product = c.shop.product(id);
@@ -122,6 +143,16 @@ void AdminRoutes::install(Router &router, SimContext &c)
     router.add(post, QStringLiteral("/__admin/stock"), guarded([&c](const SimRequest &r, const QStringList &) {
                    return setStock(r, c);
                }));
+    router.add(get, QStringLiteral("/__admin/stock"), guarded([&c](const SimRequest &r, const QStringList &) {
+                   return readStock(r, c);
+               }));
+    router.add(get, QStringLiteral("/__admin/counters"), [&c](const SimRequest &, const QStringList &) {
+        return SimResponse::json(c.traffic.toJson());
+    });
+    router.add(post, QStringLiteral("/__admin/counters/reset"), [&c](const SimRequest &, const QStringList &) {
+        c.traffic.reset();
+        return SimResponse::json(c.traffic.toJson());
+    });
     router.add(post, QStringLiteral("/__admin/products"), guarded([&c](const SimRequest &r, const QStringList &) {
                    return addProduct(r, c);
                }));

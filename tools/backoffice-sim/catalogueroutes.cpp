@@ -1,5 +1,6 @@
 #include "catalogueroutes.h"
 
+#include "gzipcodec.h"
 #include "paging.h"
 
 namespace sim {
@@ -17,10 +18,19 @@ SimResponse productList(const SimRequest &r, SimContext &c)
 {
     const QString key = QStringLiteral("product|") + r.baseUrl + QLatin1Char('|')
         + Paging::shapeKey(r, c.config.defaultPerPage);
-    QByteArray body = c.cache.get(key, c.shop.version(), [&] {
+    ResponseCache::Entry &entry = c.cache.get(key, c.shop.version(), [&] {
         return SimContext::render(r, Paging::wrap(c.shop.products, r, c.config.defaultPerPage)).body;
     });
-    return SimResponse::rawJson(std::move(body));
+    // Digest and compression of a large list are kept with it, made once per shop version.
+    if (c.config.validators && entry.etag.isEmpty())
+        entry.etag = Validators::etagOf(entry.body);
+    if (c.config.gzip && Gzip::accepted(r) && entry.gzip.isEmpty()
+        && entry.body.size() >= Gzip::minimumSize)
+        entry.gzip = Gzip::compress(entry.body);
+    SimResponse answer = SimResponse::rawJson(entry.body);
+    answer.etag = entry.etag;
+    answer.gzipBody = entry.gzip;
+    return answer;
 }
 
 SimResponse productCreate(const SimRequest &r, SimContext &c)

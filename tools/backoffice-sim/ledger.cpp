@@ -1,6 +1,7 @@
 #include "ledger.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace sim {
 
@@ -24,6 +25,15 @@ RecordedSale *Ledger::saleById(qint64 id)
         if (s.id == id)
             return &s;
     return nullptr;
+}
+
+bool Ledger::removeSale(qint64 id)
+{
+    const auto it = std::find_if(sales.begin(), sales.end(), [id](const RecordedSale &s) { return s.id == id; });
+    if (it == sales.end())
+        return false;
+    sales.erase(it);
+    return true;
 }
 
 int Ledger::noteSaleReceived(const std::string &offlineId)
@@ -71,6 +81,7 @@ Json Ledger::toJson() const
         counts[ss(k)] = m_requestCounts.value(k);
     return Json{{"sales", saleList},
                 {"sale_receipts", receipts},
+                {"deleted_sales", deletedSales},
                 {"returns", returns},
                 {"registers", registers},
                 {"expenses", expenses},

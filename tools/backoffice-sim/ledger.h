@@ -3,6 +3,7 @@
 #include "jsonutil.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <vector>
 
@@ -18,6 +19,9 @@ struct RecordedSale
     int receiveCount = 1;
     Json received;    // the sale object as last sent
     Json transaction; // the server's own form, with "sell_lines" and "payment_lines"
+    // Sell lines whose quantity came off the stock, so a return or a delete gives back only
+    // what was taken.
+    QSet<qint64> stockLines;
 };
 
 // What terminals sent and the server recorded, with the id series the server hands out.
@@ -25,6 +29,7 @@ class Ledger
 {
 public:
     std::vector<RecordedSale> sales;
+    Json deletedSales = Json::array(); // removed through DELETE /connector/api/sell/{id}
     Json returns = Json::array();
     Json registers = Json::array();
     Json expenses = Json::array();
@@ -33,6 +38,7 @@ public:
 
     RecordedSale *saleByOfflineId(const std::string &offlineId);
     RecordedSale *saleById(qint64 id);
+    bool removeSale(qint64 id);
     // Counts one arrival of a sale with that offline id, accepted or not; returns the new count.
     int noteSaleReceived(const std::string &offlineId);
     int receiveCount(const std::string &offlineId) const;

@@ -123,6 +123,12 @@ int main(int argc, char *argv[])
             settings["business_shape"] = ss(o.businessShape);
         if (!o.sellLookup.isEmpty())
             settings["sell_lookup"] = ss(o.sellLookup);
+        if (o.validators)
+            settings["validators"] = *o.validators;
+        if (o.gzip)
+            settings["gzip"] = *o.gzip;
+        if (o.stockFollowsSales)
+            settings["stock_follows_sales"] = *o.stockFollowsSales;
         context.config.apply(settings);
     } catch (const std::exception &e) {
         return fail(QString::fromUtf8(e.what()));

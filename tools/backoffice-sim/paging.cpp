@@ -47,8 +47,15 @@ Json Paging::wrap(const Json &items, const SimRequest &request, int defaultPerPa
     Json data = Json::array();
     for (qint64 i = from; i < std::min(total, from + c.perPage); ++i)
         data.push_back(items[static_cast<size_t>(i)]);
-    const std::string path = "{base_url}" + ss(request.path) + "?per_page="
-        + std::to_string(c.perPage) + "&page=";
+    // Links keep the request's other parameters (a filter such as type=customer).
+    QUrlQuery kept;
+    for (const auto &[name, value] : request.query.queryItems(QUrl::FullyEncoded))
+        if (name != u"per_page" && name != u"page")
+            kept.addQueryItem(name, value);
+    std::string path = "{base_url}" + ss(request.path) + "?";
+    if (!kept.isEmpty())
+        path += ss(kept.query(QUrl::FullyEncoded)) + "&";
+    path += "per_page=" + std::to_string(c.perPage) + "&page=";
     auto link = [&](qint64 page) {
         return page < 1 || page > lastPage ? Json() : Json(path + std::to_string(page));
     };

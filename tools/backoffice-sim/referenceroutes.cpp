@@ -35,9 +35,9 @@ SimResponse users(const SimRequest &r, const SimContext &c)
 SimResponse picture(const SimRequest &r, SimContext &c, const QString &folder, const QString &name)
 {
     if (!c.shop.hasImage(folder, name))
-        return SimResponse{404, "text/html; charset=UTF-8", "<h1>Not Found</h1>", {}};
+        return SimResponse{404, "text/html; charset=UTF-8", "<h1>Not Found</h1>", {}, {}, {}};
     return SimResponse{200, "image/png", c.images.png(folder, name),
-                       {{"Cache-Control", "max-age=86400"}}};
+                       {{"Cache-Control", "max-age=86400"}}, {}, {}};
 }
 
 } // namespace

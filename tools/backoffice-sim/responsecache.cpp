@@ -6,19 +6,17 @@ namespace {
 constexpr int maxEntries = 32;
 }
 
-QByteArray ResponseCache::get(const QString &key, quint64 version,
-                              const std::function<QByteArray()> &make)
+ResponseCache::Entry &ResponseCache::get(const QString &key, quint64 version,
+                                         const std::function<QByteArray()> &make)
 {
     if (version != m_version || m_entries.size() >= maxEntries) {
         m_entries.clear();
         m_version = version;
     }
-    const auto it = m_entries.constFind(key);
-    if (it != m_entries.cend())
-        return *it;
-    QByteArray body = make();
-    m_entries.insert(key, body);
-    return body;
+    auto it = m_entries.find(key);
+    if (it == m_entries.end())
+        it = m_entries.insert(key, Entry{make(), {}, {}});
+    return *it;
 }
 
 void ResponseCache::clear()

@@ -8,16 +8,24 @@
 namespace sim {
 
 // Serialized answers by request shape (path, query, base address), valid for one version of the
-// shop: the 10,000-product list is serialized once, not per request.
+// shop: the 10,000-product list is serialized (and digested, and compressed) once, not per request.
 class ResponseCache
 {
 public:
-    QByteArray get(const QString &key, quint64 version, const std::function<QByteArray()> &make);
+    struct Entry
+    {
+        QByteArray body;
+        QByteArray etag; // filled on first need
+        QByteArray gzip; // filled on first need
+    };
+
+    // The entry stays valid until the next call.
+    Entry &get(const QString &key, quint64 version, const std::function<QByteArray()> &make);
     void clear();
 
 private:
     quint64 m_version = 0;
-    QHash<QString, QByteArray> m_entries;
+    QHash<QString, Entry> m_entries;
 };
 
 } // namespace sim

@@ -206,11 +206,14 @@ SaleRecorder::Outcome SaleRecorder::receive(const Json &sale, qint64 userId)
         {"sell_lines", sellLines},
         {"payment_lines", paymentLines}};
 
+    QSet<qint64> stockLines;
     if (status == "final") {
-        for (const Line &l : lines) {
-            const Json *product = shop.product(l.productId);
-            if (l.variationId && product && isTruthy(product->value("enable_stock", Json(0))))
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const Line &l = lines[i];
+            if (m_context.config.stockFollowsSales && l.variationId && shop.tracksStock(l.productId)) {
                 shop.changeStock(*l.variationId, *locationId, -l.quantity, false);
+                stockLines.insert(sellLines[i]["id"].get<qint64>());
+            }
         }
         const double due = *finalTotal - paid;
         if (due > 0.005 && *contactId != walkInId(shop)) {
@@ -228,6 +231,7 @@ SaleRecorder::Outcome SaleRecorder::receive(const Json &sale, qint64 userId)
     recorded.receiveCount = offlineId.empty() ? 1 : ledger.receiveCount(offlineId);
     recorded.received = sale;
     recorded.transaction = transaction;
+    recorded.stockLines = stockLines;
     ledger.sales.push_back(std::move(recorded));
     return {true, {}, transaction};
 }

@@ -109,7 +109,8 @@ SimResponse sellReturn(const SimRequest &r, SimContext &c)
         Json &line = *p.line;
         line["quantity_returned"] = money4(numberOf(line["quantity_returned"]).value_or(0) + p.quantity);
         total += p.quantity * p.unitPrice;
-        if (const auto vid = integerOf(line["variation_id"]))
+        const auto vid = integerOf(line["variation_id"]);
+        if (vid && c.config.stockFollowsSales && sale->stockLines.contains(line["id"].get<qint64>()))
             c.shop.changeStock(*vid, locationId, p.quantity, false);
         returnLines.push_back(Json{{"sell_line_id", line["id"]},
                                    {"quantity", money4(p.quantity)},
@@ -139,6 +140,29 @@ SimResponse sellReturn(const SimRequest &r, SimContext &c)
     return SimContext::render(r, Json{{"data", result}});
 }
 
+// A deleted (voided) sale leaves the records; what it still holds of the stock goes back.
+SimResponse sellDelete(SimContext &c, qint64 id)
+{
+    RecordedSale *sale = c.ledger.saleById(id);
+    if (!sale)
+        return SimResponse::message(404, "Sale not found.");
+    const qint64 locationId = integerOf(sale->transaction["location_id"]).value_or(1);
+    for (const Json &line : sale->transaction["sell_lines"]) {
+        const auto vid = integerOf(line["variation_id"]);
+        const double held = numberOf(line["quantity"]).value_or(0)
+            - numberOf(line["quantity_returned"]).value_or(0);
+        if (vid && held > 0 && c.config.stockFollowsSales
+            && sale->stockLines.contains(line["id"].get<qint64>()))
+            c.shop.changeStock(*vid, locationId, held, false);
+    }
+    c.ledger.deletedSales.push_back(Json{{"id", sale->id},
+                                         {"offline_id", sale->offlineId.empty() ? Json() : Json(sale->offlineId)},
+                                         {"invoice_no", sale->invoiceNo},
+                                         {"transaction", sale->transaction}});
+    c.ledger.removeSale(id);
+    return SimResponse::json(Json{{"success", true}, {"msg", "Sale deleted successfully"}});
+}
+
 } // namespace
 
 void SalesRoutes::install(Router &router, SimContext &c)
@@ -154,6 +178,11 @@ void SalesRoutes::install(Router &router, SimContext &c)
                    return sellById(r, c, args.first());
                },
                QStringLiteral("sell.view"));
+    router.add(QStringLiteral("DELETE"), QStringLiteral("/connector/api/sell/{id}"),
+               [&c](const SimRequest &, const QStringList &args) {
+                   return sellDelete(c, args.first().toLongLong());
+               },
+               QStringLiteral("sell.delete"));
     router.add(QStringLiteral("POST"), QStringLiteral("/connector/api/sell-return"),
                [&c](const SimRequest &r, const QStringList &) { return sellReturn(r, c); },
                QStringLiteral("access_sell_return"));

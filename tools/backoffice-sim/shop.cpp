@@ -226,32 +226,96 @@ bool Shop::hasImage(const QString &folder, const QString &name) const
     return m_images.contains(folder + QLatin1Char('/') + name);
 }
 
+namespace {
+
+// A stock figure written back in the form it came in: text with four decimals, or a number.
+void addTo(Json &figure, double delta)
+{
+    const double after = numberOf(figure).value_or(0) + delta;
+    figure = figure.is_number() ? Json(after) : Json(money4(after));
+}
+
+// The location row of a variation, made when missing.
+Json &locationRow(Json &variation, const Json &productId, qint64 variationId, qint64 locationId)
+{
+    Json &details = variation["variation_location_details"];
+    if (!details.is_array())
+        details = Json::array();
+    for (Json &d : details)
+        if (integerOf(d.value("location_id", Json())) == locationId)
+            return d;
+    details.push_back(Json{{"id", variationId * 10 + locationId},
+                           {"product_id", productId},
+                           {"product_variation_id", variation.value("product_variation_id", Json())},
+                           {"variation_id", variationId},
+                           {"location_id", locationId},
+                           {"qty_available", money4(0)}});
+    return details.back();
+}
+
+} // namespace
+
 bool Shop::changeStock(qint64 variationId, qint64 locationId, double quantity, bool set)
 {
     Json *product = nullptr;
     Json *v = variation(variationId, &product);
     if (!v)
         return false;
-    Json &details = (*v)["variation_location_details"];
-    if (!details.is_array())
-        details = Json::array();
-    Json *entry = nullptr;
-    for (Json &d : details)
-        if (integerOf(d.value("location_id", Json())) == locationId)
-            entry = &d;
-    if (!entry) {
-        details.push_back(Json{{"id", variationId * 10 + locationId},
-                               {"product_id", (*product)["id"]},
-                               {"product_variation_id", v->value("product_variation_id", Json())},
-                               {"variation_id", variationId},
-                               {"location_id", locationId},
-                               {"qty_available", money4(0)}});
-        entry = &details.back();
-    }
-    const double before = numberOf((*entry)["qty_available"]).value_or(0);
-    (*entry)["qty_available"] = money4(set ? quantity : before + quantity);
+    Json &entry = locationRow(*v, (*product)["id"], variationId, locationId);
+    const double before = numberOf(entry["qty_available"]).value_or(0);
+    const double after = set ? quantity : before + quantity;
+    entry["qty_available"] = money4(after);
+
+    // A data file may carry the same variation twice (top level and nested) and stock figures
+    // on the product itself; they all tell the same stock.
+    auto sameVariation = [&](Json &list) {
+        if (!list.is_array())
+            return;
+        for (Json &other : list)
+            if (&other != v && other.is_object() && integerOf(other.value("id", Json())) == variationId)
+                locationRow(other, (*product)["id"], variationId, locationId)["qty_available"] = money4(after);
+    };
+    if (product->contains("variations"))
+        sameVariation((*product)["variations"]);
+    if (product->contains("product_variations") && (*product)["product_variations"].is_array())
+        for (Json &group : (*product)["product_variations"])
+            if (group.is_object() && group.contains("variations"))
+                sameVariation(group["variations"]);
+    const double delta = after - before;
+    if (product->contains("variation_location_details") && (*product)["variation_location_details"].is_array())
+        for (Json &d : (*product)["variation_location_details"])
+            if (d.is_object() && integerOf(d.value("location_id", Json())) == locationId
+                && (!d.contains("variation_id") || integerOf(d["variation_id"]) == variationId))
+                addTo(d["qty_available"], delta);
+    for (const char *total : {"qty_available", "current_stock"})
+        if (product->contains(total) && numberOf((*product)[total]))
+            addTo((*product)[total], delta);
     touch();
     return true;
+}
+
+bool Shop::tracksStock(qint64 productId)
+{
+    const Json *p = product(productId);
+    return p && isTruthy(p->value("enable_stock", Json(0)));
+}
+
+Json Shop::stockOf(qint64 variationId)
+{
+    Json *owner = nullptr;
+    Json *v = variation(variationId, &owner);
+    if (!v)
+        return Json();
+    Json locations = Json::array();
+    const Json details = v->value("variation_location_details", Json::array());
+    if (details.is_array())
+        for (const Json &d : details)
+            locations.push_back(Json{{"location_id", d.value("location_id", Json())},
+                                     {"qty_available", numberOf(d.value("qty_available", Json())).value_or(0)}});
+    return Json{{"variation_id", variationId},
+                {"product_id", (*owner)["id"]},
+                {"enable_stock", isTruthy(owner->value("enable_stock", Json(0)))},
+                {"locations", locations}};
 }
 
 Json Shop::publicUser(const Json &user)

@@ -30,9 +30,10 @@ public:
     Json users = Json::array();        // with "password" and "allow_login"; never served as is
     Json oauthClients = Json::array(); // {"client_id", "client_secret"}
 
-    // Bumped by every change, so cached answers know they are stale.
+    // Changed by every change, so cached answers and validators know they are stale. Drawn from
+    // one series for every shop, so a replaced shop never repeats an earlier shop's version.
     quint64 version() const { return m_version; }
-    void touch() { ++m_version; }
+    void touch() { m_version = ++s_versions; }
     // Rebuilds the lookup tables after products, customers or users were added or replaced.
     void reindex();
 
@@ -52,6 +53,10 @@ public:
     // Changes the stock of a variation at a location by `delta` (or sets it when `set`), creating
     // the location entry when missing.
     bool changeStock(qint64 variationId, qint64 locationId, double quantity, bool set);
+    // Whether the product's stock is counted ("enable_stock"); untracked stock never changes.
+    bool tracksStock(qint64 productId);
+    // A variation's stock per location as plain numbers (admin API); null when unknown.
+    Json stockOf(qint64 variationId);
 
     // A user object as the server shows it: without the password.
     static Json publicUser(const Json &user);
@@ -61,6 +66,7 @@ public:
     QList<qint64> variationIds(qint64 productId) const;
 
 private:
+    inline static quint64 s_versions = 1;
     quint64 m_version = 1;
     QHash<qint64, qsizetype> m_productIndex;
     struct VariationPlace

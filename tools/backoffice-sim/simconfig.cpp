@@ -10,7 +10,10 @@ Json SimConfig::toJson() const
                 {"business_shape", ss(businessShape)},
                 {"sell_lookup", ss(sellLookup)},
                 {"default_per_page", defaultPerPage},
-                {"enforce_permissions", enforcePermissions}};
+                {"enforce_permissions", enforcePermissions},
+                {"validators", validators},
+                {"gzip", gzip},
+                {"stock_follows_sales", stockFollowsSales}};
 }
 
 void SimConfig::apply(const Json &changes)
@@ -41,10 +44,14 @@ void SimConfig::apply(const Json &changes)
             if (!n || *n < 0)
                 throw std::runtime_error("\"default_per_page\" must be 0 or more");
             next.defaultPerPage = static_cast<int>(*n);
-        } else if (key == "enforce_permissions") {
+        } else if (bool *flag = key == "enforce_permissions" ? &next.enforcePermissions
+                              : key == "validators"        ? &next.validators
+                              : key == "gzip"              ? &next.gzip
+                              : key == "stock_follows_sales" ? &next.stockFollowsSales
+                                                             : nullptr) {
             if (!v.is_boolean())
-                throw std::runtime_error("\"enforce_permissions\" must be true or false");
-            next.enforcePermissions = v.get<bool>();
+                throw std::runtime_error("\"" + key + "\" must be true or false");
+            *flag = v.get<bool>();
         } else {
             throw std::runtime_error("unknown setting \"" + key + "\"");
         }

@@ -19,6 +19,12 @@ struct SimConfig
     QString sellLookup = QStringLiteral("echo");
     int defaultPerPage = 0; // lists without "per_page": 0 sends everything
     bool enforcePermissions = true;
+    // GET answers carry ETag and Last-Modified and answer 304 to a matching conditional request.
+    bool validators = true;
+    // JSON answers are gzip-compressed for clients that send "Accept-Encoding: gzip".
+    bool gzip = true;
+    // Accepted sales take their quantities off the stock; voids and returns put them back.
+    bool stockFollowsSales = true;
 
     Json toJson() const;
     // Applies the members present; throws std::runtime_error on a bad value, changing nothing.

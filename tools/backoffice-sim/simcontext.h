@@ -9,6 +9,8 @@
 #include "simrequest.h"
 #include "simresponse.h"
 #include "tokenstore.h"
+#include "trafficcounters.h"
+#include "validators.h"
 
 namespace sim {
 
@@ -24,6 +26,9 @@ struct SimContext
     FaultTable faults;
     ResponseCache cache;
     ImageFactory images;
+    TrafficCounters traffic;
+    // Not reset with the rest: its times only move forward, so no client's time is reused.
+    LastModifiedClock lastModified;
 
     void reset()
     {
@@ -33,6 +38,7 @@ struct SimContext
         tokens.clear();
         faults.clear();
         cache.clear();
+        traffic.reset();
     }
 
     // A JSON answer with "{base_url}" replaced by the address the client used.

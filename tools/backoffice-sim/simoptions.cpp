@@ -23,10 +23,13 @@ std::optional<SimOptions> SimOptions::parse(const QStringList &arguments, QStrin
     const QCommandLineOption perPage(QStringLiteral("default-per-page"), QStringLiteral("Page size of lists asked without per_page (default 0: everything)."), QStringLiteral("N"));
     const QCommandLineOption shape(QStringLiteral("business-shape"), QStringLiteral("business-details answer: data, wrapped or bare (default data)."), QStringLiteral("SHAPE"));
     const QCommandLineOption lookup(QStringLiteral("sell-lookup"), QStringLiteral("Looked-up sales: echo or server (default echo)."), QStringLiteral("STYLE"));
+    const QCommandLineOption validators(QStringLiteral("validators"), QStringLiteral("ETag and Last-Modified on GET answers, 304 to matching conditional requests: on or off (default on)."), QStringLiteral("on|off"));
+    const QCommandLineOption gzip(QStringLiteral("gzip"), QStringLiteral("gzip JSON answers for clients that accept it: on or off (default on)."), QStringLiteral("on|off"));
+    const QCommandLineOption stock(QStringLiteral("stock-follows-sales"), QStringLiteral("Accepted sales lower the stock, voids and returns raise it: on or off (default on)."), QStringLiteral("on|off"));
     const QCommandLineOption dump(QStringLiteral("dump-demo-data"), QStringLiteral("Print the demo shop in the --data format and exit."));
     const QCommandLineOption stdinClose(QStringLiteral("exit-on-stdin-close"), QStringLiteral("Exit when standard input closes (for test harnesses)."));
     const QCommandLineOption verbose(QStringLiteral("verbose"), QStringLiteral("Log every request on stderr."));
-    p.addOptions({port, data, cert, key, ttl, admin, products, variable, perPage, shape, lookup, dump, stdinClose, verbose});
+    p.addOptions({port, data, cert, key, ttl, admin, products, variable, perPage, shape, lookup, validators, gzip, stock, dump, stdinClose, verbose});
     if (!p.parse(arguments)) {
         *error = p.errorText();
         return std::nullopt;
@@ -64,6 +67,19 @@ std::optional<SimOptions> SimOptions::parse(const QStringList &arguments, QStrin
         o.variableProducts = static_cast<int>(number(variable, 0, 1000000));
     if (p.isSet(perPage))
         o.defaultPerPage = static_cast<int>(number(perPage, 0, 1000000));
+    auto onOff = [&](const QCommandLineOption &opt) -> std::optional<bool> {
+        if (!p.isSet(opt))
+            return std::nullopt;
+        const QString v = p.value(opt);
+        if (v != u"on" && v != u"off") {
+            *error = QStringLiteral("--%1 must be on or off").arg(opt.names().first());
+            ok = false;
+        }
+        return v == u"on";
+    };
+    o.validators = onOff(validators);
+    o.gzip = onOff(gzip);
+    o.stockFollowsSales = onOff(stock);
     if (!ok)
         return std::nullopt;
     o.dataFile = p.value(data);

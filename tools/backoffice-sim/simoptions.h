@@ -20,6 +20,9 @@ struct SimOptions
     std::optional<int> defaultPerPage;
     QString businessShape;
     QString sellLookup;
+    std::optional<bool> validators;        // --validators on|off
+    std::optional<bool> gzip;              // --gzip on|off
+    std::optional<bool> stockFollowsSales; // --stock-follows-sales on|off
     bool dumpDemoData = false;
     bool exitOnStdinClose = false;
     bool verbose = false;

@@ -15,14 +15,17 @@ struct SimResponse
     QByteArray contentType = "application/json";
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> extraHeaders;
+    // Worked out ahead by routes that cache large answers; left empty, the server makes them.
+    QByteArray etag;
+    QByteArray gzipBody;
 
     static SimResponse json(const Json &value, int status = 200)
     {
-        return {status, "application/json", dumpJson(value), {}};
+        return {status, "application/json", dumpJson(value), {}, {}, {}};
     }
     static SimResponse rawJson(QByteArray body, int status = 200)
     {
-        return {status, "application/json", std::move(body), {}};
+        return {status, "application/json", std::move(body), {}, {}, {}};
     }
     static SimResponse message(int status, const std::string &text)
     {

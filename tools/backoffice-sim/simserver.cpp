@@ -4,6 +4,7 @@
 #include "authroutes.h"
 #include "backofficeroutes.h"
 #include "catalogueroutes.h"
+#include "gzipcodec.h"
 #include "referenceroutes.h"
 #include "salesroutes.h"
 
@@ -28,6 +29,7 @@ QByteArray reasonPhrase(int status)
     case 301: return "Moved Permanently";
     case 302: return "Found";
     case 303: return "See Other";
+    case 304: return "Not Modified";
     case 307: return "Temporary Redirect";
     case 308: return "Permanent Redirect";
     case 400: return "Bad Request";
@@ -62,6 +64,16 @@ QByteArray malformed(const QByteArray &body)
     return body.left(body.size() / 2);
 }
 
+QString countKey(const SimRequest &request)
+{
+    return request.method + QLatin1Char(' ') + request.path;
+}
+
+bool isAdmin(const SimRequest &request)
+{
+    return request.path.startsWith(QLatin1String("/__admin/"));
+}
+
 } // namespace
 
 SimServer::SimServer(SimContext &context, QString adminKey, bool tls, bool verbose, QObject *parent)
@@ -87,6 +99,8 @@ void SimServer::warmCaches(const QString &baseUrl)
     r.query.addQueryItem(QStringLiteral("per_page"), QStringLiteral("-1"));
     r.baseUrl = baseUrl;
     r.userId = 0;
+    if (m_context.config.gzip)
+        r.headers.append(qMakePair(QByteArray("Accept-Encoding"), QByteArray("gzip")));
     if (const auto match = m_api.match(r.method, r.path, nullptr))
         match->route->handler(r, match->args);
 }
@@ -121,6 +135,7 @@ bool SimServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *soc
     }
 
     m_context.ledger.noteRequest(r.method, r.path, r.query.toString(), r.hasHeader("Authorization"));
+    m_context.traffic.noteRequest(countKey(r));
     if (const auto fault = m_context.faults.take(r.method, r.path)) {
         applyFault(*fault, r, peer);
         return true;
@@ -155,12 +170,68 @@ SimResponse SimServer::dispatch(SimRequest &request)
             return SimResponse::message(403, "This action is unauthorized.");
     }
     try {
-        return match->route->handler(request, match->args);
+        SimResponse response = match->route->handler(request, match->args);
+        applyValidators(request, response);
+        return response;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "backoffice-sim: %s %s failed: %s\n", qPrintable(request.method),
                      qPrintable(request.path), e.what());
         return SimResponse::message(500, "Server Error");
     }
+}
+
+void SimServer::applyValidators(const SimRequest &request, SimResponse &response)
+{
+    if (!m_context.config.validators || request.method != u"GET" || response.status != 200
+        || response.contentType != "application/json"
+        || !request.path.startsWith(QLatin1String("/connector/api/")))
+        return;
+    if (response.etag.isEmpty())
+        response.etag = Validators::etagOf(response.body);
+    response.extraHeaders.append(qMakePair(QByteArray("ETag"), response.etag));
+    // Recorded sales change without the shop changing (a resend, a return of an untracked
+    // line), so their answers carry the ETag only.
+    std::optional<qint64> modified;
+    const bool sales = request.path == u"/connector/api/sell"
+        || request.path.startsWith(QLatin1String("/connector/api/sell/"));
+    if (!sales) {
+        modified = m_context.lastModified.at({m_context.shop.version(), m_context.config.toJson().dump()});
+        m_context.lastModified.served();
+        response.extraHeaders.append(qMakePair(QByteArray("Last-Modified"), Validators::httpDate(*modified)));
+    }
+    // If-None-Match decides when present; If-Modified-Since only without it.
+    bool unchanged = false;
+    if (request.hasHeader("If-None-Match")) {
+        unchanged = Validators::noneMatchHits(request, response.etag);
+    } else if (const auto since = Validators::modifiedSince(request); since && modified) {
+        unchanged = *since >= *modified;
+    }
+    if (unchanged) {
+        response.status = 304;
+        response.body.clear();
+        response.gzipBody.clear();
+        response.contentType.clear();
+        if (m_context.config.gzip)
+            response.extraHeaders.append(qMakePair(QByteArray("Vary"), QByteArray("Accept-Encoding")));
+    }
+}
+
+void SimServer::encode(const SimRequest &request, SimResponse &response) const
+{
+    if (!m_context.config.gzip || isAdmin(request) || response.body.isEmpty()
+        || !(response.contentType.startsWith("application/json") || response.contentType.startsWith("text/")))
+        return;
+    response.extraHeaders.append(qMakePair(QByteArray("Vary"), QByteArray("Accept-Encoding")));
+    if (!Gzip::accepted(request) || (response.gzipBody.isEmpty() && response.body.size() < Gzip::minimumSize))
+        return;
+    response.body = response.gzipBody.isEmpty() ? Gzip::compress(response.body) : response.gzipBody;
+    response.gzipBody.clear();
+    response.extraHeaders.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
+}
+
+void SimServer::count(const QString &key, qint64 head, qint64 body)
+{
+    m_context.traffic.noteBytes(key, head, body);
 }
 
 SimResponse SimServer::dispatchAdmin(const SimRequest &request)
@@ -190,6 +261,7 @@ void SimServer::applyFault(const Fault &fault, SimRequest &request, QPointer<QTc
     case Fault::Kind::Malformed: {
         SimResponse real = dispatch(request);
         real.body = fault.body.isEmpty() ? malformed(real.body) : fault.body;
+        real.gzipBody.clear();
         real.contentType = "application/json";
         if (fault.status != 0)
             real.status = fault.status;
@@ -220,11 +292,16 @@ void SimServer::applyFault(const Fault &fault, SimRequest &request, QPointer<QTc
         m_held.append(socket);
         return;
     case Fault::Kind::Trickle:
-        QTimer::singleShot(fault.delayMs, this, [this, socket, answer = dispatch(request), interval = fault.intervalMs] {
+    {
+        SimResponse answer = dispatch(request);
+        encode(request, answer);
+        QTimer::singleShot(fault.delayMs, this, [this, socket, answer = std::move(answer), interval = fault.intervalMs,
+                                                 key = countKey(request)] {
             if (socket)
-                trickle(socket, answer, interval);
+                trickle(socket, answer, interval, key);
         });
         return;
+    }
     case Fault::Kind::Redirect: {
         SimResponse answer = SimResponse::message(fault.status, "Redirected");
         answer.extraHeaders.append({"Location", QByteArray(fault.location).replace("{base_url}", request.baseUrl.toUtf8())});
@@ -234,21 +311,23 @@ void SimServer::applyFault(const Fault &fault, SimRequest &request, QPointer<QTc
     }
 }
 
-void SimServer::trickle(QTcpSocket *socket, const SimResponse &response, int intervalMs)
+void SimServer::trickle(QTcpSocket *socket, const SimResponse &response, int intervalMs,
+                        const QString &countKey)
 {
     // The whole head at once, then the body a byte at a time: the client always sees progress.
     SimResponse head = response;
     head.body.clear();
-    write(socket, head, false, response.body.size());
+    count(countKey, write(socket, head, false, response.body.size()), 0);
     auto *timer = new QTimer(socket); // goes with the connection
     auto sent = std::make_shared<qsizetype>(0);
-    connect(timer, &QTimer::timeout, socket, [socket, timer, sent, body = response.body] {
+    connect(timer, &QTimer::timeout, socket, [this, socket, timer, sent, body = response.body, countKey] {
         if (*sent >= body.size()) {
             timer->stop();
             return;
         }
         socket->write(body.mid(*sent, 1));
         ++*sent;
+        count(countKey, 0, 1);
     });
     timer->start(intervalMs);
 }
@@ -258,24 +337,32 @@ void SimServer::deliver(QPointer<QTcpSocket> socket, SimResponse response, int d
 {
     const bool close = request.header("Connection").toLower() == "close";
     logLine(request, QString::number(response.status));
+    encode(request, response);
+    const QString key = isAdmin(request) ? QString() : countKey(request);
+    auto send = [this, key, close](QTcpSocket *s, const SimResponse &answer) {
+        const qint64 head = write(s, answer, close);
+        if (!key.isEmpty())
+            count(key, head, answer.body.size());
+    };
     if (delayMs <= 0) {
         if (socket)
-            write(socket, response, close);
+            send(socket, response);
         return;
     }
-    QTimer::singleShot(delayMs, this, [this, socket, response = std::move(response), close] {
+    QTimer::singleShot(delayMs, this, [send, socket, response = std::move(response)] {
         if (socket)
-            write(socket, response, close);
+            send(socket, response);
     });
 }
 
-void SimServer::write(QTcpSocket *socket, const SimResponse &response, bool close, qsizetype contentLength)
+qint64 SimServer::write(QTcpSocket *socket, const SimResponse &response, bool close, qsizetype contentLength)
 {
     QByteArray head;
     head.reserve(256);
-    head += "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status)
-        + "\r\nContent-Type: " + response.contentType
-        + "\r\nContent-Length: " + QByteArray::number(contentLength >= 0 ? contentLength : response.body.size())
+    head += "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status);
+    if (!response.contentType.isEmpty())
+        head += "\r\nContent-Type: " + response.contentType;
+    head += "\r\nContent-Length: " + QByteArray::number(contentLength >= 0 ? contentLength : response.body.size())
         + (close ? "\r\nConnection: close" : "\r\nConnection: keep-alive");
     for (const auto &[name, value] : response.extraHeaders)
         head += "\r\n" + name + ": " + value;
@@ -284,6 +371,7 @@ void SimServer::write(QTcpSocket *socket, const SimResponse &response, bool clos
     socket->write(response.body);
     if (close)
         socket->disconnectFromHost();
+    return head.size();
 }
 
 void SimServer::logLine(const SimRequest &request, const QString &outcome) const

@@ -33,12 +33,18 @@ private:
     SimRequest copyRequest(const QHttpServerRequest &request, const QTcpSocket *socket) const;
     SimResponse dispatch(SimRequest &request);
     SimResponse dispatchAdmin(const SimRequest &request);
+    // Validators on a GET answer, and 304 when the request's conditions hold.
+    void applyValidators(const SimRequest &request, SimResponse &response);
+    // gzip for a client that takes it.
+    void encode(const SimRequest &request, SimResponse &response) const;
     void applyFault(const Fault &fault, SimRequest &request, QPointer<QTcpSocket> socket);
     void deliver(QPointer<QTcpSocket> socket, SimResponse response, int delayMs,
                  const SimRequest &request);
-    // contentLength: announced instead of the body's own size (a body written later).
-    void write(QTcpSocket *socket, const SimResponse &response, bool close, qsizetype contentLength = -1);
-    void trickle(QTcpSocket *socket, const SimResponse &response, int intervalMs);
+    // contentLength: announced instead of the body's own size (a body written later). Returns
+    // the size of the head written.
+    qint64 write(QTcpSocket *socket, const SimResponse &response, bool close, qsizetype contentLength = -1);
+    void trickle(QTcpSocket *socket, const SimResponse &response, int intervalMs, const QString &countKey);
+    void count(const QString &key, qint64 head, qint64 body);
     void logLine(const SimRequest &request, const QString &outcome) const;
 
     SimContext &m_context;

@@ -28,12 +28,22 @@ struct Answer
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     QByteArray raw;
     Json json; // discarded when the body is not JSON
+    QList<QNetworkReply::RawHeaderPair> headers;
+
+    QByteArray header(const QByteArray &name) const
+    {
+        for (const auto &h : headers)
+            if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+                return h.second;
+        return {};
+    }
 };
 
 // One request, waited for on a local loop (test code).
 inline Answer call(const QUrl &base, const QByteArray &verb, const QString &pathAndQuery,
             const Json &body = Json(), const QString &token = {}, int timeoutMs = 0,
-            const QList<QSslCertificate> &trusted = {})
+            const QList<QSslCertificate> &trusted = {},
+            const QList<QPair<QByteArray, QByteArray>> &extraHeaders = {})
 {
     QNetworkAccessManager manager;
     QNetworkRequest request(base.resolved(QUrl(pathAndQuery)));
@@ -41,6 +51,8 @@ inline Answer call(const QUrl &base, const QByteArray &verb, const QString &path
     request.setRawHeader("Accept", "application/json");
     if (!token.isEmpty())
         request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    for (const auto &[name, value] : extraHeaders)
+        request.setRawHeader(name, value);
     if (timeoutMs > 0)
         request.setTransferTimeout(timeoutMs);
     if (!trusted.isEmpty()) {
@@ -56,11 +68,19 @@ inline Answer call(const QUrl &base, const QByteArray &verb, const QString &path
     Answer a;
     a.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     a.error = reply->error();
+    a.headers = reply->rawHeaderPairs();
     if (reply->isOpen())
         a.raw = reply->readAll();
     a.json = Json::parse(a.raw.constBegin(), a.raw.constEnd(), nullptr, false);
     delete reply;
     return a;
+}
+
+// A GET with extra request headers (conditions, encodings).
+inline Answer get(const QUrl &base, const QString &pathAndQuery, const QString &token,
+                  const QList<QPair<QByteArray, QByteArray>> &headers = {})
+{
+    return call(base, "GET", pathAndQuery, Json(), token, 0, {}, headers);
 }
 
 inline Json grantBody(const QString &user, const QString &password,
