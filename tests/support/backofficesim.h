@@ -34,8 +34,9 @@ public:
         QStringList extraArguments;   // passed through, e.g. {"--products", "10000"}
         QString dataFile;             // --data FILE instead of the demo shop
         std::optional<int> tokenTtl;  // --token-ttl SECONDS (default 3600)
-        // --default-per-page N: lists asked without per_page come in pages of N (default 0: all).
-        std::optional<int> defaultPerPage;
+        // --default-per-page N: lists asked without per_page come in pages of N. Ten, as a real
+        // server pages them; none leaves the simulator's own default (everything at once).
+        std::optional<int> defaultPerPage = 10;
         QString tlsCertificate;       // with tlsKey: serve HTTPS (see SimCertificates)
         QString tlsKey;
         QList<QSslCertificate> caCertificates; // trusted by the admin calls over HTTPS

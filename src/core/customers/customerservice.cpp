@@ -5,6 +5,7 @@
 #include "customers/customercreation.h"
 #include "customers/temporarycustomers.h"
 #include "customers/localcustomerservice.h"
+#include "net/pagedlist.h"
 #include "net/answerlist.h"
 #include "net/apiclient.h"
 #include "net/networkchecker.h"
@@ -67,6 +68,10 @@ void CustomerService::notifyDeferred()
     QMetaObject::invokeMethod(this, &CustomerService::changed, Qt::QueuedConnection);
 }
 
+namespace {
+constexpr int kPageSize = 500;
+} // namespace
+
 QCoro::Task<void> CustomerService::fetchCustomers()
 {
     if (m_isLoading)
@@ -82,7 +87,8 @@ QCoro::Task<void> CustomerService::fetchCustomers()
     try {
         ApiClient::Query query; // not a braced list: GCC 12 loses it across co_await
         query.append({QStringLiteral("type"), QStringLiteral("customer")});
-        const ApiResponse response = co_await m_api.get(QStringLiteral("/connector/api/contactapi"), query);
+        // Every page: a server that pages its lists would otherwise give the first ten only.
+        const ApiResponse response = co_await PagedList::getAll(m_api, QStringLiteral("/connector/api/contactapi"), query, kPageSize);
         if (response.status != 200)
             throw AppError(QStringLiteral("Failed to fetch customers: %1").arg(response.status));
         QList<Contact> contacts;

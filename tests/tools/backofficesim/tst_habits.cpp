@@ -73,7 +73,10 @@ private:
 private slots:
     void initTestCase()
     {
-        m_sim = std::make_unique<BackOfficeSim>();
+        // The simulator's own defaults are what these tests check.
+        BackOfficeSim::Options own;
+        own.defaultPerPage.reset();
+        m_sim = std::make_unique<BackOfficeSim>(own);
         QVERIFY2(m_sim->isRunning(), qPrintable(m_sim->errorString()));
     }
 
