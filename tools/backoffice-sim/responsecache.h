@@ -26,6 +26,7 @@ public:
 private:
     quint64 m_version = 0;
     QHash<QString, Entry> m_entries;
+    qint64 m_bytes = 0; // bodies held
 };
 
 } // namespace sim

@@ -126,6 +126,10 @@ SimRequest SimServer::copyRequest(const QHttpServerRequest &request, const QTcpS
 
 bool SimServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
+    // As a real server does: without it the last part of an answer waits for the client's
+    // delayed acknowledgement, some 40 ms an answer on a kept-alive connection.
+    if (socket && !socket->socketOption(QAbstractSocket::LowDelayOption).toInt())
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     SimRequest r = copyRequest(request, socket);
     QPointer<QTcpSocket> peer(socket);
 

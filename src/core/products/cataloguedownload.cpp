@@ -90,7 +90,6 @@ struct CatalogueDownload::Pass
     QHash<qint64, double> pending;
     qint64 sellable = 0;
     qint64 outOfStock = 0;
-    ProductPage lastRead;
     CataloguePages table; // of this download
     int perPage = CatalogueDownload::kDefaultPageSize;
 };
@@ -167,13 +166,17 @@ QCoro::Task<CatalogueDownload::Fetched> CatalogueDownload::fetchPage(int page, c
 QCoro::Task<QByteArray> CatalogueDownload::mapInto(Pass &pass, QByteArray bytes)
 {
     const std::optional<qint64> location = pass.location;
-    const PageRead read = co_await QtConcurrent::run(readPage, std::move(bytes), location, QByteArray());
+    PageRead read = co_await QtConcurrent::run(readPage, std::move(bytes), location, QByteArray());
     if (!read.failure.isEmpty())
         throw AppError(read.failure);
-    pass.lastRead = read.page;
-    pass.lastRead.products.clear();
+    addPage(pass, std::move(read.page));
+    co_return read.digest;
+}
+
+void CatalogueDownload::addPage(Pass &pass, ProductPage page)
+{
     // A page of records encoded here: a millisecond or so, never the whole catalogue at once.
-    for (Product p : read.page.products) {
+    for (Product &p : page.products) {
         if (p.stockTracked) {
             if (const auto it = pass.pending.constFind(p.lineKey()); it != pass.pending.constEnd())
                 p.currentStock = std::max(0.0, p.currentStock - *it);
@@ -182,7 +185,6 @@ QCoro::Task<QByteArray> CatalogueDownload::mapInto(Pass &pass, QByteArray bytes)
         pass.outOfStock += p.currentStock <= 0 ? 1 : 0;
         pass.generation->append(Value::record(std::move(p)));
     }
-    co_return read.digest;
 }
 
 // Pages before the first change were recognised without being read: they are read now, so
@@ -221,13 +223,32 @@ QCoro::Task<CatalogueDownload::Result> CatalogueDownload::download()
     pass.perPage = perPage;
     bool changed = known.isEmpty();
 
+    // Once the first page has said how many there are, each page is asked for while the one
+    // before it is read on the worker.
+    std::optional<qint64> lastPage;
+    std::optional<QCoro::Task<Fetched>> next;
+    auto heldFor = [&](int page) -> const CataloguePage * {
+        return !changed && page <= known.pages.size() ? &known.pages[page - 1] : nullptr;
+    };
     for (int page = 1;; ++page) {
         if (page > kMaxPages)
             throw AppError(QStringLiteral("The product list did not end after %1 pages").arg(kMaxPages));
-        const CataloguePage *held = !changed && page <= known.pages.size() ? &known.pages[page - 1] : nullptr;
-        Fetched fetched = co_await fetchPage(page, held, perPage);
+        const CataloguePage *held = heldFor(page);
+        Fetched fetched;
+        if (next) {
+            fetched = co_await std::move(*next);
+            next.reset();
+        } else {
+            fetched = co_await fetchPage(page, held, perPage);
+        }
+        if (lastPage && page < *lastPage)
+            next = fetchPage(page + 1, heldFor(page + 1), perPage);
+        // "Unchanged" to a question asked before an earlier page turned out changed: this page
+        // is needed whole.
+        if (fetched.status == 304 && !held)
+            fetched = co_await fetchPage(page, nullptr, perPage);
         CataloguePage entry;
-        if (fetched.status == 304 && held) {
+        if (fetched.status == 304) {
             entry = *held;
         } else if (fetched.status != 200) {
             Result stopped;
@@ -241,7 +262,7 @@ QCoro::Task<CatalogueDownload::Result> CatalogueDownload::download()
             entry.lastModified = fetched.lastModified;
             const std::optional<qint64> at = pass.location;
             const QByteArray skipIf = held ? held->digest : QByteArray();
-            PageRead read = co_await QtConcurrent::run(readPage, fetched.bytes, at, skipIf);
+            PageRead read = co_await QtConcurrent::run(readPage, std::move(fetched.bytes), at, skipIf);
             entry.digest = read.digest;
             if (read.skipped) {
                 entry.lastPage = held->lastPage;
@@ -255,14 +276,15 @@ QCoro::Task<CatalogueDownload::Result> CatalogueDownload::download()
                     changed = true;
                     co_await readEarlierPages(pass, page - 1);
                 }
-                co_await mapInto(pass, std::move(fetched.bytes));
+                addPage(pass, std::move(read.page));
             }
         }
-        fetched.bytes = QByteArray();
         table.pages.append(entry);
         const bool more = entry.lastPage ? page < *entry.lastPage : entry.hasNext;
         if (!more)
             break;
+        if (page == 1)
+            lastPage = entry.lastPage;
     }
     if (!changed && table.pages.size() != known.pages.size()) {
         changed = true;

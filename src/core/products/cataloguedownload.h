@@ -1,6 +1,7 @@
 #pragma once
 
 #include "products/cataloguepages.h"
+#include "products/productlistreader.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -85,6 +86,7 @@ private:
     // Reads a page on the worker and adds its products; yields the page's digest.
     QCoro::Task<QByteArray> mapInto(Pass &pass, QByteArray bytes);
     QCoro::Task<void> readEarlierPages(Pass &pass, int upTo);
+    void addPage(Pass &pass, ProductPage page);
 
     CatalogueDownloadDeps m_deps;
     bool m_running = false;

@@ -237,7 +237,8 @@ private:
     int createCompactionFile(const QString &failure);
     void swapInCompactionFile(int out, const QString &failure);
     void swapInFile(int out, const QByteArray &from, const QString &failure);
-    void adoptFrames(HeldBlock block, qint64 size, const std::vector<quint32> &lengths);
+    // The frames of `lengths` in order, laid in `blocks` (none split between two).
+    void adoptFrames(std::vector<std::pair<HeldBlock, qint64>> blocks, const std::vector<quint32> &lengths);
     void checkValue(const Value &value) const;
     void checkOpen() const;
     const char *hold(const char *data, qint64 size);

@@ -9,17 +9,18 @@
 #include <QFile>
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
 #include <fcntl.h>
 
 BoxGeneration::BoxGeneration(const RecordRegistry *registry, std::optional<quint8> recordType)
-    : m_registry(registry), m_recordType(recordType), m_writer(registry, 64 * 1024)
+    : m_registry(registry), m_recordType(recordType), m_frame(registry, 4096)
 {
 }
 
 BoxGeneration::BoxGeneration(BoxGeneration &&other) noexcept
-    : m_registry(other.m_registry), m_recordType(other.m_recordType), m_writer(std::move(other.m_writer)),
-      m_lengths(std::move(other.m_lengths)), m_held(std::move(other.m_held)), m_files(other.m_files),
-      m_path(std::move(other.m_path)), m_fd(std::exchange(other.m_fd, -1))
+    : m_registry(other.m_registry), m_recordType(other.m_recordType), m_frame(std::move(other.m_frame)),
+      m_blocks(std::move(other.m_blocks)), m_lengths(std::move(other.m_lengths)), m_bytes(std::exchange(other.m_bytes, 0)),
+      m_files(other.m_files), m_path(std::move(other.m_path)), m_fd(std::exchange(other.m_fd, -1))
 {
 }
 
@@ -29,9 +30,10 @@ BoxGeneration &BoxGeneration::operator=(BoxGeneration &&other) noexcept
         discard();
         m_registry = other.m_registry;
         m_recordType = other.m_recordType;
-        m_writer = std::move(other.m_writer);
+        m_frame = std::move(other.m_frame);
+        m_blocks = std::move(other.m_blocks);
         m_lengths = std::move(other.m_lengths);
-        m_held = std::move(other.m_held);
+        m_bytes = std::exchange(other.m_bytes, 0);
         m_files = other.m_files;
         m_path = std::move(other.m_path);
         m_fd = std::exchange(other.m_fd, -1);
@@ -53,24 +55,29 @@ void BoxGeneration::append(const Value &value)
     }
     if (m_lengths.size() > size_t(BoxKey::kMaxIntKey))
         throw AppError(QStringLiteral("The box has run out of auto-increment keys."));
-    const qsizetype start = m_writer.size();
+    m_frame.buffer().resize(0);
     const BoxKey key(quint32(m_lengths.size()));
-    try {
-        boxframe::encode(m_writer, key, &value);
-        // What could not be read back must not be written (as a box's own writes check).
-        const qsizetype length = m_writer.size() - start;
-        if (length > DecodeBudget::kAlwaysFits) {
-            ByteReader r(m_writer.at(start) + 4, length - 8, m_registry);
-            DecodeBudget budget(length, false);
-            r.limitDecoding(&budget);
-            boxframe::readKey(r);
-            r.value();
-        }
-    } catch (...) {
-        m_writer.buffer().truncate(start);
-        throw;
+    boxframe::encode(m_frame, key, &value);
+    // What could not be read back must not be written (as a box's own writes check).
+    const qsizetype length = m_frame.size();
+    if (length > DecodeBudget::kAlwaysFits) {
+        ByteReader r(m_frame.at(0) + 4, length - 8, m_registry);
+        DecodeBudget budget(length, false);
+        r.limitDecoding(&budget);
+        boxframe::readKey(r);
+        r.value();
     }
-    m_lengths.push_back(quint32(m_writer.size() - start));
+    if (m_blocks.empty() || m_blocks.back().capacity - m_blocks.back().size < length) {
+        Block block;
+        block.capacity = std::max<qint64>(kBlockBytes, length);
+        block.data = allocateHeldBlock(block.capacity);
+        m_blocks.push_back(std::move(block));
+    }
+    Block &block = m_blocks.back();
+    std::memcpy(block.data.get() + block.size, m_frame.buffer().constData(), size_t(length));
+    block.size += length;
+    m_bytes += length;
+    m_lengths.push_back(quint32(length));
 }
 
 void BoxGeneration::writeFile(StoreFiles &files, const QString &path)
@@ -83,17 +90,22 @@ void BoxGeneration::writeFile(StoreFiles &files, const QString &path)
     if (fd < 0)
         throw AppError(fileops::sysError(failure, errno));
     int err = 0;
-    if (!fileops::writeAll(files, fd, m_writer.buffer().constData(), m_writer.size(), 0, &err) || files.syncData(fd) != 0) {
+    qint64 offset = 0;
+    bool written = true;
+    for (const Block &block : m_blocks) {
+        if (!fileops::writeAll(files, fd, block.data.get(), block.size, offset, &err)) {
+            written = false;
+            break;
+        }
+        offset += block.size;
+    }
+    if (!written || files.syncData(fd) != 0) {
         if (!err)
             err = errno;
         files.close(fd);
         files.unlink(name);
         throw AppError(fileops::sysError(failure, err));
     }
-    // The box holds its file's bytes: copied here, off the box's thread, into a block it keeps.
-    m_held = allocateHeldBlock(m_writer.size());
-    std::memcpy(m_held.get(), m_writer.buffer().constData(), size_t(m_writer.size()));
-    m_writer = ByteWriter(m_registry, 0);
     m_files = &files;
     m_path = path;
     m_fd = fd;

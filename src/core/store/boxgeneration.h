@@ -31,7 +31,7 @@ public:
     // refuse: another record type, or one that cannot be read back.
     void append(const Value &value);
     qsizetype count() const { return qsizetype(m_lengths.size()); }
-    qint64 byteSize() const { return m_writer.size(); }
+    qint64 byteSize() const { return m_bytes; }
 
     // Writes the frames to `path` (replacing any file there) and syncs it; the file is left
     // open for the box to adopt. Fails with an AppError carrying the system's reason, leaving
@@ -44,12 +44,23 @@ public:
 private:
     friend class Box;
 
+    // The frames in blocks the box holds as they are after the swap: the new contents are
+    // in memory once, never in a growing buffer and a copy of it.
+    struct Block
+    {
+        HeldBlock data;
+        qint64 size = 0;
+        qint64 capacity = 0;
+    };
+    static constexpr qint64 kBlockBytes = 4 * 1024 * 1024;
+
     const RecordRegistry *m_registry;
     std::optional<quint8> m_recordType;
-    ByteWriter m_writer;
+    ByteWriter m_frame; // one frame at a time
+    std::vector<Block> m_blocks;
     std::vector<quint32> m_lengths;
-    // Filled by writeFile: the frames in memory the box can hold as they are, and the file.
-    HeldBlock m_held;
+    qint64 m_bytes = 0;
+    // Filled by writeFile.
     StoreFiles *m_files = nullptr;
     QString m_path;
     int m_fd = -1;

@@ -182,7 +182,9 @@ std::vector<quint32> Box::replaceAll(std::vector<Value> values)
 
     HeldBlock block = allocateHeldBlock(w.size());
     std::memcpy(block.get(), w.buffer().constData(), size_t(w.size()));
-    adoptFrames(std::move(block), w.size(), lengths);
+    std::vector<std::pair<HeldBlock, qint64>> blocks;
+    blocks.emplace_back(std::move(block), w.size());
+    adoptFrames(std::move(blocks), lengths);
     std::vector<quint32> addedKeys(values.size());
     for (size_t i = 0; i < addedKeys.size(); ++i)
         addedKeys[i] = quint32(i);
@@ -198,11 +200,15 @@ void Box::swapIn(BoxGeneration generation)
     const int out = std::exchange(generation.m_fd, -1);
     // The file was synced when it was written; the rename and the folder are synced here.
     swapInFile(out, QFile::encodeName(generation.m_path), failure);
-    adoptFrames(std::move(generation.m_held), generation.byteSize() ? generation.byteSize() : 0, generation.m_lengths);
+    std::vector<std::pair<HeldBlock, qint64>> blocks;
+    blocks.reserve(generation.m_blocks.size());
+    for (BoxGeneration::Block &b : generation.m_blocks)
+        blocks.emplace_back(std::move(b.data), b.size);
+    adoptFrames(std::move(blocks), generation.m_lengths);
 }
 
 // The data file now holds exactly these frames, keys 0 .. n - 1 in order: memory follows.
-void Box::adoptFrames(HeldBlock block, qint64 size, const std::vector<quint32> &lengths)
+void Box::adoptFrames(std::vector<std::pair<HeldBlock, qint64>> blocks, const std::vector<quint32> &lengths)
 {
     const size_t n = lengths.size();
     // The keys that changed: every old one, and the new ones the old contents lacked. Old keys
@@ -214,21 +220,29 @@ void Box::adoptFrames(HeldBlock block, qint64 size, const std::vector<quint32> &
     old.swap(m_entries);
     clearCache();
     m_chunks.clear();
-    Chunk chunk;
-    chunk.data = std::move(block);
-    chunk.size = size;
-    chunk.capacity = size;
-    const char *held = chunk.data.get();
-    m_chunks.push_back(std::move(chunk));
+    for (auto &[data, size] : blocks) {
+        Chunk chunk;
+        chunk.data = std::move(data);
+        chunk.size = size;
+        chunk.capacity = size;
+        m_chunks.push_back(std::move(chunk));
+    }
     m_frames.clear();
     m_frames.reserve(n);
     m_entries.reserve(n);
     qint64 offset = 0;
+    size_t chunk = 0;
+    qint64 inChunk = 0;
     for (size_t i = 0; i < n; ++i) {
+        while (chunk < m_chunks.size() && inChunk + qint64(lengths[i]) > m_chunks[chunk].size) {
+            ++chunk;
+            inChunk = 0;
+        }
         const BoxKey key{quint32(i)};
         m_entries.emplace_back(key, Entry{i});
-        m_frames.push_back(Frame{offset, held + offset, lengths[i], true});
+        m_frames.push_back(Frame{offset, m_chunks[chunk].data.get() + inChunk, lengths[i], true});
         offset += lengths[i];
+        inChunk += lengths[i];
         const bool wasThere = oldDense ? i < old.size()
                                        : std::binary_search(old.cbegin(), old.cend(), std::pair<BoxKey, Entry>(key, Entry{0}),
                                                             [](const auto &a, const auto &b) { return a.first < b.first; });

@@ -302,7 +302,9 @@ private slots:
         const Catalogue now = m_local->getProducts();
         QCOMPARE(lineKeys(now), lineKeysOf(50));
         QCOMPARE(now.findLineKey(2100)->name, QStringLiteral("Renamed"));
-        QCOMPARE(pageRequests(), 7);
+        // Five pages, the two before the change again, and with validators the page asked
+        // for ahead ("changed since?") while the changed one was read.
+        QCOMPARE(pageRequests(), askedWith.isEmpty() ? 7 : 8);
     }
 
     // What a cleared or edited box holds is never taken for the catalogue the table describes.
