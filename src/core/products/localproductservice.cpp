@@ -1,5 +1,6 @@
 #include "products/localproductservice.h"
 
+#include "products/storedproductfields.h"
 #include "common/apperror.h"
 #include "common/log.h"
 #include "store/adapters.h"
@@ -10,7 +11,6 @@
 #include "store/storesetup.h"
 
 #include <QHash>
-#include <QtEndian>
 #include <QScopedValueRollback>
 #include <algorithm>
 #include <map>
@@ -23,81 +23,6 @@ void logStockError(const QString &text)
 
 const QString kNotFound = QStringLiteral("Product not found in local cache");
 constexpr qsizetype kIncrementalLimit = 256;
-
-// The category and brand fields of a stored product, read straight from its bytes: the chips
-// walk every product, and building a view of each record cost more than the rest together.
-// Only plain values are stepped over; anything else (or bytes that end early) answers false
-// and the caller reads the record the general way.
-bool readGrouping(const char *data, qsizetype size, Catalogue::Grouping &g)
-{
-    const char *p = data;
-    const char *const end = data + size;
-    auto u32 = [&](quint32 &out) {
-        if (end - p < 4)
-            return false;
-        out = qFromLittleEndian<quint32>(p);
-        p += 4;
-        return true;
-    };
-    auto skipFlat = [&](quint8 tag) {
-        switch (tag) {
-        case BoxTag::Null:
-            return true;
-        case BoxTag::Int:
-        case BoxTag::Real:
-            p += 8;
-            return p <= end;
-        case BoxTag::Bool:
-            p += 1;
-            return p <= end;
-        case BoxTag::Text: {
-            quint32 n = 0;
-            if (!u32(n) || end - p < qint64(n))
-                return false;
-            p += n;
-            return true;
-        }
-        default:
-            return false;
-        }
-    };
-    if (size < 2 || quint8(*p++) != BoxTag::RecordBase + RecordTypeId<Product>::value)
-        return false;
-    const quint8 count = quint8(*p++);
-    for (quint8 i = 0; i < count; ++i) {
-        if (end - p < 2)
-            return false;
-        const quint8 no = quint8(*p++);
-        const quint8 tag = quint8(*p++);
-        if ((no == 11 || no == 13) && tag == BoxTag::Int) {
-            if (end - p < 8)
-                return false;
-            const double d = qFromLittleEndian<double>(p);
-            (no == 11 ? g.categoryId : g.brandId) = d >= -9.2233720368547758e18 && d < 9.2233720368547758e18 ? qint64(d) : 0;
-            p += 8;
-        } else if ((no == 12 || no == 14) && tag == BoxTag::Text) {
-            quint32 n = 0;
-            if (!u32(n) || end - p < qint64(n))
-                return false;
-            (no == 12 ? g.categoryName : g.brandName) = std::string_view(p, n);
-            (no == 12 ? g.hasCategoryName : g.hasBrandName) = true;
-            p += n;
-            if (no == 14)
-                return true; // fields are written in order: nothing after is wanted
-        } else if (tag == BoxTag::Map) {
-            quint32 n = 0;
-            if (!u32(n))
-                return false;
-            for (quint64 k = 0; k < 2ull * n; ++k) {
-                if (p >= end || !skipFlat(quint8(*p++)))
-                    return false;
-            }
-        } else if (!skipFlat(tag)) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // Where `key` is or would go in a list sorted by box key.
 template <class Entries>
@@ -163,7 +88,7 @@ public:
         qsizetype i = 0;
         box->forEachEncoded([&](const BoxKey &, const char *data, qsizetype size) {
             Catalogue::Grouping g;
-            if (readGrouping(data, size, g)) {
+            if (StoredProductFields::read(data, size, nullptr, &g)) {
                 f(i++, g);
                 return;
             }
@@ -402,9 +327,20 @@ void LocalProductService::rebuildIndex(Box &box)
     m_byLineKey.reserve(size_t(box.length()));
     m_lineKeyOf.reserve(size_t(box.length()));
     // Key order: the key list comes out sorted, the line-key list is sorted once at the end.
-    box.forEachRecord<Product>([this](const BoxKey &key, Product &&product) {
-        m_byLineKey.emplace_back(product.lineKey(), key);
-        m_lineKeyOf.emplace_back(key, product.lineKey());
+    // Two fields of each record read in place; a record that resists is read whole.
+    const RecordRegistry *registry = box.registry();
+    box.forEachEncoded([&](const BoxKey &key, const char *data, qsizetype size) {
+        qint64 lineKey = 0;
+        if (!StoredProductFields::read(data, size, &lineKey, nullptr)) {
+            ByteReader r(data, size, registry);
+            const Value v = r.value();
+            const Product *p = v.recordAs<Product>();
+            if (!p)
+                return;
+            lineKey = p->lineKey();
+        }
+        m_byLineKey.emplace_back(lineKey, key);
+        m_lineKeyOf.emplace_back(key, lineKey);
     });
     std::sort(m_byLineKey.begin(), m_byLineKey.end());
     m_indexedBox = &box;

@@ -1,0 +1,111 @@
+#include "products/storedproductfields.h"
+
+#include "store/adapters.h"
+#include "store/bytes.h"
+
+#include <QtEndian>
+
+namespace {
+
+// Field numbers of the stored product record, written in this order.
+constexpr quint8 kId = 0;
+constexpr quint8 kVariationId = 10;
+constexpr quint8 kCategoryId = 11;
+constexpr quint8 kCategoryName = 12;
+constexpr quint8 kBrandId = 13;
+constexpr quint8 kBrandName = 14;
+
+// Whole numbers travel as reals; out of range reads as none, as the record reader does.
+qint64 wholeAt(const char *p)
+{
+    const double d = qFromLittleEndian<double>(p);
+    return d >= -9.2233720368547758e18 && d < 9.2233720368547758e18 ? qint64(d) : 0;
+}
+
+} // namespace
+
+bool StoredProductFields::read(const char *data, qsizetype size, qint64 *lineKey, Catalogue::Grouping *g)
+{
+    const char *p = data;
+    const char *const end = data + size;
+    auto u32 = [&](quint32 &out) {
+        if (end - p < 4)
+            return false;
+        out = qFromLittleEndian<quint32>(p);
+        p += 4;
+        return true;
+    };
+    auto skipFlat = [&](quint8 tag) {
+        switch (tag) {
+        case BoxTag::Null:
+            return true;
+        case BoxTag::Int:
+        case BoxTag::Real:
+            p += 8;
+            return p <= end;
+        case BoxTag::Bool:
+            p += 1;
+            return p <= end;
+        case BoxTag::Text: {
+            quint32 n = 0;
+            if (!u32(n) || end - p < qint64(n))
+                return false;
+            p += n;
+            return true;
+        }
+        default:
+            return false;
+        }
+    };
+    if (size < 2 || quint8(*p++) != BoxTag::RecordBase + RecordTypeId<Product>::value)
+        return false;
+    const quint8 last = g ? kBrandName : kVariationId;
+    std::optional<qint64> id;
+    std::optional<qint64> variationId;
+    const quint8 count = quint8(*p++);
+    for (quint8 i = 0; i < count; ++i) {
+        if (end - p < 2)
+            return false;
+        const quint8 no = quint8(*p++);
+        const quint8 tag = quint8(*p++);
+        if (tag == BoxTag::Int && (no == kId || no == kVariationId || no == kCategoryId || no == kBrandId)) {
+            if (end - p < 8)
+                return false;
+            const qint64 value = wholeAt(p);
+            p += 8;
+            if (no == kId)
+                id = value;
+            else if (no == kVariationId)
+                variationId = value;
+            else if (g)
+                (no == kCategoryId ? g->categoryId : g->brandId) = value;
+        } else if (tag == BoxTag::Text && (no == kCategoryName || no == kBrandName)) {
+            quint32 n = 0;
+            if (!u32(n) || end - p < qint64(n))
+                return false;
+            if (g) {
+                (no == kCategoryName ? g->categoryName : g->brandName) = std::string_view(p, n);
+                (no == kCategoryName ? g->hasCategoryName : g->hasBrandName) = true;
+            }
+            p += n;
+        } else if (tag == BoxTag::Map) {
+            quint32 n = 0;
+            if (!u32(n))
+                return false;
+            for (quint64 k = 0; k < 2ull * n; ++k) {
+                if (p >= end || !skipFlat(quint8(*p++)))
+                    return false;
+            }
+        } else if (!skipFlat(tag)) {
+            return false;
+        }
+        if (no == last)
+            break; // fields are written in order: nothing after is wanted
+    }
+    if (lineKey) {
+        if (!id)
+            return false;
+        *lineKey = variationId.value_or(*id);
+    }
+    return true;
+}

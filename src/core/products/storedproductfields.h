@@ -1,0 +1,14 @@
+#pragma once
+
+#include "products/catalogue.h"
+
+// A few fields of a stored product read straight from its bytes, for walks over the whole
+// catalogue (the line-key index, the filter chips) where building every record would cost
+// more than everything else together. Only plain values are stepped over; anything else, or
+// bytes that end early, answers false and the caller reads the record the general way.
+namespace StoredProductFields {
+
+// The line key (variation id, else product id) and/or the category and brand.
+bool read(const char *data, qsizetype size, qint64 *lineKey, Catalogue::Grouping *grouping);
+
+} // namespace StoredProductFields
