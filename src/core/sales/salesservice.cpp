@@ -197,7 +197,15 @@ QCoro::Task<bool> SalesService::processReturn(Sale sale, QList<SaleItem> lines)
         body["transaction_id"] = jsonOrNull(sale.serverId);
         body["products"] = std::move(products);
         const ApiResponse response = co_await m_deps.api->post(QStringLiteral("/connector/api/sell-return"), std::move(body));
-        co_return response.status == 200 || response.status == 201;
+        const bool accepted = response.status == 200 || response.status == 201;
+        // The returned units are on the shelf again now; the next catalogue counts them too.
+        if (accepted) {
+            QList<StockChange> back;
+            for (const SaleItem &line : lines)
+                back.append(StockChange{line.productId, -double(line.quantity), line.variationId});
+            m_deps.localProducts.updateProductStocks(back);
+        }
+        co_return accepted;
     } catch (...) {
         blog(QStringLiteral("Return failed: ") + currentErrorText());
     }

@@ -89,9 +89,13 @@ private slots:
                       (Json{{"transaction_id", *sale.serverId},
                             {"products", Json::array({Json{{"sell_line_id", *back.transactionSellLineId}, {"quantity", 2},
                                                             {"unit_price_inc_tax", 100.0}}})}}));
-        // A server return changes neither the local sale nor the local stock.
+        // A server return leaves the local sale as it was; the returned units are back on the
+        // shelf at once, and the next catalogue agrees with the server's count.
         QCOMPARE(*fx().localSales->getSale(sale.localId), sale);
-        QCOMPARE(stockOf(m_products[0]), stockAfterSale);
+        QCOMPARE(stockOf(m_products[0]), stockAfterSale + 2);
+        fx().downloadCatalogue();
+        QCOMPARE(stockOf(m_products[0]), m_sim->stockAt(m_products[0].lineKey()));
+        QCOMPARE(stockOf(m_products[0]), stockAfterSale + 2);
 
         // More than is left: refused, logged, false.
         LogCapture log;
