@@ -37,10 +37,10 @@ class Driver:
         self.app = self._wait(found, timeout, "the program %r on the accessibility bus" % self.program_name)
         return self.app
 
-    def log_count(self, line):
+    def log_count(self, line, prefix=False):
         try:
             with open(self.log_path, encoding="utf-8", errors="replace") as log:
-                return sum(1 for l in log if l.rstrip("\n") == line)
+                return sum(1 for l in log if (l.startswith(line) if prefix else l.rstrip("\n") == line))
         except FileNotFoundError:
             return 0
 

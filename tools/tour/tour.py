@@ -281,12 +281,27 @@ class Tour:
         d.press("Back")
         d.wait_until(lambda: d.exists("Direct Cash", "push button"), 15, "the selling screen again")
         back = self.stock_in_inventory(name)
-        # Compared with the count after the sale: a sync pass meanwhile may have brought the
-        # back office's own count (which never saw the voided sale) before the void added to it.
-        count = lambda text: float(text.rsplit(",", 1)[1].replace(",", ""))
-        if count(back) <= count(sold):
-            raise TourError("after the void %r shows %s, no more than after the sale (%s)" % (name, back, sold))
-        self.say("voided the pending sale; %s is back to %s" % (name, back))
+        count = lambda text: float(text.rsplit(",", 1)[1])
+        if count(sold) != count(stock) - 1 or count(back) != count(stock):
+            raise TourError("%r showed %s, then %s after the sale and %s after the void" % (name, stock, sold, back))
+        # A sync pass brings the back office's count, which never saw the voided sale: the
+        # same figure, not one more.
+        self.sync_now()
+        synced = self.stock_in_inventory(name)
+        if count(synced) != count(stock):
+            raise TourError("after a sync pass %r shows %s, not %s" % (name, synced, stock))
+        self.say("voided the pending sale; %s is back to %s, and stays so after a sync pass" % (name, back))
+
+    def sync_now(self):
+        """A sync pass from the dashboard's card, waited for to its end."""
+        d = self.driver
+        self.back_to_dashboard("Direct Cash")
+        passes = d.log_count("SyncService: Products ", prefix=True)
+        d.press("Sync Now")
+        d.wait_until(lambda: d.log_count("SyncService: Products ", prefix=True) > passes, 60, "the sync pass")
+        d.wait_until(lambda: d.exists("Sync Now", "push button"), 30, "the sync card to settle")
+        d.press("Point of Sale")
+        d.wait_until(lambda: d.exists("Direct Cash", "push button"), 15, "the selling screen")
 
     def return_synced(self):
         """Returns one line of the synced sale, found on the back office by its invoice number."""
