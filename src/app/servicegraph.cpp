@@ -145,6 +145,7 @@ QCoro::Task<void> ServiceGraph::build()
         .expenses = *m_expenses,
         .salesInFlight = *m_salesInFlight,
         .temporaryCustomers = m_temporaryCustomers.get(),
+        .auth = m_auth.get(),
     });
     m_sync->startSyncLoop();
 

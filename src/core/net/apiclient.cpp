@@ -103,12 +103,42 @@ QCoro::Task<QNetworkRequest> ApiClient::prepare(QString path, Query query)
 QCoro::Task<ApiResponse> ApiClient::send(QByteArray method, QString path, Query query, std::optional<Json> body,
                                          Transfer transfer, BodyReader reader)
 {
+    const bool tokenRequest = path.contains(QLatin1String("/oauth/token"));
+    for (int attempt = 0;; ++attempt) {
+        QString sentToken;
+        std::exception_ptr refusal;
+        try {
+            ApiResponse response = co_await sendOnce(method, path, query, body, transfer, reader, &sentToken);
+            ++m_health.answered;
+            co_return response;
+        } catch (const HttpError &e) {
+            if (e.status() == 0 || e.status() >= 500) {
+                ++m_health.failed;
+                m_health.lastFailure = e.message();
+            } else {
+                ++m_health.answered;
+            }
+            // A refused token is renewed once and the request sent again with the new one.
+            if (e.status() != 401 || tokenRequest || attempt > 0 || sentToken.isEmpty() || !m_refusedToken)
+                throw;
+            refusal = std::current_exception();
+        }
+        if (!co_await m_refusedToken(sentToken))
+            std::rethrow_exception(refusal);
+    }
+}
+
+QCoro::Task<ApiResponse> ApiClient::sendOnce(QByteArray method, QString path, Query query, std::optional<Json> body,
+                                             Transfer transfer, BodyReader reader, QString *sentToken)
+{
     if (m_baseUrl.isEmpty())
         throw HttpError(0, nullptr, QStringLiteral("No server address is set up for this terminal."));
     if (const QString problem = ServerAddress::problemWith(QUrl(m_baseUrl)); !problem.isEmpty())
         throw HttpError(0, nullptr, problem);
     const Limits limits = transfer == Transfer::Catalogue ? m_options.catalogue : m_options.standard;
     const QNetworkRequest request = co_await prepare(std::move(path), std::move(query));
+    if (const QByteArray auth = request.rawHeader("Authorization"); auth.startsWith("Bearer "))
+        *sentToken = QString::fromUtf8(auth.mid(7));
     if (!request.url().isValid())
         throw HttpError(0, nullptr, QStringLiteral("Invalid server address: %1").arg(request.url().toString()));
 

@@ -3,11 +3,14 @@
 #include "sales/localsalesservice.h"
 
 #include <QCoro/QCoroTask>
+#include <QDeadlineTimer>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <optional>
 
 // The sales on their way to the server, shared by the after-sale upload and the sync loop's
@@ -16,7 +19,9 @@
 // - acceptances: a sale the server accepted stays here until its mark is written (marks are
 //   grouped, and a mark write can fail), and cannot be claimed meanwhile;
 // - pauses: while local data is purged no sale can be claimed, so the purge can wait for the
-//   sends under way and never sets aside a sale the server may already hold.
+//   sends under way and never sets aside a sale the server may already hold;
+// - what the uploads learnt: sales to look up before sending again, the server ids local sales
+//   hold, and the backoff while the server fails.
 class SalesInFlight : public QObject
 {
     Q_OBJECT
@@ -89,6 +94,27 @@ public:
     // Returns once no sale is being sent (acceptances not yet marked may remain).
     QCoro::Task<void> sendsFinished();
 
+    // The server said "success" for the sale without an id the terminal can use: the next
+    // upload looks it up by its offline id before sending it again.
+    void needLookup(const QString &localId) { m_lookups.insert(localId); }
+    bool needsLookup(const QString &localId) const { return m_lookups.contains(localId); }
+    void lookedUp(const QString &localId) { m_lookups.remove(localId); }
+
+    // The local sale holding this server id, other than `localId`, or none. Built from the box
+    // on first use and kept by noteServerId; an entry is checked against the box before it
+    // counts, so a sale deleted or purged since does not.
+    std::optional<QString> saleHoldingServerId(qint64 serverId, const QString &localId, const LocalSalesService &sales);
+    void noteServerId(qint64 serverId, const QString &localId);
+
+    // Backoff while the server is unreachable or failing (5xx): after the n-th failure in a row
+    // the uploads that may wait (the after-sale one) hold back first * 2^(n-1), at most `max`.
+    void setBackoff(std::chrono::milliseconds first, std::chrono::milliseconds max);
+    void setMaxBackoff(std::chrono::milliseconds max) { m_maxBackoff = max; }
+    void noteServerFailure();
+    void noteServerAnswered();
+    bool isBackingOff() const { return m_serverFailures > 0 && !m_retryAt.hasExpired(); }
+    int serverFailures() const { return m_serverFailures; }
+
 signals:
     // Queued, after the last claim went.
     void sendsDrained();
@@ -99,4 +125,10 @@ private:
     QSet<QString> m_ids;
     QList<SyncMark> m_accepted;
     int m_pauses = 0;
+    QSet<QString> m_lookups;
+    std::optional<QHash<qint64, QString>> m_serverIds;
+    std::chrono::milliseconds m_firstBackoff{2000};
+    std::chrono::milliseconds m_maxBackoff{60000};
+    int m_serverFailures = 0;
+    QDeadlineTimer m_retryAt;
 };

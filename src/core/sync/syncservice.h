@@ -2,6 +2,7 @@
 
 #include "sales/localsalesservice.h"
 #include "sales/sale.h"
+#include "sales/saleuploader.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -12,6 +13,7 @@
 
 class AccountService;
 class ApiClient;
+class AuthService;
 class BusinessService;
 class ExpenseService;
 class LocalCashRegisterService;
@@ -43,6 +45,8 @@ struct SyncServiceDeps
     std::chrono::milliseconds finalizeDelay{800};
     // Creates customers added offline on the server before their sales are sent.
     TemporaryCustomers *temporaryCustomers = nullptr;
+    // Without a login no pass runs (every request would be refused). None: passes always run.
+    AuthService *auth = nullptr;
 };
 
 // Keeps the terminal and the server in step: a background loop uploads unsynced sales,
@@ -87,13 +91,15 @@ private:
     {
         int failed = 0;
         int synced = 0;
+        // The server could not be reached or failed (5xx): why; the rest waits for later.
+        std::optional<QString> serverFailure;
     };
 
     QCoro::Task<void> _attemptSync();
     QCoro::Task<Counts> _syncSales();
-    // The upload of one sale: the server's acceptance, or none (logged). The sale is marked
-    // by _syncSales, several at a time.
-    QCoro::Task<std::optional<SyncMark>> _pushSaleToServer(Sale sale);
+    // The upload of one sale through the uploader shared with the after-sale path; it is
+    // marked (durably) before this returns.
+    QCoro::Task<SaleUploader::Report> _pushSaleToServer(Sale sale);
     QCoro::Task<Counts> _syncRegisters();
     QCoro::Task<void> _syncProducts();
     void _updateProgress(const QString &message, double value);
@@ -104,6 +110,7 @@ private:
     void setSyncing(bool syncing);
 
     SyncServiceDeps m_deps;
+    SaleUploader m_uploader;
     bool m_isSyncing = false;
     std::optional<QString> m_lastSyncMessage;
     QTimer *m_syncTimer = nullptr;

@@ -39,6 +39,7 @@ void DashboardViewModel::attach(AppServices &services)
     connect(m_figures, &SalesFigures::changed, this, &DashboardViewModel::figuresChanged);
     connect(services.sync(), &SyncService::changed, this, &DashboardViewModel::syncChanged);
     connect(services.network(), &NetworkChecker::statusChanged, this, &DashboardViewModel::connectionChanged);
+    connect(services.network(), &NetworkChecker::serverFailingChanged, this, &DashboardViewModel::connectionChanged);
     connect(services.registers(), &LocalCashRegisterService::changed, this, &DashboardViewModel::registerChanged);
     connect(services.business(), &BusinessService::changed, this, &DashboardViewModel::businessChanged);
     // The currency symbol of the figures is the business's too.
@@ -124,7 +125,8 @@ bool DashboardViewModel::isSyncing() const
 
 bool DashboardViewModel::isOnline() const
 {
-    return !services() || app().network()->lastKnownStatus();
+    // A server that answers the probe but fails every request is not online either.
+    return !services() || app().network()->isOnline();
 }
 
 bool DashboardViewModel::hasOpenRegister() const
