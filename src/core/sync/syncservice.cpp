@@ -134,11 +134,12 @@ QCoro::Task<void> SyncService::_attemptSync()
         const int failed = sales.failed + registers.failed;
         const int synced = sales.synced + registers.synced;
         QString message;
-        if (requestsFailed && nothingAnswered && synced == 0) {
-            // Not one answer: the server is down or failing as a whole.
+        const std::optional<QString> uploadFailure = sales.serverFailure;
+        if (synced == 0 && (uploadFailure || (requestsFailed && nothingAnswered))) {
+            // Nothing went up because the server could not be reached or failed (or not one
+            // request got an answer): that is a failed pass, whatever the downloads did.
             serverFailing = true;
-            message = QStringLiteral("Sync failed: ")
-                + sales.serverFailure.value_or(registers.serverFailure.value_or(after.lastFailure));
+            message = QStringLiteral("Sync failed: ") + uploadFailure.value_or(after.lastFailure);
         } else if (failed == 0 && !requestsFailed && synced == 0) {
             message = QStringLiteral("Sync completed successfully.");
         } else if (failed == 0 && !requestsFailed) {
