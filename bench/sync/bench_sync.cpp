@@ -346,6 +346,8 @@ QCoro::Task<int> run()
 
 } // namespace
 
+QCoro::Task<int> runUploadBenchmark(); // bench_upload.cpp
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -353,7 +355,12 @@ int main(int argc, char *argv[])
     // Kept in a variable: a coroutine lambda must outlive its frame.
     auto main = [&]() -> QCoro::Task<void> {
         try {
-            code = co_await run();
+            // --upload-only: just the upload benchmark of bench_upload.cpp.
+            code = 0;
+            if (!app.arguments().contains(QStringLiteral("--upload-only")))
+                code = co_await run();
+            if (code == 0)
+                code = co_await runUploadBenchmark();
         } catch (const std::exception &e) {
             std::fprintf(stderr, "bench_sync: %s\n", qPrintable(errorText(e)));
             code = 1;
