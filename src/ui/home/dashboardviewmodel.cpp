@@ -44,6 +44,12 @@ void DashboardViewModel::attach(AppServices &services)
     connect(services.business(), &BusinessService::changed, this, &DashboardViewModel::businessChanged);
     // The currency symbol of the figures is the business's too.
     connect(services.business(), &BusinessService::changed, this, &DashboardViewModel::figuresChanged);
+    // Sales read back after damage to their file are told once, where the cashier looks first.
+    if (RecordStore *store = services.store(); store && services.notices()) {
+        const QStringList recovered = StoreSetup(*store).takeRecoveryNotices();
+        if (!recovered.isEmpty())
+            services.notices()->show(recovered.join(u'\n'), NoticeCenter::Red, 12000);
+    }
     emit businessChanged();
     emit figuresChanged();
     emit syncChanged();
