@@ -263,6 +263,45 @@ private slots:
         QVERIFY(fx.network->isOnline());
         QVERIFY(!fx.inFlight.isBackingOff());
     }
+
+    // The upload after a sale sends that sale only, however many wait from before: those are
+    // the loop's.
+    void afterASaleOnlyThatSaleIsSent()
+    {
+        m_sim->reset();
+        QTemporaryDir dir;
+        test::SyncFixture fx(dir.path(), m_sim->baseUrl().toString());
+        fx.loginAs(BackOfficeSim::admin());
+        fx.downloadCatalogue();
+        const QStringList waiting = storeSales(fx, 5);
+        const Sale sale = test::await(fx.sales->createSale(
+            SaleDraft{.items = {test::SyncFixture::lineOf(fx.sellable(1)[0], 1)}, .finalTotal = 100}));
+        QVERIFY(fx.waitIdle());
+        QCOMPARE(m_sim->requestCount(QStringLiteral("POST"), SaleUpload::kPath), 1);
+        QCOMPARE(m_sim->receiveCount(sale.localId), 1);
+        QVERIFY(fx.localSales->getSale(sale.localId)->isSynced);
+        QCOMPARE(fx.localSales->getUnsyncedSales().size(), 5);
+    }
+
+    // Every endpoint failing and nothing to upload: the pass failed, with the server's answer,
+    // and the connection is not called online; the next pass that works says so again.
+    void aPassWithoutAnyAnswerFails()
+    {
+        m_sim->reset();
+        QTemporaryDir dir;
+        test::SyncFixture fx(dir.path(), m_sim->baseUrl().toString());
+        fx.loginAs(BackOfficeSim::admin());
+        fx.downloadCatalogue();
+        m_sim->injectFault(BackOfficeSim::Fault::status(QStringLiteral("/connector/api/*"), 500));
+        test::await(fx.sync->syncNow());
+        QCOMPARE(fx.sync->lastSyncMessage().value_or(QString()),
+                 QStringLiteral("Sync failed: The server answered with status 500 (Internal Server Error)"));
+        QVERIFY(!fx.network->isOnline());
+        m_sim->clearFaults();
+        test::await(fx.sync->syncNow());
+        QCOMPARE(fx.sync->lastSyncMessage().value_or(QString()), QStringLiteral("Sync completed successfully."));
+        QVERIFY(fx.network->isOnline());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSyncFaults)
