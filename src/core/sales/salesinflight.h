@@ -16,8 +16,8 @@
 // The sales on their way to the server, shared by the after-sale upload and the sync loop's
 // upload so that the server receives each sale once:
 // - claims: each path claims a sale before sending it and skips a sale that is claimed;
-// - acceptances: a sale the server accepted stays here until its mark is written (marks are
-//   grouped, and a mark write can fail), and cannot be claimed meanwhile;
+// - acceptances: a sale the server accepted stays here until its mark is written (a mark write
+//   can fail, on a full disk say), and cannot be claimed meanwhile;
 // - pauses: while local data is purged no sale can be claimed, so the purge can wait for the
 //   sends under way and never sets aside a sale the server may already hold;
 // - what the uploads learnt: sales to look up before sending again, the server ids local sales
