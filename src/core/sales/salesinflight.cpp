@@ -123,6 +123,24 @@ void SalesInFlight::noteServerAnswered()
     m_retryAt = QDeadlineTimer();
 }
 
+QCoro::Task<void> SalesInFlight::waitForSendSlot()
+{
+    while (m_sending)
+        co_await qCoro(this, &SalesInFlight::sendSlotFreed);
+}
+
+SalesInFlight::SendSlot SalesInFlight::takeSendSlot()
+{
+    m_sending = true;
+    return SendSlot(this);
+}
+
+void SalesInFlight::freeSendSlot()
+{
+    m_sending = false;
+    QMetaObject::invokeMethod(this, &SalesInFlight::sendSlotFreed, Qt::QueuedConnection);
+}
+
 QCoro::Task<void> SalesInFlight::sendsFinished()
 {
     while (!m_ids.isEmpty())

@@ -94,6 +94,29 @@ public:
     // Returns once no sale is being sent (acceptances not yet marked may remain).
     QCoro::Task<void> sendsFinished();
 
+    // One request for one sale at a time, whichever path sends it: each answer is marked before
+    // the next sale goes out, so a terminal that stops at any moment has at most one sale the
+    // server may hold unmarked. Waits for the slot; hold the returned guard while sending.
+    class SendSlot
+    {
+    public:
+        explicit SendSlot(SalesInFlight *owner) : m_owner(owner) {}
+        SendSlot(SendSlot &&other) noexcept : m_owner(other.m_owner) { other.m_owner = nullptr; }
+        SendSlot(const SendSlot &) = delete;
+        SendSlot &operator=(const SendSlot &) = delete;
+        SendSlot &operator=(SendSlot &&) = delete;
+        ~SendSlot()
+        {
+            if (m_owner)
+                m_owner->freeSendSlot();
+        }
+
+    private:
+        SalesInFlight *m_owner;
+    };
+    QCoro::Task<void> waitForSendSlot();
+    SendSlot takeSendSlot();
+
     // The server said "success" for the sale without an id the terminal can use: the next
     // upload looks it up by its offline id before sending it again.
     void needLookup(const QString &localId) { m_lookups.insert(localId); }
@@ -118,9 +141,12 @@ public:
 signals:
     // Queued, after the last claim went.
     void sendsDrained();
+    // Queued, after the send slot was given back.
+    void sendSlotFreed();
 
 private:
     int indexOfAccepted(const QString &localId) const;
+    void freeSendSlot();
 
     QSet<QString> m_ids;
     QList<SyncMark> m_accepted;
@@ -131,4 +157,5 @@ private:
     std::chrono::milliseconds m_maxBackoff{60000};
     int m_serverFailures = 0;
     QDeadlineTimer m_retryAt;
+    bool m_sending = false;
 };

@@ -62,6 +62,14 @@ QCoro::Task<SaleUploader::Report> SaleUploader::upload(QString localId, SaleUplo
         report.result = Result::Skipped;
         co_return report;
     }
+    co_await m_deps.inFlight.waitForSendSlot();
+    // A purge began meanwhile: it waits for this claim, so nothing may go out now. The other
+    // path may have uploaded the sale while this one waited.
+    if (m_deps.inFlight.isPaused() || m_deps.inFlight.isAccepted(localId)) {
+        report.result = Result::Skipped;
+        co_return report;
+    }
+    const SalesInFlight::SendSlot slot = m_deps.inFlight.takeSendSlot();
 
     try {
         std::optional<SyncMark> mark;
