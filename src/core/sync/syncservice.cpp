@@ -9,6 +9,7 @@
 #include "expenses/expenseservice.h"
 #include "net/answerlist.h"
 #include "net/apiclient.h"
+#include "net/httperror.h"
 #include "net/networkchecker.h"
 #include "products/localproductservice.h"
 #include "products/productlistreader.h"
@@ -134,7 +135,7 @@ QCoro::Task<void> SyncService::_attemptSync()
         const int failed = sales.failed + registers.failed;
         const int synced = sales.synced + registers.synced;
         QString message;
-        const std::optional<QString> uploadFailure = sales.serverFailure;
+        const std::optional<QString> uploadFailure = sales.serverFailure ? sales.serverFailure : registers.serverFailure;
         if (synced == 0 && (uploadFailure || (requestsFailed && nothingAnswered))) {
             // Nothing went up because the server could not be reached or failed (or not one
             // request got an answer): that is a failed pass, whatever the downloads did.
@@ -237,15 +238,22 @@ QCoro::Task<SyncService::Counts> SyncService::_syncRegisters()
     for (const CashRegister &shift : unsynced) {
         if (!shift.closedAt)
             continue; // still open: neither sent nor counted
-        if (co_await pushRegister(shift))
+        const RegisterPush push = co_await pushRegister(shift);
+        if (push.synced) {
             ++counts.synced;
-        else
+        } else if (push.serverFailure) {
+            // The next shifts would meet the same server.
+            counts.serverFailure = push.serverFailure;
             ++counts.failed;
+            break;
+        } else {
+            ++counts.failed;
+        }
     }
     co_return counts;
 }
 
-QCoro::Task<bool> SyncService::pushRegister(CashRegister shift)
+QCoro::Task<SyncService::RegisterPush> SyncService::pushRegister(CashRegister shift)
 {
     try {
         const QList<Sale> linked = RegisterUpload::linkedSales(shift, shift.closedAt ? m_deps.localSales.getSalesBetween(shift.openedAt, *shift.closedAt) : QList<Sale>());
@@ -254,15 +262,19 @@ QCoro::Task<bool> SyncService::pushRegister(CashRegister shift)
         const ApiResponse response = co_await m_deps.api.post(RegisterUpload::kPath, std::move(body));
         if (response.status != 200 && response.status != 201) {
             blog(QStringLiteral("SyncService: Server rejected register. Status: %1").arg(response.status));
-            co_return false;
+            co_return RegisterPush{};
         }
         m_deps.registers.markAsSynced(shift.id);
         blog(QStringLiteral("SyncService: Successfully synced register %1 with %2 transaction links.").arg(shift.id).arg(linked.size()));
-        co_return true;
+        co_return RegisterPush{.synced = true};
+    } catch (const HttpError &e) {
+        blog(QStringLiteral("SyncService: Failed to sync register %1: %2").arg(shift.id, e.message()));
+        if (e.status() == 0 || e.status() >= 500)
+            co_return RegisterPush{.serverFailure = e.message()};
     } catch (...) {
         blog(QStringLiteral("SyncService: Failed to sync register %1: %2").arg(shift.id, currentErrorText()));
     }
-    co_return false;
+    co_return RegisterPush{};
 }
 
 QCoro::Task<void> SyncService::_syncProducts()

@@ -104,7 +104,13 @@ private:
     QCoro::Task<void> _syncProducts();
     void _updateProgress(const QString &message, double value);
 
-    QCoro::Task<bool> pushRegister(CashRegister shift);
+    // Whether the shift went up; the failure when the server could not be reached or failed.
+    struct RegisterPush
+    {
+        bool synced = false;
+        std::optional<QString> serverFailure;
+    };
+    QCoro::Task<RegisterPush> pushRegister(CashRegister shift);
     std::chrono::milliseconds configuredInterval() const;
     void rearmIfIntervalChanged();
     void setSyncing(bool syncing);
