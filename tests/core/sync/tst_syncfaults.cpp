@@ -198,7 +198,7 @@ private slots:
         fx.loginAs(BackOfficeSim::admin());
         fx.downloadCatalogue();
         const QStringList ids = storeSales(fx, 10);
-        m_sim->injectFault(BackOfficeSim::Fault::delay(SaleUpload::kPath, 20));
+        m_sim->injectFault(BackOfficeSim::Fault::delay(SaleUpload::kPath, 60));
         QCoro::Task<void> pass = fx.sync->syncNow();
         QVERIFY(QTest::qWaitFor([&] { return m_sim->requestCount(QStringLiteral("POST"), SaleUpload::kPath) >= 3; }, 20000));
         m_sim->injectFault(BackOfficeSim::Fault::status(QStringLiteral("/oauth/token"), 401, R"({"error":"invalid_request","message":"The refresh token is invalid."})"));
