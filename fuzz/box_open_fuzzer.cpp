@@ -203,7 +203,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const Box::OpenReport &r = box->openReport();
     check(r.fileBytes == qint64(size), "file size seen");
     check(r.validBytes <= r.fileBytes, "kept bytes within the file");
-    check(QFile(path).size() == r.validBytes, "the repair cuts exactly the damaged tail");
+    // Cut at the damage, then the whole frames found after it appended again (never more).
+    const qint64 kept = QFile(path).size();
+    check(r.recoveredFrames > 0 ? kept > r.validBytes && kept <= r.fileBytes : kept == r.validBytes,
+          "the repair cuts exactly the damaged tail and puts back only whole frames");
     check(peek->openReport().validBytes == r.validBytes && peek->openReport().frames == r.frames
               && peek->openReport().obsoleteFrames == r.obsoleteFrames,
           "read-only open reads the same frames");

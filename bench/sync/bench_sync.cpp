@@ -349,19 +349,26 @@ QCoro::Task<int> run()
 
 } // namespace
 
+QCoro::Task<int> runUploadBenchmark(); // bench_upload.cpp
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     int code = 1;
     // Kept in a variable: a coroutine lambda must outlive its frame.
-    // "pass" or "catalogue" runs that part alone; both run by default.
     const QStringList parts = app.arguments().mid(1);
     auto main = [&]() -> QCoro::Task<void> {
         try {
+            // Each part alone by name: "pass", "upload" (also --upload-only), "catalogue".
+            const bool all = parts.isEmpty();
+            auto wanted = [&](const char *part) { return all || parts.contains(QLatin1String(part)); };
+            const bool uploadOnly = parts.contains(QStringLiteral("--upload-only"));
             code = 0;
-            if (parts.isEmpty() || parts.contains(QStringLiteral("pass")))
+            if (!uploadOnly && wanted("pass"))
                 code = co_await run();
-            if (code == 0 && (parts.isEmpty() || parts.contains(QStringLiteral("catalogue"))))
+            if (code == 0 && (uploadOnly || wanted("upload")))
+                code = co_await runUploadBenchmark();
+            if (code == 0 && !uploadOnly && wanted("catalogue"))
                 code = co_await runCatalogueBench();
         } catch (const std::exception &e) {
             std::fprintf(stderr, "bench_sync: %s\n", qPrintable(errorText(e)));

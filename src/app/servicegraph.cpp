@@ -157,6 +157,7 @@ QCoro::Task<void> ServiceGraph::build()
         .salesInFlight = *m_salesInFlight,
         .temporaryCustomers = m_temporaryCustomers.get(),
         .catalogue = m_catalogue.get(),
+        .auth = m_auth.get(),
     });
     m_sync->startSyncLoop();
 

@@ -28,7 +28,8 @@ namespace test {
 // 600 ms) and the initial sync ends without its pause.
 struct SyncFixture
 {
-    SyncFixture(const QString &folder, const QString &baseUrl, ApiClient::Options options = {})
+    // `passesNeedLogin`: passes are skipped without a login, as in the terminal.
+    SyncFixture(const QString &folder, const QString &baseUrl, ApiClient::Options options = {}, bool passesNeedLogin = true)
         : login(folder, baseUrl, std::move(options)), inFlight(login.inFlight)
     {
         auto clock = [this] { return now(); };
@@ -68,7 +69,8 @@ struct SyncFixture
                                                              .expenses = *expenses,
                                                              .salesInFlight = inFlight,
                                                              .secondLength = std::chrono::milliseconds(10),
-                                                             .finalizeDelay = std::chrono::milliseconds(0)});
+                                                             .finalizeDelay = std::chrono::milliseconds(0),
+                                                             .auth = passesNeedLogin ? login.auth.get() : nullptr});
     }
 
     // Uploads started without waiting (after a sale, after an expense, by the loop) hold

@@ -41,8 +41,9 @@ const char *const kUsage =
     "       brimtel-boxtool compact FILE\n"
     "       brimtel-boxtool salvage FILE\n"
     "FILE is a box's data file (NAME.box); salvage also reads the NAME.*.salvage files that\n"
-    "opening a box leaves beside it, and prints every intact entry found after the damage in\n"
-    "the form of dump, ready to be put back with put.\n"
+    "opening a box leaves beside it (or just the side file given), and prints every intact\n"
+    "entry found after the damage in the form of dump, ready to be put back with put. The\n"
+    "program itself puts the intact frames after damage back when it opens the box.\n"
     "Exit status: 0 done, 1 verify found what opening the box would set aside (a damaged tail,\n"
     "entries of another record type), 2 the file cannot be decoded, 3 any other failure.\n";
 
@@ -217,20 +218,11 @@ int compact(const QString &file)
     return kOk;
 }
 
-int salvageFile(const QString &file)
+// The intact frames of one file, replayed into `found` in file order as opening would: a later
+// frame replaces or deletes an earlier one. Returns how many it read.
+qint64 replayIntactFrames(const QByteArray &bytes, qint64 start, const QString &file, std::map<BoxKey, std::optional<Value>> &found)
 {
-    QFile f(file);
-    if (!QFileInfo(file).isFile() || !f.open(QIODevice::ReadOnly))
-        throw Failure{kFailed, QStringLiteral("Cannot read %1: %2").arg(file, f.errorString())};
-    const QByteArray bytes = f.readAll();
-    // A data file is read from where opening it stops; a file set aside holds nothing but what
-    // was cut or left out, so all of it is scanned.
-    const bool dataFile = QFileInfo(file).suffix() == QStringLiteral("box");
-    const qint64 start = dataFile ? salvage::intactPrefix(bytes) : 0;
-
-    // Replayed in file order, as opening would: a later frame replaces or deletes an earlier one.
     RecordRegistry registry; // empty: records come out field by field, as dump shows them
-    std::map<BoxKey, std::optional<Value>> found;
     qint64 frames = 0;
     for (const salvage::FrameSpan &span : salvage::intactFrames(bytes, start)) {
         ByteReader r(bytes.constData() + span.offset + 4, span.length - 8, &registry, true);
@@ -247,9 +239,41 @@ int salvageFile(const QString &file)
             found.insert_or_assign(key, std::move(value));
             ++frames;
         } catch (const AppError &e) {
-            std::fprintf(stderr, "brimtel-boxtool: note: skipped the frame at offset %lld: %s\n",
-                         static_cast<long long>(span.offset), e.what());
+            std::fprintf(stderr, "brimtel-boxtool: note: skipped the frame at offset %lld of %s: %s\n",
+                         static_cast<long long>(span.offset), QFile::encodeName(file).constData(), e.what());
         }
+    }
+    std::fprintf(stderr, "brimtel-boxtool: %lld intact frames in %lld bytes from offset %lld of %s\n", static_cast<long long>(frames),
+                 static_cast<long long>(bytes.size() - start), static_cast<long long>(start), QFile::encodeName(file).constData());
+    return frames;
+}
+
+QByteArray readWhole(const QString &file)
+{
+    QFile f(file);
+    if (!QFileInfo(file).isFile() || !f.open(QIODevice::ReadOnly))
+        throw Failure{kFailed, QStringLiteral("Cannot read %1: %2").arg(file, f.errorString())};
+    return f.readAll();
+}
+
+int salvageFile(const QString &file)
+{
+    const QByteArray bytes = readWhole(file);
+    std::map<BoxKey, std::optional<Value>> found;
+    // A data file: first the files opening set aside beside it (NAME.cut-*.salvage and
+    // NAME.wrongtype-*.salvage, oldest first), then the data file
+    // from where opening stops. A file set aside holds nothing but what was cut or left out, so
+    // all of it is scanned.
+    const QFileInfo info(file);
+    if (info.suffix() == QStringLiteral("box")) {
+        const QDir dir = info.absoluteDir();
+        const QStringList aside =
+            dir.entryList({info.completeBaseName() + QStringLiteral(".*.salvage")}, QDir::Files, QDir::Time | QDir::Reversed);
+        for (const QString &name : std::as_const(aside))
+            replayIntactFrames(readWhole(dir.filePath(name)), 0, dir.filePath(name), found);
+        replayIntactFrames(bytes, salvage::intactPrefix(bytes), file, found);
+    } else {
+        replayIntactFrames(bytes, 0, file, found);
     }
     for (const auto &[key, value] : found) {
         if (!value) {
@@ -260,8 +284,6 @@ int salvageFile(const QString &file)
         const boxjson::Json line{{"key", boxjson::fromKey(key)}, {"value", boxjson::fromValue(*value)}};
         print(QByteArray::fromStdString(line.dump()));
     }
-    std::fprintf(stderr, "brimtel-boxtool: %lld intact frames in %lld bytes from offset %lld\n", static_cast<long long>(frames),
-                 static_cast<long long>(bytes.size() - start), static_cast<long long>(start));
     return kOk;
 }
 

@@ -177,7 +177,8 @@ SyncService &CliContext::sync()
                                                                .accounts = *m_accounts,
                                                                .reference = *m_reference,
                                                                .expenses = *m_expenses,
-                                                               .salesInFlight = *m_salesInFlight});
+                                                               .salesInFlight = *m_salesInFlight,
+                                                               .auth = &auth()});
     }
     return *m_sync;
 }

@@ -36,6 +36,7 @@ QCoro::Task<int> runStatus(CliContext &context, CliOptions)
 {
     StorageService &storage = context.storage();
     const auto user = storedRecord(storage.getUserData(), [](const Json &j) { return userFromJson(j); });
+
     const auto business = storedRecord(storage.getBusinessData(), [](const Json &j) { return businessDetailsFromJson(j); });
     const auto locations = storedRecord(storage.getLocationsData(), [](const Json &j) { return businessLocationsFromJson(j); });
 
@@ -54,8 +55,15 @@ QCoro::Task<int> runStatus(CliContext &context, CliOptions)
     for (const Expense &e : store.box(BoxNames::expenses).values<Expense>())
         expensesUnsynced += e.isSynced ? 0 : 1;
 
+    // Logged in exactly when the terminal (and sync) would restore the login: a stored token
+    // that decodes, and no stored user that does not.
+    const std::optional<QString> tokenText = storage.getTokenData();
+    const std::optional<QString> userText = storage.getUserData();
+    const bool loggedIn = storedRecord(tokenText, [](const Json &j) { return authTokenFromJson(j); }).has_value()
+        && (!userText || user.has_value());
+
     Json status = Json::object();
-    status["logged_in"] = storage.getTokenData().has_value();
+    status["logged_in"] = loggedIn;
     status["api_base_url"] = utf8(context.settings().apiBaseUrl());
     status["user"] = user ? Json{{"id", user->id}, {"username", utf8(user->username)},
                                  {"name", utf8(QStringLiteral("%1 %2").arg(user->firstName, user->lastName.value_or(QString())).trimmed())},

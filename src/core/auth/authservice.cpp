@@ -41,9 +41,13 @@ AuthService::AuthService(ApiClient &api, StorageService &storage, SettingsServic
     : QObject(parent), m_api(api), m_storage(storage), m_settings(settings), m_business(business), m_purge(purge),
       m_clock(std::move(clock)), m_startupWait(startupWait)
 {
+    m_api.setRefusedTokenHandler([this](QString refused) { return renewRefusedToken(std::move(refused)); });
 }
 
-AuthService::~AuthService() = default;
+AuthService::~AuthService()
+{
+    m_api.setRefusedTokenHandler({});
+}
 
 void AuthService::addClientCredentials(Json &body) const
 {
@@ -154,22 +158,36 @@ QCoro::Task<std::optional<QString>> AuthService::getValidAccessToken()
     if (!m_token->isExpired(m_clock()))
         co_return std::optional<QString>(m_token->accessToken);
 
-    // Expired: join the refresh in flight or start one. Two refreshes with the same refresh
-    // token would race, and the loser would log the user out.
-    QFuture<RefreshOutcome> result;
-    if (m_refresh) {
-        result = *m_refresh;
-    } else {
-        auto promise = std::make_shared<QPromise<RefreshOutcome>>();
-        promise->start();
-        result = promise->future();
-        m_refresh = result;
-        runSharedRefresh(promise); // runs on; its task handle is not needed
-    }
-    const RefreshOutcome outcome = co_await result;
+    const RefreshOutcome outcome = co_await sharedRefresh();
     if (outcome.failure)
         throw HttpError(0, nullptr, QStringLiteral("The access token could not be refreshed: ") + *outcome.failure);
     co_return outcome.accessToken;
+}
+
+QFuture<AuthService::RefreshOutcome> AuthService::sharedRefresh()
+{
+    // Join the refresh in flight or start one. Two refreshes with the same refresh token would
+    // race, and the loser would log the user out.
+    if (m_refresh)
+        return *m_refresh;
+    auto promise = std::make_shared<QPromise<RefreshOutcome>>();
+    promise->start();
+    QFuture<RefreshOutcome> result = promise->future();
+    m_refresh = result;
+    runSharedRefresh(promise); // runs on; its task handle is not needed
+    return result;
+}
+
+QCoro::Task<bool> AuthService::renewRefusedToken(QString refused)
+{
+    if (!m_token)
+        co_return false;
+    // Another request renewed it meanwhile: the current token is worth a try.
+    if (m_token->accessToken != refused)
+        co_return true;
+    blog(QStringLiteral("AuthService: The server refused the access token; renewing it."));
+    const RefreshOutcome outcome = co_await sharedRefresh();
+    co_return outcome.accessToken.has_value();
 }
 
 QCoro::Task<void> AuthService::runSharedRefresh(std::shared_ptr<QPromise<RefreshOutcome>> promise)

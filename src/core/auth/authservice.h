@@ -58,6 +58,10 @@ public:
     // the next request tries again. Requests that find the token expired at the same time share
     // one refresh.
     QCoro::Task<std::optional<QString>> getValidAccessToken();
+    // The server refused `refused` (401) though it had not expired: renews the login with the
+    // same shared refresh, once per refused token; yields whether a new token is held. A refresh
+    // the token endpoint refuses ends the login (unsynced sales are kept aside).
+    QCoro::Task<bool> renewRefusedToken(QString refused);
     bool hasPermission(const QString &permission) const;
     // Ends the login at once and purges the local data tied to it (unsynced sales are kept
     // aside); the purge first lets the uploads under way end (LocalDataPurge).
@@ -77,6 +81,8 @@ private:
     };
 
     QCoro::Task<void> _refreshToken();
+    // The refresh in flight, or a new one.
+    QFuture<RefreshOutcome> sharedRefresh();
     QCoro::Task<void> runSharedRefresh(std::shared_ptr<QPromise<RefreshOutcome>> promise);
     QCoro::Task<void> checkStoredLogin();
     QCoro::Task<void> purgeAfterLogout();

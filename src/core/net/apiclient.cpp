@@ -117,6 +117,34 @@ QCoro::Task<QNetworkRequest> ApiClient::prepare(QString path, Query query)
 QCoro::Task<ApiResponse> ApiClient::send(QByteArray method, QString path, Query query, std::optional<Json> body,
                                          Transfer transfer, BodyReader reader, Extras extras)
 {
+    const bool tokenRequest = path.contains(QLatin1String("/oauth/token"));
+    for (int attempt = 0;; ++attempt) {
+        QString sentToken;
+        std::exception_ptr refusal;
+        try {
+            ApiResponse response = co_await sendOnce(method, path, query, body, transfer, reader, extras, &sentToken);
+            ++m_health.answered;
+            co_return response;
+        } catch (const HttpError &e) {
+            if (e.status() == 0 || e.status() >= 500) {
+                ++m_health.failed;
+                m_health.lastFailure = e.message();
+            } else {
+                ++m_health.answered;
+            }
+            // A refused token is renewed once and the request sent again with the new one.
+            if (e.status() != 401 || tokenRequest || attempt > 0 || sentToken.isEmpty() || !m_refusedToken)
+                throw;
+            refusal = std::current_exception();
+        }
+        if (!co_await m_refusedToken(sentToken))
+            std::rethrow_exception(refusal);
+    }
+}
+
+QCoro::Task<ApiResponse> ApiClient::sendOnce(QByteArray method, QString path, Query query, std::optional<Json> body,
+                                             Transfer transfer, BodyReader reader, Extras extras, QString *sentToken)
+{
     if (m_baseUrl.isEmpty())
         throw HttpError(0, nullptr, QStringLiteral("No server address is set up for this terminal."));
     if (const QString problem = ServerAddress::problemWith(QUrl(m_baseUrl)); !problem.isEmpty())
@@ -127,6 +155,8 @@ QCoro::Task<ApiResponse> ApiClient::send(QByteArray method, QString path, Query 
         request.setRawHeader(name, value);
     const std::chrono::milliseconds stallTimeout = extras.stallTimeout.value_or(m_options.transferTimeout);
     request.setTransferTimeout(int(stallTimeout.count()));
+    if (const QByteArray auth = request.rawHeader("Authorization"); auth.startsWith("Bearer "))
+        *sentToken = QString::fromUtf8(auth.mid(7));
     if (!request.url().isValid())
         throw HttpError(0, nullptr, QStringLiteral("Invalid server address: %1").arg(request.url().toString()));
 

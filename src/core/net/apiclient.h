@@ -31,6 +31,10 @@ using BodyReader = std::function<Json(const QByteArray &body)>;
 // Yields the access token to send, or none. Called before every request except token requests.
 using TokenProvider = std::function<QCoro::Task<std::optional<QString>>()>;
 
+// Called when the server refused the access token `refused` (status 401): renews the login
+// (one refresh shared by every caller) and yields whether the request is worth sending again.
+using RefusedTokenHandler = std::function<QCoro::Task<bool>(QString refused)>;
+
 // The one HTTP client of the terminal: JSON in and out, the bearer token added before each
 // request, and every status outside 200-299 or network failure raised as an HttpError.
 // Certificates are always verified; plain http is refused except to this machine; a redirect
@@ -70,6 +74,20 @@ public:
 
     const QString &baseUrl() const { return m_baseUrl; }
 
+    // A request whose token the server refuses (401) is sent once more after `handler` renewed
+    // the login; token requests never are. Empty: a 401 is passed on as it is.
+    void setRefusedTokenHandler(RefusedTokenHandler handler) { m_refusedToken = std::move(handler); }
+
+    // What the server did with the requests so far, for a caller to tell "failing" from "done":
+    // answers with any status but 5xx, and requests that got no answer or a 5xx.
+    struct Health
+    {
+        quint64 answered = 0;
+        quint64 failed = 0;
+        QString lastFailure; // the description of the last failed one
+    };
+    const Health &health() const { return m_health; }
+
     QCoro::Task<ApiResponse> get(QString path, Query query = {}, Transfer transfer = Transfer::Standard);
     // The same, the answer's bytes read by `reader` when the status is 200-299.
     QCoro::Task<ApiResponse> get(QString path, Query query, BodyReader reader, Transfer transfer = Transfer::Standard);
@@ -88,10 +106,14 @@ public:
 private:
     QCoro::Task<ApiResponse> send(QByteArray method, QString path, Query query, std::optional<Json> body,
                                   Transfer transfer, BodyReader reader = {}, Extras extras = {});
+    QCoro::Task<ApiResponse> sendOnce(QByteArray method, QString path, Query query, std::optional<Json> body,
+                                      Transfer transfer, BodyReader reader, Extras extras, QString *sentToken);
     QCoro::Task<QNetworkRequest> prepare(QString path, Query query);
 
     QString m_baseUrl;
     TokenProvider m_tokenProvider;
+    RefusedTokenHandler m_refusedToken;
     Options m_options;
+    Health m_health;
     QNetworkAccessManager m_network;
 };

@@ -27,3 +27,11 @@ void NetworkChecker::record(bool connected)
     m_lastKnownStatus = connected;
     emit statusChanged(connected);
 }
+
+void NetworkChecker::noteServerFailing(bool failing)
+{
+    if (failing == m_serverFailing)
+        return;
+    m_serverFailing = failing;
+    emit serverFailingChanged(failing);
+}

@@ -19,12 +19,22 @@ public:
     // Starts the check's own periodic re-checking (the sync loop does this once).
     void startWatching();
 
+    // The server answers the connectivity check but failed a whole sync pass (no request got
+    // an answer, or only 5xx): reachable, yet not usable. Cleared by the next pass that works.
+    void noteServerFailing(bool failing);
+    bool isServerFailing() const { return m_serverFailing; }
+    // Reachable and not failing: what the connection card calls "Online".
+    bool isOnline() const { return m_lastKnownStatus && !m_serverFailing; }
+
 signals:
     void statusChanged(bool connected);
+    // After isServerFailing changed. Not a connectivity change: it starts no pass.
+    void serverFailingChanged(bool failing);
 
 private:
     void record(bool connected);
 
     ConnectivityCheck &m_check;
     bool m_lastKnownStatus = true;
+    bool m_serverFailing = false;
 };

@@ -1,5 +1,8 @@
 #include "receipts/dialogprintservice.h"
 
+#include "store/fileops.h"
+#include "store/storefiles.h"
+
 #include "common/apperror.h"
 #include "common/log.h"
 
@@ -67,10 +70,8 @@ QCoro::Task<void> DialogPrintService::printPdf(QByteArray pdf, QString jobName)
 void DialogPrintService::sendToPrinter(QPrinter &printer, const QByteArray &pdf, const QString &jobName)
 {
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
-        QFile file(printer.outputFileName());
-        if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size())
-            throw AppError(QStringLiteral("Could not write ") + printer.outputFileName() + QStringLiteral(": ")
-                           + file.errorString());
+        // Written whole, and a full disk named as such (a buffered QFile can lose it on close).
+        fileops::writeFileDurably(StoreFiles::system(), printer.outputFileName(), pdf);
         return;
     }
     if (submitToCups(printer, pdf, jobName))

@@ -1,5 +1,8 @@
 #include "receipts/printerhelper.h"
 
+#include "store/fileops.h"
+#include "store/storefiles.h"
+
 #include "common/apperror.h"
 #include "common/log.h"
 #include "receipts/a4invoicelayout.h"
@@ -75,11 +78,8 @@ QString PrinterHelper::saveCopy(const QString &jobName, const QByteArray &pdf) c
         throw AppError(QStringLiteral("Could not create the folder ") + folder);
 
     const QString path = folder + u'/' + safeFilePart(jobName) + u'_' + fileTimeStamp(m_now()) + QStringLiteral(".pdf");
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw AppError(QStringLiteral("Could not write ") + path + QStringLiteral(": ") + file.errorString());
-    if (file.write(pdf) != pdf.size() || !file.commit())
-        throw AppError(QStringLiteral("Could not write ") + path + QStringLiteral(": ") + file.errorString());
+    // Not QSaveFile: on a full disk it says "Unknown error"; this names the system's reason.
+    fileops::writeFileDurably(StoreFiles::system(), path, pdf);
     return path;
 }
 

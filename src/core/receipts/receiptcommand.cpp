@@ -1,5 +1,8 @@
 #include "receipts/receiptcommand.h"
 
+#include "store/fileops.h"
+#include "store/storefiles.h"
+
 #include "business/businessdetailssource.h"
 #include "common/apperror.h"
 #include "receipts/a4invoicelayout.h"
@@ -135,9 +138,7 @@ int runReceiptCommand(const QStringList &args, RecordStore &store, const Busines
         const bool thermal = options.thermal.value_or(settings ? settings->useThermalPrinter() : true);
         const QByteArray pdf = thermal ? ThermalReceiptLayout::render(receipt) : A4InvoiceLayout::render(receipt);
 
-        QSaveFile file(options.out);
-        if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit())
-            throw AppError(QStringLiteral("Could not write ") + options.out + QStringLiteral(": ") + file.errorString());
+        fileops::writeFileDurably(StoreFiles::system(), options.out, pdf);
         out << (thermal ? "Thermal receipt" : "A4 invoice") << " of " << receipt.localId() << " written to "
             << options.out << '\n';
         out.flush();

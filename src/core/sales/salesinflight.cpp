@@ -73,6 +73,74 @@ QList<SyncMark> SalesInFlight::writeAccepted(LocalSalesService &sales, const std
     return marks;
 }
 
+std::optional<QString> SalesInFlight::saleHoldingServerId(qint64 serverId, const QString &localId, const LocalSalesService &sales)
+{
+    if (!m_serverIds) {
+        m_serverIds.emplace();
+        for (const Sale &sale : sales.getAllSales()) {
+            if (sale.serverId)
+                m_serverIds->insert(*sale.serverId, sale.localId);
+        }
+    }
+    for (const SyncMark &m : std::as_const(m_accepted)) {
+        if (m.serverId == serverId && m.localId != localId)
+            return m.localId;
+    }
+    const auto it = m_serverIds->constFind(serverId);
+    if (it == m_serverIds->constEnd() || *it == localId)
+        return std::nullopt;
+    const std::optional<Sale> holder = sales.getSale(*it);
+    if (holder && holder->serverId == serverId)
+        return *it;
+    m_serverIds->erase(it);
+    return std::nullopt;
+}
+
+void SalesInFlight::noteServerId(qint64 serverId, const QString &localId)
+{
+    if (m_serverIds)
+        m_serverIds->insert(serverId, localId);
+}
+
+void SalesInFlight::setBackoff(std::chrono::milliseconds first, std::chrono::milliseconds max)
+{
+    m_firstBackoff = first;
+    m_maxBackoff = max;
+}
+
+void SalesInFlight::noteServerFailure()
+{
+    ++m_serverFailures;
+    auto wait = m_firstBackoff;
+    for (int i = 1; i < m_serverFailures && wait < m_maxBackoff; ++i)
+        wait *= 2;
+    m_retryAt = QDeadlineTimer(std::min(wait, m_maxBackoff));
+}
+
+void SalesInFlight::noteServerAnswered()
+{
+    m_serverFailures = 0;
+    m_retryAt = QDeadlineTimer();
+}
+
+QCoro::Task<void> SalesInFlight::waitForSendSlot()
+{
+    while (m_sending)
+        co_await qCoro(this, &SalesInFlight::sendSlotFreed);
+}
+
+SalesInFlight::SendSlot SalesInFlight::takeSendSlot()
+{
+    m_sending = true;
+    return SendSlot(this);
+}
+
+void SalesInFlight::freeSendSlot()
+{
+    m_sending = false;
+    QMetaObject::invokeMethod(this, &SalesInFlight::sendSlotFreed, Qt::QueuedConnection);
+}
+
 QCoro::Task<void> SalesInFlight::sendsFinished()
 {
     while (!m_ids.isEmpty())

@@ -10,6 +10,7 @@
 #include "sales/salejson.h"
 #include "sales/salesinflight.h"
 #include "sales/saleupload.h"
+#include "sales/saleuploader.h"
 #include "store/adapters.h"
 #include "store/box.h"
 #include "sync/uploadlocation.h"
@@ -22,6 +23,13 @@ SalesService::SalesService(SalesServiceDeps deps, QObject *parent)
       m_ownInFlight(m_deps.inFlight ? nullptr : std::make_unique<SalesInFlight>()),
       m_inFlight(m_deps.inFlight ? *m_deps.inFlight : *m_ownInFlight)
 {
+    if (m_deps.api)
+        m_uploader = std::make_unique<SaleUploader>(SaleUploaderDeps{.api = *m_deps.api,
+                                                                     .localSales = m_deps.localSales,
+                                                                     .inFlight = m_inFlight,
+                                                                     .settings = m_deps.settings,
+                                                                     .business = m_deps.business,
+                                                                     .temporaryCustomers = m_deps.temporaryCustomers});
 }
 
 SalesService::~SalesService() = default;
@@ -53,75 +61,58 @@ QCoro::Task<Sale> SalesService::createSale(SaleDraft draft)
     // Stores the sale, notifies its listeners and lowers the stock; a failed write ends here.
     m_deps.localSales.saveSale(sale);
     emit changed();
-    // Started, not awaited: the caller prints and clears the cart while the upload runs.
-    startDetached(syncUnsyncedSales(), QStringLiteral("SalesService: sales upload"));
+    // Started, not awaited: the caller prints and clears the cart while the upload runs. Only
+    // this sale: the ones waiting from before are the loop's, which backs off a failing server.
+    startDetached(uploadNewSale(sale.localId), QStringLiteral("SalesService: sales upload"));
     co_return sale;
+}
+
+QCoro::Task<void> SalesService::uploadNewSale(QString localId)
+{
+    if (!m_uploader || m_inFlight.isBackingOff())
+        co_return;
+    ++m_uploads;
+    if (m_uploads == 1)
+        emit changed();
+    try {
+        // Apart, not in one condition: GCC 12 mishandles co_await inside ||.
+        bool connected = true;
+        if (m_deps.network)
+            connected = co_await m_deps.network->isConnected();
+        if (connected)
+            co_await m_uploader->upload(localId, SaleUpload::Path::AfterSale);
+    } catch (...) {
+        // The uploader logs what it meets; only the connectivity check could get here.
+    }
+    if (--m_uploads == 0)
+        emit changed();
 }
 
 QCoro::Task<void> SalesService::syncUnsyncedSales()
 {
-    if (m_isUploading || !m_deps.api)
+    if (!m_uploader || m_syncingAll || m_inFlight.isBackingOff())
         co_return;
-    if (m_deps.network && !co_await m_deps.network->isConnected())
-        co_return;
-    // A second run may have started while the check was answered.
-    if (m_isUploading)
-        co_return;
-    m_isUploading = true;
-    emit changed();
-
+    m_syncingAll = true;
+    ++m_uploads;
+    if (m_uploads == 1)
+        emit changed();
     try {
-        const qint64 location = uploadLocationId(m_deps.settings, m_deps.business);
-        for (const Sale &listed : m_deps.localSales.getUnsyncedSales()) {
-            std::optional<SyncMark> accepted;
-            try {
-                // Skip a sale the sync loop is sending, and one it has uploaded since the list
-                // was taken: the server must receive each sale once. While local data is
-                // purged nothing is claimed.
-                SalesInFlight::Claim claim = m_inFlight.claim(listed.localId);
-                if (!claim)
-                    continue;
-                const std::optional<Sale> sale = m_deps.localSales.getSale(listed.localId);
-                if (!sale || sale->isSynced)
-                    continue;
-                const Sale toSend = co_await SaleUpload::withServerCustomer(*sale, m_deps.temporaryCustomers);
-                const ApiResponse response = co_await m_deps.api->post(
-                    SaleUpload::kPath, SaleUpload::requestBody(toSend, SaleUpload::Path::AfterSale, location));
-                if (response.status != 200 && response.status != 201)
-                    continue;
-                const SaleUpload::Outcome outcome = SaleUpload::readAnswer(response.body, sale->localId);
-                if (outcome.serverId) {
-                    if (outcome.sellLines && !outcome.sellLines->is_array() && !outcome.sellLines->is_null())
-                        throw AppError(QStringLiteral("The server's sell lines are not a list."));
-                    accepted = SyncMark{sale->localId, *outcome.serverId, outcome.sellLines};
-                } else if (outcome.success) {
-                    accepted = SyncMark{sale->localId, 0, std::nullopt};
-                }
-                if (accepted)
-                    m_inFlight.accept(*accepted); // before the claim goes
-            } catch (...) {
-                // Not uploaded: the sale stays unsynced; the sync loop sends it again and logs
-                // what happens.
-                continue;
-            }
-            if (!accepted)
-                continue;
-            try {
-                m_inFlight.writeAccepted(m_deps.localSales, QStringList{accepted->localId});
-            } catch (...) {
-                // The server holds the sale: it stays remembered as accepted, so it is neither
-                // sent again nor set aside, and the sync loop writes the mark later.
-                blog(QStringLiteral("SalesService: Failed to mark sale %1 as uploaded (Server ID %2): %3")
-                         .arg(accepted->localId)
-                         .arg(accepted->serverId)
-                         .arg(currentErrorText()));
+        bool connected = true;
+        if (m_deps.network)
+            connected = co_await m_deps.network->isConnected();
+        if (connected) {
+            for (const Sale &listed : m_deps.localSales.getUnsyncedSales()) {
+                const SaleUploader::Report report = co_await m_uploader->upload(listed.localId, SaleUpload::Path::AfterSale);
+                if (report.result == SaleUploader::Result::ServerDown || m_inFlight.isPaused())
+                    break;
             }
         }
     } catch (...) {
         // The sales could not be read: nothing was sent.
     }
-    m_isUploading = false;
-    emit changed();
+    m_syncingAll = false;
+    if (--m_uploads == 0)
+        emit changed();
 }
 
 QCoro::Task<std::optional<Sale>> SalesService::getSaleByInvoiceNo(QString invoiceNo)

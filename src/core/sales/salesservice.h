@@ -17,6 +17,7 @@ class BusinessDetailsSource;
 class LocalProductService;
 class LocalSalesService;
 class NetworkChecker;
+class SaleUploader;
 class SalesInFlight;
 class SettingsService;
 class TemporaryCustomers;
@@ -92,16 +93,19 @@ public:
     ~SalesService() override;
 
     // Gives the sale a new localId and the current time, stores it and lowers the stock,
-    // notifies, starts an upload pass without waiting for it, and returns the sale (with its
-    // commission agent, which is not stored). A failed store write is thrown; nothing is then
-    // notified or uploaded.
+    // notifies, starts the upload of this sale without waiting for it, and returns the sale
+    // (with its commission agent, which is not stored). A failed store write is thrown;
+    // nothing is then notified or uploaded.
     QCoro::Task<Sale> createSale(SaleDraft draft);
 
-    // The after-sale upload over every unsynced sale, one after another. Returns at once while
-    // it already runs or offline. A sale the sync loop is sending is skipped; failures leave
-    // the sale unsynced for the loop and are not logged.
+    // The after-sale upload of one new sale. Nothing is sent offline or while the uploads back
+    // off from a failing server: the sale then waits for the sync loop, as it does when the
+    // loop is sending it.
+    QCoro::Task<void> uploadNewSale(QString localId);
+    // Uploads every unsynced sale now, one after another, through the same uploader; stops at a
+    // failing server. Returns at once while it already runs, offline or while backing off.
     QCoro::Task<void> syncUnsyncedSales();
-    bool isUploading() const { return m_isUploading; }
+    bool isUploading() const { return m_uploads > 0; }
 
     // Looks a past sale up on the server by its invoice number; none when it is unknown or
     // cannot be read (logged).
@@ -120,5 +124,7 @@ private:
     SalesServiceDeps m_deps;
     std::unique_ptr<SalesInFlight> m_ownInFlight;
     SalesInFlight &m_inFlight;
-    bool m_isUploading = false;
+    std::unique_ptr<SaleUploader> m_uploader; // none without a client
+    int m_uploads = 0;       // after-sale uploads and runs under way
+    bool m_syncingAll = false;
 };

@@ -11,19 +11,22 @@ namespace SaleUpload {
 
 namespace {
 
-// The element of a non-empty list that answers for this sale: the first whose "offline_id" is
-// the sale's local id, else the first.
-const Json &elementFor(const Json &list, const QString &localId)
+// The element of a list that answers for this sale: the one naming its offline id, or the only
+// element when that names no sale. `other` gets the first other offline id met.
+const Json *elementFor(const Json &list, const QString &localId, std::optional<QString> &other)
 {
-    const std::string wanted = utf8(localId);
     for (const Json &element : list) {
         if (!element.is_object())
             continue;
-        const auto it = element.find("offline_id");
-        if (it != element.end() && it->is_string() && it->get_ref<const std::string &>() == wanted)
-            return element;
+        const std::optional<QString> id = offlineIdOf(element);
+        if (id == localId)
+            return &element;
+        if (id && !other)
+            other = id;
     }
-    return list.front();
+    if (list.size() == 1 && list.front().is_object() && !offlineIdOf(list.front()))
+        return &list.front();
+    return nullptr;
 }
 
 std::optional<qint64> integerMember(const Json &object, const char *name)
@@ -32,6 +35,15 @@ std::optional<qint64> integerMember(const Json &object, const char *name)
     if (it == object.end() || !it->is_number_integer())
         return std::nullopt;
     return it->get<qint64>();
+}
+
+} // namespace
+
+std::optional<QString> offlineIdOf(const Json &object)
+{
+    if (!object.is_object())
+        return std::nullopt;
+    return textForm(member(object, "offline_id"));
 }
 
 std::optional<qint64> serverIdOf(const Json &d)
@@ -44,8 +56,6 @@ std::optional<qint64> serverIdOf(const Json &d)
         return id;
     return parsedInt(member(d, "transaction_id"));
 }
-
-} // namespace
 
 #ifndef BRIMTEL_NO_COROUTINES
 QCoro::Task<Sale> withServerCustomer(Sale sale, TemporaryCustomers *temporaryCustomers)
@@ -106,13 +116,20 @@ Outcome readAnswer(const Json &answer, const QString &localId)
             outcome.message = textForm(member(*a, "message"));
         const Json *data = member(*a, "data");
         d = isNull(data) ? a : data;
-        if (d->is_array() && !d->empty())
-            d = &elementFor(*d, localId);
+        if (d->is_array())
+            d = elementFor(*d, localId, outcome.otherOfflineId);
     } else if (a->is_array() && !a->empty()) {
-        d = &elementFor(*a, localId);
+        d = elementFor(*a, localId, outcome.otherOfflineId);
         outcome.success = true;
     }
 
+    // An object naming another sale says nothing about this one.
+    if (d && d->is_object()) {
+        if (const std::optional<QString> named = offlineIdOf(*d); named && *named != localId) {
+            outcome.otherOfflineId = named;
+            d = nullptr;
+        }
+    }
     if (d && d->is_object()) {
         outcome.serverId = serverIdOf(*d);
         if (const Json *lines = member(*d, "sell_lines"))

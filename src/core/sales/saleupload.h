@@ -44,11 +44,22 @@ struct Outcome
     std::optional<QString> message; // "msg", else "message"
     std::optional<qint64> serverId;
     std::optional<Json> sellLines; // D."sell_lines" as found (null or an array, else a failure later)
+    // The answer (or every element of its list) is about another sale: this offline id.
+    std::optional<QString> otherOfflineId;
 };
 
-// Reads a 200/201 answer for the sale `localId`. A text answer is decoded once more; a "data"
-// array (or a bare array answer) is searched for the element whose "offline_id" is this sale's,
-// else its first element is used. Never fails: a shape it cannot use gives no server id.
+// Reads a 200/201 answer for the single sale `localId` that was sent. A text answer is decoded
+// once more. Only the server's word about this sale counts: a list (a "data" array or a bare
+// array) gives the element whose "offline_id" is this sale's, or its only element when that
+// names no sale at all; an object counts unless it names another offline id. Anything else
+// gives no server id. Never fails.
 Outcome readAnswer(const Json &answer, const QString &localId);
+
+// The server id of a transaction object: "id" or "transaction_id" as an integer, else either
+// one's text read as a decimal number.
+std::optional<qint64> serverIdOf(const Json &transaction);
+
+// The text of the object's "offline_id", none when it has none (or null).
+std::optional<QString> offlineIdOf(const Json &object);
 
 } // namespace SaleUpload

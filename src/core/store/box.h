@@ -26,7 +26,8 @@ class RecordRegistry;
 // with every write) and an index from key to frame; values are decoded when read. Every write
 // call reaches stable storage before it returns.
 // What opening cannot use is never dropped silently: a damaged tail and the entries of a typed
-// box that hold another type are copied to a ".salvage" file beside the box before they go.
+// box that hold another type are copied to a ".salvage" file beside the box before they go,
+// and every whole frame found after damage is read back into the box at once.
 class Box : public QObject
 {
     Q_OBJECT
@@ -40,6 +41,12 @@ public:
         qint64 otherTypeFrames = 0; // frames of a typed box holding another type, left out
         bool restoredCompactionFile = false;
         QString tailSavedTo;      // the file the damaged tail was copied to before the cut
+        // Of that tail: the whole frames read back into the box, the distinct keys they
+        // stored a value under, and the frames that could not be read (as far as the lengths
+        // left in the damaged bytes tell).
+        qint64 recoveredFrames = 0;
+        qint64 recoveredKeys = 0;
+        qint64 lostFrames = 0;
         QString otherTypeSavedTo; // the file the frames left out were copied to
     };
 
@@ -228,7 +235,17 @@ private:
     Entries::iterator findEntry(const BoxKey &key);
     Entries::iterator insertEntry(const BoxKey &key, Entry entry);
     void checkStoredValue(ByteReader &r) const;
-    void cutDamagedTail(const char *data);
+    struct TailFrames
+    {
+        std::vector<std::pair<qint64, qint64>> frames; // offset and length in the tail
+        qint64 keys = 0;
+        qint64 lost = 0;
+    };
+    const char *readFrames();
+    void forgetLoaded();
+    // Sets the tail aside, cuts it and appends its whole frames again; returns how many.
+    qint64 cutDamagedTail(const char *data);
+    TailFrames intactFramesOf(const QByteArray &tail) const;
     void leaveOutOtherTypes(const char *data);
     void write(std::vector<Change> changes);
     void encodeChecked(ByteWriter &w, const BoxKey &key, const Value *value) const;

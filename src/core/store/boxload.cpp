@@ -16,6 +16,8 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <set>
 #include <fcntl.h>
 
 using fileops::sysError;
@@ -74,6 +76,57 @@ void Box::load()
             throw AppError(sysError(QStringLiteral("Cannot open %1").arg(m_dataPath), errno));
     }
 
+    const char *data = readFrames();
+    if (m_options.readOnly) {
+        m_files.close(m_fd);
+        m_fd = -1;
+        // What opening would read back after damage, read here in memory only: a look at the
+        // file shows the entries the program will have.
+        if (m_report.validBytes < m_report.fileBytes) {
+            const qint64 found = m_report.fileBytes;
+            const qint64 cutAt = m_report.validBytes;
+            const QByteArray tail(data + cutAt, found - cutAt);
+            const TailFrames back = intactFramesOf(tail);
+            m_report.recoveredFrames = qint64(back.frames.size());
+            m_report.recoveredKeys = back.keys;
+            m_report.lostFrames = back.lost;
+            if (!back.frames.empty()) {
+                QByteArray bytes(data, cutAt);
+                for (const auto &[offset, length] : back.frames)
+                    bytes.append(tail.constData() + offset, length);
+                forgetLoaded();
+                Chunk chunk;
+                chunk.data = allocateHeldBlock(bytes.size());
+                std::memcpy(chunk.data.get(), bytes.constData(), size_t(bytes.size()));
+                chunk.size = chunk.capacity = bytes.size();
+                m_chunks.push_back(std::move(chunk));
+                applyFrames(m_chunks.back().data.get(), bytes.size());
+                m_end = m_report.validBytes;
+            }
+            m_report.fileBytes = found;
+            m_report.validBytes = cutAt;
+        }
+        return;
+    }
+    if (m_report.validBytes < m_report.fileBytes) {
+        const qint64 found = m_report.fileBytes;
+        const qint64 cutAt = m_report.validBytes;
+        const qint64 recovered = cutDamagedTail(data);
+        // The intact frames after the damage are in the file again: read it as it is now.
+        if (recovered > 0) {
+            forgetLoaded();
+            data = readFrames();
+        }
+        // The report tells of the file as found.
+        m_report.fileBytes = found;
+        m_report.validBytes = cutAt;
+    }
+    if (!m_otherTypeFrames.empty())
+        leaveOutOtherTypes(data);
+}
+
+const char *Box::readFrames()
+{
     const qint64 size = m_files.size(m_fd);
     if (size < 0)
         throw AppError(sysError(QStringLiteral("Cannot read box %1").arg(m_name), errno));
@@ -113,18 +166,22 @@ void Box::load()
     // A cut tail is not part of the box: the next write lands where it began.
     m_chunks.back().size = m_end;
     m_chunks.back().capacity = m_end;
-    if (m_options.readOnly) {
-        m_files.close(m_fd);
-        m_fd = -1;
-        return;
-    }
-    if (m_report.validBytes < m_report.fileBytes)
-        cutDamagedTail(data);
-    if (!m_otherTypeFrames.empty())
-        leaveOutOtherTypes(data);
+    return data;
 }
 
-void Box::cutDamagedTail(const char *data)
+void Box::forgetLoaded()
+{
+    m_entries = Entries();
+    m_frames = std::vector<Frame>();
+    m_otherTypeFrames.clear();
+    m_chunks.clear();
+    clearCache();
+    m_obsolete = 0;
+    m_report.frames = 0;
+    m_report.otherTypeFrames = 0;
+}
+
+qint64 Box::cutDamagedTail(const char *data)
 {
     blog(QStringLiteral("Recovering corrupted box."));
     // The cut bytes may hold whole frames after a damaged one: they go to a file of their own
@@ -132,10 +189,107 @@ void Box::cutDamagedTail(const char *data)
     const QByteArray tail(data + m_report.validBytes, m_report.fileBytes - m_report.validBytes);
     m_report.tailSavedTo = fileops::saveAside(m_files, m_dir, m_name + QStringLiteral(".cut"), tail);
     blog(QStringLiteral("Saved the %1 bytes cut from box %2 to %3.").arg(tail.size()).arg(m_name, m_report.tailSavedTo));
-    if (m_files.truncate(m_fd, m_report.validBytes) != 0)
-        throw AppError(sysError(QStringLiteral("Cannot repair box %1").arg(m_name), errno));
-    // Synced, so a power cut cannot bring the tail back to be set aside a second time.
-    m_files.syncData(m_fd);
+    // Every frame after the damage that is whole (its checksum holds and it decodes) goes back
+    // at once, in its order, so later versions of a key still win; what cannot be read is
+    // counted, never guessed at.
+    const TailFrames found = intactFramesOf(tail);
+    m_report.recoveredFrames = qint64(found.frames.size());
+    m_report.lostFrames = found.lost;
+    m_report.recoveredKeys = found.keys;
+    if (!found.frames.empty()) {
+        // The repaired file is written beside the box and renamed over it, as a compaction
+        // is: a power cut leaves the damaged file (repaired again at the next opening) or the
+        // repaired one, never a cut file whose lost frames only the side file holds.
+        QByteArray repaired(data, m_report.validBytes);
+        for (const auto &[offset, length] : found.frames)
+            repaired.append(tail.constData() + offset, length);
+        const QString failure = QStringLiteral("Cannot repair box %1").arg(m_name);
+        const int out = createCompactionFile(failure);
+        int err = 0;
+        if (!fileops::writeAll(m_files, out, repaired.constData(), repaired.size(), 0, &err)) {
+            m_files.close(out);
+            m_files.unlink(QFile::encodeName(m_compactPath));
+            throw AppError(sysError(failure, err));
+        }
+        swapInCompactionFile(out, failure);
+        m_end = repaired.size();
+    } else {
+        if (m_files.truncate(m_fd, m_report.validBytes) != 0)
+            throw AppError(sysError(QStringLiteral("Cannot repair box %1").arg(m_name), errno));
+        // Synced, so a power cut cannot bring the tail back to be set aside a second time.
+        m_files.syncData(m_fd);
+    }
+    blog(QStringLiteral("Box %1: recovered %2 frames (%3 entries) after the damage; %4 could not be read.")
+             .arg(m_name)
+             .arg(m_report.recoveredFrames)
+             .arg(m_report.recoveredKeys)
+             .arg(m_report.lostFrames));
+    return m_report.recoveredFrames;
+}
+
+Box::TailFrames Box::intactFramesOf(const QByteArray &tail) const
+{
+    TailFrames out;
+    std::set<BoxKey> keys;
+    const char *bytes = tail.constData();
+    const qint64 size = tail.size();
+    // A whole frame at `pos`, its length, or 0.
+    auto frameAt = [&](qint64 pos) -> qint64 {
+        if (size - pos < 10)
+            return 0;
+        const char *p = bytes + pos;
+        const qint64 length = qFromLittleEndian<quint32>(p);
+        const quint8 kind = quint8(p[4]);
+        const qint64 keyEnd = kind == boxframe::kIntKey ? 9 : kind == boxframe::kTextKey ? 6 + quint8(p[5]) : -1;
+        if (keyEnd < 0 || length > size - pos || length < keyEnd + 4)
+            return 0;
+        if (crc32Ieee(p, length - 4) != qFromLittleEndian<quint32>(p + length - 4))
+            return 0;
+        // Checked as opening checks it: a frame that would fail the opening stays out.
+        try {
+            ByteReader r(p + 4, qsizetype(length) - 8, m_registry, m_options.genericRecords);
+            DecodeBudget budget(quint32(length), m_options.genericRecords);
+            r.limitDecoding(&budget);
+            const BoxKey key = boxframe::readKey(r);
+            if (r.remaining() > 0) {
+                checkStoredValue(r);
+                if (r.remaining() != 0)
+                    return 0;
+                keys.insert(key);
+            }
+        } catch (const std::exception &) {
+            return 0;
+        }
+        return length;
+    };
+    // How many frames a stretch that cannot be read held, as far as the lengths that survive
+    // in it tell: at least one.
+    auto framesIn = [&](qint64 from, qint64 to) {
+        qint64 count = 0;
+        for (qint64 at = from; at < to;) {
+            ++count;
+            if (to - at < 4)
+                break;
+            const qint64 length = qFromLittleEndian<quint32>(bytes + at);
+            if (length < 8 || at + length > to)
+                break;
+            at += length;
+        }
+        return std::max<qint64>(count, 1);
+    };
+    for (qint64 pos = 0; pos < size;) {
+        if (const qint64 length = frameAt(pos)) {
+            out.frames.emplace_back(pos, length);
+            pos += length;
+            continue;
+        }
+        const qint64 from = pos;
+        while (pos < size && !frameAt(pos))
+            ++pos;
+        out.lost += framesIn(from, pos);
+    }
+    out.keys = qint64(keys.size());
+    return out;
 }
 
 void Box::leaveOutOtherTypes(const char *data)

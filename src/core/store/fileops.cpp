@@ -75,4 +75,28 @@ QString saveAside(StoreFiles &files, const QString &dir, const QString &stem, co
     return path;
 }
 
+void writeFileDurably(StoreFiles &files, const QString &path, const QByteArray &bytes)
+{
+    const QFileInfo info(path);
+    const QString temp = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".part");
+    const QByteArray tempName = QFile::encodeName(temp);
+    const QString what = QStringLiteral("Could not write %1").arg(path);
+    const int fd = files.open(tempName, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        throw AppError(sysError(what, errno));
+    int err = 0;
+    if (!writeAll(files, fd, bytes.constData(), bytes.size(), 0, &err) || (files.syncData(fd) != 0 && (err = errno))) {
+        files.close(fd);
+        files.unlink(tempName);
+        throw AppError(sysError(what, err));
+    }
+    files.close(fd);
+    if (files.rename(tempName, QFile::encodeName(path)) != 0) {
+        err = errno;
+        files.unlink(tempName);
+        throw AppError(sysError(what, err));
+    }
+    files.syncDirectory(QFile::encodeName(info.absolutePath()));
+}
+
 } // namespace fileops

@@ -23,4 +23,9 @@ void makePath(StoreFiles &files, const QString &dir);
 // returns its path. Fails with an AppError, leaving no file behind.
 QString saveAside(StoreFiles &files, const QString &dir, const QString &stem, const QByteArray &bytes);
 
+// Writes `bytes` as the file `path`, whole or not at all: to a hidden file beside it, synced,
+// then renamed over it (and the folder synced). Fails with "Could not write <path>: <the
+// system's reason>", leaving no part of a file behind.
+void writeFileDurably(StoreFiles &files, const QString &path, const QByteArray &bytes);
+
 } // namespace fileops

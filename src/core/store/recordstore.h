@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <map>
+#include <set>
 #include <memory>
 
 // The embedded record store: named boxes in one folder, sharing one record registry.
@@ -29,9 +30,13 @@ public:
     void closeBox(const QString &name);
     void closeAll();
 
+    // True the first time it is asked for a box: the repair of its damage was told.
+    bool noteRecoveryTold(const QString &name) { return m_recoveriesTold.insert(name.toLower()).second; }
+
 private:
     QString m_directory;
     StoreFiles *m_files;
     RecordRegistry m_registry;
     std::map<QString, std::unique_ptr<Box>> m_boxes;
+    std::set<QString> m_recoveriesTold;
 };

@@ -65,3 +65,25 @@ std::optional<quint8> StoreSetup::recordTypeOf(const QString &boxName)
     }
     return std::nullopt;
 }
+
+QStringList StoreSetup::takeRecoveryNotices()
+{
+    QStringList notices;
+    for (const QString &name : boxNames()) {
+        if (!m_store.isBoxOpen(name))
+            continue;
+        Box &box = m_store.box(name);
+        const Box::OpenReport &r = box.openReport();
+        if (r.tailSavedTo.isEmpty() || r.recoveredFrames == 0 || !m_store.noteRecoveryTold(name))
+            continue;
+        // "sales_box" is "the sales file"; its entries are sales, other boxes' are entries.
+        QString file = name;
+        file.remove(QStringLiteral("_box")).replace(u'_', u' ');
+        const QString what = name == BoxNames::sales ? QStringLiteral("sales") : QStringLiteral("entries");
+        notices.append(QStringLiteral("Recovered %1 %2 after damage in the %3 file; %4 could not be read")
+                           .arg(r.recoveredKeys)
+                           .arg(what, file)
+                           .arg(r.lostFrames));
+    }
+    return notices;
+}

@@ -41,6 +41,11 @@ public:
     // names that are not among them.
     static std::optional<quint8> recordTypeOf(const QString &boxName);
 
+    // What the cashier is told of boxes whose damage opening repaired, once per opening:
+    // "Recovered 19 sales after damage in the sales file; 1 could not be read". Empty after the
+    // first call, and when nothing was damaged.
+    QStringList takeRecoveryNotices();
+
     RecordStore &store() const { return m_store; }
 
 private:

@@ -1,5 +1,6 @@
 #include "sync/syncservice.h"
 
+#include "auth/authservice.h"
 #include "business/businessservice.h"
 #include "common/apperror.h"
 #include "common/detached.h"
@@ -8,6 +9,7 @@
 #include "expenses/expenseservice.h"
 #include "net/answerlist.h"
 #include "net/apiclient.h"
+#include "net/httperror.h"
 #include "net/networkchecker.h"
 #include "products/cataloguedownload.h"
 #include "products/localproductservice.h"
@@ -28,7 +30,14 @@
 
 using namespace JsonRead;
 
-SyncService::SyncService(SyncServiceDeps deps, QObject *parent) : QObject(parent), m_deps(std::move(deps))
+SyncService::SyncService(SyncServiceDeps deps, QObject *parent)
+    : QObject(parent), m_deps(std::move(deps)),
+      m_uploader(SaleUploaderDeps{.api = m_deps.api,
+                                  .localSales = m_deps.localSales,
+                                  .inFlight = m_deps.salesInFlight,
+                                  .settings = &m_deps.settings,
+                                  .business = &m_deps.business,
+                                  .temporaryCustomers = m_deps.temporaryCustomers})
 {
     if (!m_deps.catalogue) {
         LocalSalesService *sales = &m_deps.localSales;
@@ -63,6 +72,8 @@ void SyncService::startSyncLoop()
     delete m_syncTimer;
     m_syncTimer = new QTimer(this);
     m_syncTimer->setInterval(configuredInterval());
+    // The uploads that wait for a failing server never wait longer than the next pass.
+    m_deps.salesInFlight.setMaxBackoff(configuredInterval());
     connect(m_syncTimer, &QTimer::timeout, this, [this] { startDetached(_attemptSync(), QStringLiteral("SyncService: sync pass")); });
     m_syncTimer->start();
 
@@ -81,8 +92,10 @@ void SyncService::rearmIfIntervalChanged()
     if (!m_syncTimer)
         return;
     const std::chrono::milliseconds interval = configuredInterval();
-    if (interval != m_syncTimer->intervalAsDuration())
+    if (interval != m_syncTimer->intervalAsDuration()) {
         m_syncTimer->start(interval); // the new period counts from now
+        m_deps.salesInFlight.setMaxBackoff(interval);
+    }
 }
 
 QCoro::Task<void> SyncService::syncNow()
@@ -104,6 +117,11 @@ QCoro::Task<void> SyncService::_attemptSync()
         blog(QStringLiteral("SyncService: No internet connection. Skipping sync."));
         co_return;
     }
+    // Before a login (or after a refused one) every request would be refused: nothing to do.
+    if (m_deps.auth && !m_deps.auth->isAuthenticated()) {
+        blog(QStringLiteral("SyncService: Not logged in. Skipping sync."));
+        co_return;
+    }
     // Another pass may have started while the check was answered.
     if (m_isSyncing)
         co_return;
@@ -112,6 +130,8 @@ QCoro::Task<void> SyncService::_attemptSync()
     emit changed();
     blog(QStringLiteral("SyncService: Starting sync process..."));
 
+    const ApiClient::Health before = m_deps.api.health();
+    bool serverFailing = false;
     try {
         const Counts sales = co_await _syncSales();
         const Counts registers = co_await _syncRegisters();
@@ -121,13 +141,26 @@ QCoro::Task<void> SyncService::_attemptSync()
         co_await m_deps.accounts.fetchAccounts();
         co_await m_deps.reference.fetchAll();
 
+        // The downloads keep their failures to themselves; the client saw them.
+        const ApiClient::Health &after = m_deps.api.health();
+        const bool requestsFailed = after.failed > before.failed;
+        const bool nothingAnswered = after.answered == before.answered;
+        const int failed = sales.failed + registers.failed;
+        const int synced = sales.synced + registers.synced;
         QString message;
-        if (sales.failed == 0 && registers.failed == 0 && sales.synced == 0 && registers.synced == 0)
+        const std::optional<QString> uploadFailure = sales.serverFailure ? sales.serverFailure : registers.serverFailure;
+        if (synced == 0 && (uploadFailure || (requestsFailed && nothingAnswered))) {
+            // Nothing went up because the server could not be reached or failed (or not one
+            // request got an answer): that is a failed pass, whatever the downloads did.
+            serverFailing = true;
+            message = QStringLiteral("Sync failed: ") + uploadFailure.value_or(after.lastFailure);
+        } else if (failed == 0 && !requestsFailed && synced == 0) {
             message = QStringLiteral("Sync completed successfully.");
-        else if (sales.failed == 0 && registers.failed == 0)
+        } else if (failed == 0 && !requestsFailed) {
             message = QStringLiteral("Sync completed: %1 sales, %2 registers uploaded.").arg(sales.synced).arg(registers.synced);
-        else
+        } else {
             message = QStringLiteral("Sync partial: %1 sales, %2 registers deployed. Some failed.").arg(sales.synced).arg(registers.synced);
+        }
         m_lastSyncMessage = message;
         blog(QStringLiteral("SyncService: ") + message);
     } catch (...) {
@@ -135,109 +168,77 @@ QCoro::Task<void> SyncService::_attemptSync()
         m_lastSyncMessage = QStringLiteral("Sync failed: ") + failure;
         blog(QStringLiteral("SyncService: Error during sync: ") + failure);
     }
+    m_deps.network.noteServerFailing(serverFailing);
     setSyncing(false);
 }
-
-namespace {
-
-// Accepted sales are marked in groups: one durable write costs as much as several uploads on
-// a local network. Until its mark is written an accepted sale stays in SalesInFlight, so no
-// path sends it again and no purge sets it aside; if the terminal stops before the write, the
-// sale is sent again later under the same offline_id.
-constexpr int kMarkBatch = 32;
-constexpr qint64 kMarkDelayMs = 250;
-
-} // namespace
 
 QCoro::Task<SyncService::Counts> SyncService::_syncSales()
 {
     Counts counts;
-    // Writes the acceptances waiting for their mark: this pass's, and any whose write failed
-    // earlier (here or after a sale).
-    auto markAccepted = [&] {
-        const QList<SyncMark> pending = m_deps.salesInFlight.acceptedMarks();
-        if (pending.isEmpty())
-            return;
+    // Acceptances whose mark could not be written earlier (here or after a sale) go first.
+    const QList<SyncMark> waiting = m_deps.salesInFlight.acceptedMarks();
+    if (!waiting.isEmpty()) {
         try {
-            const QList<SyncMark> marks = m_deps.salesInFlight.writeAccepted(m_deps.localSales);
-            for (const SyncMark &m : marks)
+            for (const SyncMark &m : m_uploader.writeWaitingMarks())
                 blog(QStringLiteral("SyncService: Successfully synced sale %1 -> Server ID %2").arg(m.localId).arg(m.serverId));
-            counts.synced += int(marks.size());
+            counts.synced += int(waiting.size());
         } catch (...) {
             // Kept: the next pass writes them again, and nothing sends these sales meanwhile.
             const QString failure = currentErrorText();
-            for (const SyncMark &m : pending)
+            for (const SyncMark &m : waiting)
                 blog(QStringLiteral("SyncService: Failed to sync sale %1: %2").arg(m.localId, failure));
-            counts.failed += int(pending.size());
+            counts.failed += int(waiting.size());
         }
-    };
-    markAccepted();
+    }
 
     const QList<Sale> unsynced = m_deps.localSales.getUnsyncedSales();
     if (unsynced.isEmpty())
         co_return counts;
     blog(QStringLiteral("SyncService: Found %1 unsynced sales.").arg(unsynced.size()));
 
-    QElapsedTimer oldest;
-    int waiting = 0; // this pass's acceptances not yet written
-    for (const Sale &listed : unsynced) {
+    for (qsizetype i = 0; i < unsynced.size(); ++i) {
+        const Sale &listed = unsynced[i];
         // Local data is being purged: it waits for this pass's sends, so none may start.
         if (m_deps.salesInFlight.isPaused())
             break;
+        SaleUploader::Report report;
         try {
-            // The after-sale upload may be sending this sale, or may have uploaded it since the
-            // list was taken: either way it is not sent again.
-            SalesInFlight::Claim claim = m_deps.salesInFlight.claim(listed.localId);
-            if (!claim) {
-                blog(QStringLiteral("SyncService: Skipping sale %1: it is being uploaded already.").arg(listed.localId));
-                continue;
-            }
-            const std::optional<Sale> sale = m_deps.localSales.getSale(listed.localId);
-            if (!sale || sale->isSynced)
-                continue;
-            std::optional<SyncMark> accepted = co_await _pushSaleToServer(*sale);
-            if (!accepted) {
-                ++counts.failed;
-                continue;
-            }
-            if (waiting++ == 0)
-                oldest.start();
-            m_deps.salesInFlight.accept(std::move(*accepted)); // before the claim goes
+            report = co_await _pushSaleToServer(listed);
         } catch (...) {
             blog(QStringLiteral("SyncService: Failed to sync sale %1: %2").arg(listed.localId, currentErrorText()));
             ++counts.failed;
+            continue;
         }
-        if (waiting >= kMarkBatch || (waiting > 0 && oldest.elapsed() >= kMarkDelayMs)) {
-            markAccepted();
-            waiting = 0;
+        switch (report.result) {
+        case SaleUploader::Result::Uploaded:
+            ++counts.synced;
+            break;
+        case SaleUploader::Result::Skipped:
+            break;
+        case SaleUploader::Result::Pending:
+            ++counts.failed;
+            break;
+        case SaleUploader::Result::ServerDown:
+            // Every further sale would meet the same server: they wait for the next pass.
+            counts.failed += int(unsynced.size() - i);
+            counts.serverFailure = report.failure;
+            blog(QStringLiteral("SyncService: The server is failing (%1); %2 sales wait for the next pass.")
+                     .arg(report.failure)
+                     .arg(unsynced.size() - i));
+            co_return counts;
         }
     }
-    markAccepted();
     co_return counts;
 }
 
-QCoro::Task<std::optional<SyncMark>> SyncService::_pushSaleToServer(Sale sale)
+QCoro::Task<SaleUploader::Report> SyncService::_pushSaleToServer(Sale sale)
 {
-    try {
-        const qint64 location = uploadLocationId(&m_deps.settings, &m_deps.business);
-        const Sale toSend = co_await SaleUpload::withServerCustomer(sale, m_deps.temporaryCustomers);
-        const ApiResponse response = co_await m_deps.api.post(
-            SaleUpload::kPath, SaleUpload::requestBody(toSend, SaleUpload::Path::Background, location));
-        SaleUpload::Outcome outcome;
-        if (response.status == 200 || response.status == 201)
-            outcome = SaleUpload::readAnswer(response.body, sale.localId);
-        if (outcome.serverId) {
-            if (outcome.sellLines && !outcome.sellLines->is_array() && !outcome.sellLines->is_null())
-                throw AppError(QStringLiteral("The server's sell lines are not a list."));
-            co_return std::optional<SyncMark>(SyncMark{sale.localId, *outcome.serverId, std::move(outcome.sellLines)});
-        }
-        if (!outcome.success)
-            blog(QStringLiteral("SyncService: Server rejected sale %1. Message: %2")
-                     .arg(sale.localId, outcome.message.value_or(QStringLiteral("null"))));
-    } catch (...) {
-        blog(QStringLiteral("SyncService: FAILURE for sale %1: %2").arg(sale.localId, currentErrorText()));
-    }
-    co_return std::nullopt;
+    // The after-sale upload may be sending this sale, or may have uploaded it since the list
+    // was taken: either way the uploader skips it.
+    SaleUploader::Report report = co_await m_uploader.upload(sale.localId, SaleUpload::Path::Background);
+    if (report.result == SaleUploader::Result::Skipped && m_deps.salesInFlight.contains(sale.localId))
+        blog(QStringLiteral("SyncService: Skipping sale %1: it is being uploaded already.").arg(sale.localId));
+    co_return report;
 }
 
 QCoro::Task<SyncService::Counts> SyncService::_syncRegisters()
@@ -250,15 +251,22 @@ QCoro::Task<SyncService::Counts> SyncService::_syncRegisters()
     for (const CashRegister &shift : unsynced) {
         if (!shift.closedAt)
             continue; // still open: neither sent nor counted
-        if (co_await pushRegister(shift))
+        const RegisterPush push = co_await pushRegister(shift);
+        if (push.synced) {
             ++counts.synced;
-        else
+        } else if (push.serverFailure) {
+            // The next shifts would meet the same server.
+            counts.serverFailure = push.serverFailure;
             ++counts.failed;
+            break;
+        } else {
+            ++counts.failed;
+        }
     }
     co_return counts;
 }
 
-QCoro::Task<bool> SyncService::pushRegister(CashRegister shift)
+QCoro::Task<SyncService::RegisterPush> SyncService::pushRegister(CashRegister shift)
 {
     try {
         const QList<Sale> linked = RegisterUpload::linkedSales(shift, shift.closedAt ? m_deps.localSales.getSalesBetween(shift.openedAt, *shift.closedAt) : QList<Sale>());
@@ -267,15 +275,19 @@ QCoro::Task<bool> SyncService::pushRegister(CashRegister shift)
         const ApiResponse response = co_await m_deps.api.post(RegisterUpload::kPath, std::move(body));
         if (response.status != 200 && response.status != 201) {
             blog(QStringLiteral("SyncService: Server rejected register. Status: %1").arg(response.status));
-            co_return false;
+            co_return RegisterPush{};
         }
         m_deps.registers.markAsSynced(shift.id);
         blog(QStringLiteral("SyncService: Successfully synced register %1 with %2 transaction links.").arg(shift.id).arg(linked.size()));
-        co_return true;
+        co_return RegisterPush{.synced = true};
+    } catch (const HttpError &e) {
+        blog(QStringLiteral("SyncService: Failed to sync register %1: %2").arg(shift.id, e.message()));
+        if (e.status() == 0 || e.status() >= 500)
+            co_return RegisterPush{.serverFailure = e.message()};
     } catch (...) {
         blog(QStringLiteral("SyncService: Failed to sync register %1: %2").arg(shift.id, currentErrorText()));
     }
-    co_return false;
+    co_return RegisterPush{};
 }
 
 QCoro::Task<bool> SyncService::_syncProducts()

@@ -2,6 +2,7 @@
 
 #include "sales/localsalesservice.h"
 #include "sales/sale.h"
+#include "sales/saleuploader.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -14,6 +15,7 @@
 class AccountService;
 class CatalogueDownload;
 class ApiClient;
+class AuthService;
 class BusinessService;
 class ExpenseService;
 class LocalCashRegisterService;
@@ -48,6 +50,8 @@ struct SyncServiceDeps
     // The catalogue download shared with the selling screen; the service makes its own when
     // none is given.
     CatalogueDownload *catalogue = nullptr;
+    // Without a login no pass runs (every request would be refused). None: passes always run.
+    AuthService *auth = nullptr;
 };
 
 // Keeps the terminal and the server in step: a background loop uploads unsynced sales,
@@ -92,25 +96,34 @@ private:
     {
         int failed = 0;
         int synced = 0;
+        // The server could not be reached or failed (5xx): why; the rest waits for later.
+        std::optional<QString> serverFailure;
     };
 
     QCoro::Task<void> _attemptSync();
     QCoro::Task<Counts> _syncSales();
-    // The upload of one sale: the server's acceptance, or none (logged). The sale is marked
-    // by _syncSales, several at a time.
-    QCoro::Task<std::optional<SyncMark>> _pushSaleToServer(Sale sale);
+    // The upload of one sale through the uploader shared with the after-sale path; it is
+    // marked (durably) before this returns.
+    QCoro::Task<SaleUploader::Report> _pushSaleToServer(Sale sale);
     QCoro::Task<Counts> _syncRegisters();
     // Yields false when the catalogue could not be had (logged).
     QCoro::Task<bool> _syncProducts();
     void _updateProgress(const QString &message, double value);
 
-    QCoro::Task<bool> pushRegister(CashRegister shift);
+    // Whether the shift went up; the failure when the server could not be reached or failed.
+    struct RegisterPush
+    {
+        bool synced = false;
+        std::optional<QString> serverFailure;
+    };
+    QCoro::Task<RegisterPush> pushRegister(CashRegister shift);
     std::chrono::milliseconds configuredInterval() const;
     void rearmIfIntervalChanged();
     void setSyncing(bool syncing);
 
     SyncServiceDeps m_deps;
     std::unique_ptr<CatalogueDownload> m_ownCatalogue;
+    SaleUploader m_uploader;
     bool m_isSyncing = false;
     std::optional<QString> m_lastSyncMessage;
     QTimer *m_syncTimer = nullptr;

@@ -39,10 +39,17 @@ void DashboardViewModel::attach(AppServices &services)
     connect(m_figures, &SalesFigures::changed, this, &DashboardViewModel::figuresChanged);
     connect(services.sync(), &SyncService::changed, this, &DashboardViewModel::syncChanged);
     connect(services.network(), &NetworkChecker::statusChanged, this, &DashboardViewModel::connectionChanged);
+    connect(services.network(), &NetworkChecker::serverFailingChanged, this, &DashboardViewModel::connectionChanged);
     connect(services.registers(), &LocalCashRegisterService::changed, this, &DashboardViewModel::registerChanged);
     connect(services.business(), &BusinessService::changed, this, &DashboardViewModel::businessChanged);
     // The currency symbol of the figures is the business's too.
     connect(services.business(), &BusinessService::changed, this, &DashboardViewModel::figuresChanged);
+    // Sales read back after damage to their file are told once, where the cashier looks first.
+    if (RecordStore *store = services.store(); store && services.notices()) {
+        const QStringList recovered = StoreSetup(*store).takeRecoveryNotices();
+        if (!recovered.isEmpty())
+            services.notices()->show(recovered.join(u'\n'), NoticeCenter::Red, 12000);
+    }
     emit businessChanged();
     emit figuresChanged();
     emit syncChanged();
@@ -124,7 +131,8 @@ bool DashboardViewModel::isSyncing() const
 
 bool DashboardViewModel::isOnline() const
 {
-    return !services() || app().network()->lastKnownStatus();
+    // A server that answers the probe but fails every request is not online either.
+    return !services() || app().network()->isOnline();
 }
 
 bool DashboardViewModel::hasOpenRegister() const

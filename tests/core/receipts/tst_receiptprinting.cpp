@@ -6,6 +6,7 @@
 #include "receiptfixtures.h"
 #include "support/coro.h"
 #include "support/fakeprintservice.h"
+#include "support/filesizelimit.h"
 #include "support/logcapture.h"
 
 #include <QDir>
@@ -172,6 +173,31 @@ private slots:
         // The printer is offered the document before anything is saved; a failed print saves nothing.
         QCOMPARE(print.calls.size(), 1);
         QVERIFY(!QFileInfo::exists(documents + QStringLiteral("/Receipts")));
+    }
+
+    // A copy that cannot be written (here: past a file size limit, as on a full disk) fails
+    // with the system's reason, and leaves no part of a file behind.
+    void aFullDiskIsNamed()
+    {
+        QTemporaryDir dir;
+        FakePrintService print;
+        PrinterHelper helper(print, dir.filePath(QStringLiteral("docs")));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("docs/Receipts"))));
+        LogCapture log;
+        QString message;
+        {
+            FileSizeLimit full(100);
+            QVERIFY(full.isSet());
+            try {
+                test::await(helper.printReceipt(ReceiptTemplate::forSale(sale(), std::nullopt), true));
+            } catch (const AppError &e) {
+                message = e.message();
+            }
+        }
+        QVERIFY2(message.startsWith(QStringLiteral("Could not write ")) && message.endsWith(QStringLiteral(": File too large")),
+                 qPrintable(message));
+        QCOMPARE(log.lines(), QStringList{QStringLiteral("Error saving receipt: ") + message});
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("docs/Receipts"))).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 };
 

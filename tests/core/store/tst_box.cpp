@@ -210,10 +210,13 @@ private slots:
         QCOMPARE(fx::readFile(path(name)), bytes); // an error is not a torn tail: nothing is cut
     }
 
+    // What follows damage comes back: every whole frame after the damaged bytes is read back
+    // into the box at once; the damaged bytes are counted as lost frames.
     void recoversDamagedTail_data()
     {
         QTest::addColumn<QByteArray>("good");
         QTest::addColumn<QByteArray>("damaged");
+        QTest::addColumn<QByteArray>("recovered"); // what the file holds after `good` once opened
         QTest::addColumn<QStringList>("keys");
 
         const QByteArray a = fx::frame(1, fx::text(QStringLiteral("one")));
@@ -221,17 +224,18 @@ private slots:
         const QByteArray c = fx::frame(3, fx::text(QStringLiteral("three")));
         QByteArray flipped = b;
         flipped[12] = char(flipped[12] ^ 0x20);
-        QTest::newRow("last frame lacks 2 bytes") << a + b << c.chopped(2) << QStringList{"#1", "#2"};
-        QTest::newRow("flipped byte in a middle frame") << a << flipped + c << QStringList{"#1"};
-        QTest::newRow("3 stray bytes") << a + b << QByteArray("\x01\x02\x03", 3) << QStringList{"#1", "#2"};
-        QTest::newRow("length below 8") << a << fx::u32(7) + c << QStringList{"#1"};
-        QTest::newRow("zeroed tail") << a + b + c << QByteArray(64, '\0') << QStringList{"#1", "#2", "#3"};
-        QTest::newRow("nothing usable") << QByteArray() << c.mid(1) << QStringList{};
+        QTest::newRow("last frame lacks 2 bytes") << a + b << c.chopped(2) << QByteArray() << QStringList{"#1", "#2"};
+        QTest::newRow("flipped byte in a middle frame") << a << flipped + c << c << QStringList{"#1", "#3"};
+        QTest::newRow("3 stray bytes") << a + b << QByteArray("\x01\x02\x03", 3) << QByteArray() << QStringList{"#1", "#2"};
+        QTest::newRow("length below 8") << a << fx::u32(7) + c << c << QStringList{"#1", "#3"};
+        QTest::newRow("zeroed tail") << a + b + c << QByteArray(64, '\0') << QByteArray() << QStringList{"#1", "#2", "#3"};
+        QTest::newRow("nothing usable") << QByteArray() << c.mid(1) << QByteArray() << QStringList{};
     }
     void recoversDamagedTail()
     {
         QFETCH(QByteArray, good);
         QFETCH(QByteArray, damaged);
+        QFETCH(QByteArray, recovered);
         QFETCH(QStringList, keys);
         const QString name = QStringLiteral("torn");
         QVERIFY(fx::writeFile(path(name), good + damaged));
@@ -240,7 +244,9 @@ private slots:
             auto box = open(name);
             QCOMPARE(keyList(*box), keys);
             QCOMPARE(log.count(QStringLiteral("Recovering corrupted box.")), 1);
-            QCOMPARE(QFileInfo(path(name)).size(), good.size());
+            QCOMPARE(fx::readFile(path(name)), good + recovered);
+            QCOMPARE(box->openReport().recoveredFrames, recovered.isEmpty() ? 0 : 1);
+            QCOMPARE(box->openReport().lostFrames, 1);
             // Appending continues at the cut.
             box->put(9, Value(QStringLiteral("after")));
         }

@@ -441,16 +441,22 @@ private slots:
         QTest::addColumn<bool>("typed"); // a box of expense categories, else of plain values
         QTest::addColumn<QString>("repairLine");
         QTest::addColumn<int>("setAside");
+        QTest::addColumn<int>("entries"); // after the opening, and after the power cut
         const QByteArray a = fx::frame(1, fx::text(QStringLiteral("one")));
         const QByteArray b = fx::frame(2, fx::text(QStringLiteral("two")));
+        QByteArray damaged = b;
+        damaged[10] = char(damaged[10] ^ 0x10);
         auto category = [](quint32 key) {
             return fx::frame(key, fx::record(20, {{0, fx::whole(key)}, {1, fx::text(QStringLiteral("Fuel"))}, {2, fx::whole(1)}}));
         };
-        QTest::newRow("new folder and file") << QString() << QByteArray() << false << QString() << 0;
-        QTest::newRow("damaged tail") << Box::dataExtension() << a + b.chopped(3) << false << "Recovering corrupted box." << 1;
-        QTest::newRow("only a compaction file") << Box::compactionExtension() << a + b << false << "Restoring compacted file." << 0;
+        QTest::newRow("new folder and file") << QString() << QByteArray() << false << QString() << 0 << 0;
+        QTest::newRow("damaged tail") << Box::dataExtension() << a + b.chopped(3) << false << "Recovering corrupted box." << 1 << 1;
+        // The whole frames after the damage are written back durably with the cut.
+        QTest::newRow("damage before whole frames") << Box::dataExtension() << a + damaged + fx::frame(3, fx::text(QStringLiteral("three")))
+                                                    << false << "recovered 1 frames (1 entries) after the damage; 1 could not be read" << 1 << 2;
+        QTest::newRow("only a compaction file") << Box::compactionExtension() << a + b << false << "Restoring compacted file." << 0 << 2;
         QTest::newRow("value of another type") << Box::dataExtension() << category(1) + a + category(2) << true
-                                               << "holds a value of another type" << 1;
+                                               << "holds a value of another type" << 1 << 2;
     }
     void openingRepairsSurviveAPowerCut()
     {
@@ -459,6 +465,7 @@ private slots:
         QFETCH(bool, typed);
         QFETCH(QString, repairLine);
         QFETCH(int, setAside);
+        QFETCH(int, entries);
         PowerCutFiles files(kRoot);
         if (!file.isEmpty())
             files.putDurably(kDir + QStringLiteral("/box") + file, bytes);
@@ -468,7 +475,7 @@ private slots:
         const Value written = typed ? Value::record(ExpenseCategory{9, QStringLiteral("Rent"), 1, {}}) : Value(QStringLiteral("yes"));
         LogCapture log;
         std::mt19937 rng(7);
-        Box::open(kDir, QStringLiteral("box"), &m_registry, type, options);
+        QCOMPARE(Box::open(kDir, QStringLiteral("box"), &m_registry, type, options)->length(), entries);
         QVERIFY(repairLine.isEmpty() || log.contains(repairLine));
         const QStringList aside = files.entries(kDir).filter(Box::salvageExtension());
         QCOMPARE(aside.size(), setAside);
@@ -478,6 +485,7 @@ private slots:
         log.clear();
         auto box = Box::open(kDir, QStringLiteral("box"), &m_registry, type, options);
         QCOMPARE(log.lines(), QStringList());
+        QCOMPARE(box->length(), entries);
         QCOMPARE(files.entries(kDir).filter(Box::salvageExtension()), aside);
         for (const QString &name : aside)
             QVERIFY(!files.contents(kDir + u'/' + name).isEmpty());

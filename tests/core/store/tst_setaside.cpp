@@ -43,20 +43,22 @@ private slots:
     {
         QTest::addColumn<QByteArray>("good");
         QTest::addColumn<QByteArray>("tail");
+        QTest::addColumn<QByteArray>("back"); // the whole frames of the tail, read back after `good`
 
         const QByteArray a = fx::frame(1, fx::text(QStringLiteral("one")));
         const QByteArray b = fx::frame(2, fx::text(QStringLiteral("two")));
         const QByteArray c = fx::frame(3, fx::text(QStringLiteral("three")));
         QByteArray flipped = b;
         flipped[12] = char(flipped[12] ^ 0x20);
-        QTest::newRow("torn last frame") << a + b << c.chopped(2);
-        QTest::newRow("flipped byte before sound frames") << a << flipped + c + a;
-        QTest::newRow("zeroed tail") << a + b + c << QByteArray(700, '\0');
+        QTest::newRow("torn last frame") << a + b << c.chopped(2) << QByteArray();
+        QTest::newRow("flipped byte before sound frames") << a << flipped + c + a << c + a;
+        QTest::newRow("zeroed tail") << a + b + c << QByteArray(700, '\0') << QByteArray();
     }
     void cutTailIsSavedFirst()
     {
         QFETCH(QByteArray, good);
         QFETCH(QByteArray, tail);
+        QFETCH(QByteArray, back);
         const QString name = QStringLiteral("torn%1").arg(QString::fromLatin1(QTest::currentDataTag())).remove(u' ');
         QVERIFY(fx::writeFile(path(name), good + tail));
         LogCapture log;
@@ -68,7 +70,7 @@ private slots:
         QCOMPARE(box->openReport().tailSavedTo, savedPath);
         QCOMPARE(fx::readFile(savedPath), tail);
         QVERIFY(saved.first().startsWith(name + QStringLiteral(".cut-")));
-        QCOMPARE(fx::readFile(path(name)), good);
+        QCOMPARE(fx::readFile(path(name)), good + back);
         QVERIFY(log.contains(QStringLiteral("Recovering corrupted box.")));
         QVERIFY(log.contains(QStringLiteral("Saved the %1 bytes cut from box %2 to %3.").arg(tail.size()).arg(name, savedPath)));
     }

@@ -71,9 +71,8 @@ private slots:
         }
     }
 
-    // A logout while a pass uploads: one sale is accepted but not yet marked (marks are
-    // grouped), the next one is on its way. Neither may be set aside as unsynced, or the next
-    // login would send both again.
+    // A logout while a pass uploads: one sale is accepted and marked, the next one is on its
+    // way. Neither may be set aside as unsynced, or the next login would send both again.
     void logoutDuringAPass()
     {
         BackOfficeSim sim;

@@ -3,6 +3,9 @@
 #include "support/jsoncompare.h"
 #include "support/logcapture.h"
 #include "support/syncfixture.h"
+#include "sales/saleupload.h"
+
+#include <cmath>
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -144,6 +147,160 @@ private slots:
         QVERIFY(fx.waitIdle());
         QVERIFY(fx.localSales->getUnsyncedSales().isEmpty());
         QCOMPARE(m_sim->receiveCount(sale.localId), 2); // the trickled answer was lost on the way
+    }
+
+    // Sales stored as the checkout stores them (no upload started), on the demo shop's products.
+    static QStringList storeSales(test::SyncFixture &fx, int count)
+    {
+        const QList<Product> products = fx.sellable(20, 20);
+        QStringList ids;
+        for (int i = 0; i < count; ++i)
+            ids.append(fx.storeSale({test::SyncFixture::lineOf(products[i % products.size()], 1)}).localId);
+        return ids;
+    }
+
+    // The server stops accepting the access token in the middle of a pass: the next request is
+    // refused once, the token is renewed with the refresh token (once, shared), and every sale
+    // goes up in the same pass with the new token. The terminal stays logged in.
+    void refusedTokenMidPassIsRenewedOnce()
+    {
+        m_sim->reset();
+        QTemporaryDir dir;
+        test::SyncFixture fx(dir.path(), m_sim->baseUrl().toString());
+        fx.loginAs(BackOfficeSim::admin());
+        fx.downloadCatalogue();
+        const QStringList ids = storeSales(fx, 30);
+        const int tokenRequests = m_sim->requestCount(QStringLiteral("POST"), QStringLiteral("/oauth/token"));
+        m_sim->injectFault(BackOfficeSim::Fault::delay(SaleUpload::kPath, 20));
+
+        QCoro::Task<void> pass = fx.sync->syncNow();
+        QVERIFY(QTest::qWaitFor([&] { return m_sim->requestCount(QStringLiteral("POST"), SaleUpload::kPath) >= 5; }, 20000));
+        m_sim->expireTokens();
+        test::await(std::move(pass));
+        QVERIFY(fx.waitIdle());
+
+        QVERIFY(fx.login.auth->isAuthenticated());
+        QVERIFY(fx.localSales->getUnsyncedSales().isEmpty());
+        QCOMPARE(m_sim->requestCount(QStringLiteral("POST"), QStringLiteral("/oauth/token")), tokenRequests + 1);
+        // One sale was refused once on its way and sent again; none is recorded twice.
+        QCOMPARE(m_sim->requestCount(QStringLiteral("POST"), SaleUpload::kPath), 31);
+        QCOMPARE(m_sim->state()["sales"].size(), 30u);
+        QCOMPARE(fx.sync->lastSyncMessage().value_or(QString()), QStringLiteral("Sync completed: 30 sales, 0 registers uploaded."));
+    }
+
+    // When the refresh itself is refused the login ends, and the sales not yet uploaded are set
+    // aside for the next login, never lost.
+    void refusedRefreshEndsTheLoginKeepingTheSales()
+    {
+        m_sim->reset();
+        QTemporaryDir dir;
+        test::SyncFixture fx(dir.path(), m_sim->baseUrl().toString());
+        fx.loginAs(BackOfficeSim::admin());
+        fx.downloadCatalogue();
+        const QStringList ids = storeSales(fx, 10);
+        m_sim->injectFault(BackOfficeSim::Fault::delay(SaleUpload::kPath, 60));
+        QCoro::Task<void> pass = fx.sync->syncNow();
+        QVERIFY(QTest::qWaitFor([&] { return m_sim->requestCount(QStringLiteral("POST"), SaleUpload::kPath) >= 3; }, 20000));
+        m_sim->injectFault(BackOfficeSim::Fault::status(QStringLiteral("/oauth/token"), 401, R"({"error":"invalid_request","message":"The refresh token is invalid."})"));
+        m_sim->expireTokens();
+        test::await(std::move(pass));
+        QVERIFY(fx.waitIdle());
+
+        QVERIFY(!fx.login.auth->isAuthenticated());
+        const int uploaded = int(m_sim->state()["sales"].size());
+        QVERIFY2(uploaded >= 3 && uploaded < 10, qPrintable(QString::number(uploaded)));
+        QCOMPARE(fx.login.purge->heldSalesCount(), 10 - uploaded);
+        QCOMPARE(m_sim->requestCount(QStringLiteral("POST"), SaleUpload::kPath), uploaded + 1);
+
+        // No pass runs without a login.
+        const int before = m_sim->requestCount(QStringLiteral("POST"), SaleUpload::kPath);
+        LogCapture log;
+        test::await(fx.sync->syncNow());
+        QVERIFY(log.contains(QStringLiteral("SyncService: Not logged in. Skipping sync.")));
+        QCOMPARE(m_sim->requestCount(QStringLiteral("POST"), SaleUpload::kPath), before);
+    }
+
+    // Sales made while the server answers 503: each is tried once at most, then the uploads
+    // wait, doubling the wait after each failure; the pass after the server recovers sends the
+    // rest, each once.
+    void failingServerIsBackedOff()
+    {
+        m_sim->reset();
+        QTemporaryDir dir;
+        test::SyncFixture fx(dir.path(), m_sim->baseUrl().toString());
+        fx.loginAs(BackOfficeSim::admin());
+        fx.downloadCatalogue();
+        fx.inFlight.setBackoff(std::chrono::milliseconds(200), std::chrono::milliseconds(60000));
+        const QList<Product> products = fx.sellable(20, 20);
+        m_sim->injectFault(BackOfficeSim::Fault::status(SaleUpload::kPath, 503));
+
+        QElapsedTimer made;
+        made.start();
+        for (int i = 0; i < 40; ++i) {
+            test::await(fx.sales->createSale(SaleDraft{.items = {test::SyncFixture::lineOf(products[i % 20], 1)}, .finalTotal = 100}));
+            QVERIFY(fx.waitIdle());
+            QTest::qWait(20);
+        }
+        // Failures at about 0, 0.2, 0.6, 1.4 s ... after the first one: a handful, not 40.
+        const int tried = m_sim->requestCount(QStringLiteral("POST"), SaleUpload::kPath);
+        QVERIFY2(tried >= 2 && tried <= 2 + int(std::log2(double(made.elapsed()) / 200.0 + 1)),
+                 qPrintable(QStringLiteral("%1 tries in %2 ms").arg(tried).arg(made.elapsed())));
+        QVERIFY(fx.inFlight.isBackingOff());
+
+        // A pass meets the same server: one try, and it says so.
+        test::await(fx.sync->syncNow());
+        QCOMPARE(m_sim->requestCount(QStringLiteral("POST"), SaleUpload::kPath), tried + 1);
+        QVERIFY2(fx.sync->lastSyncMessage().value_or(QString()).startsWith(QLatin1String("Sync failed: The server answered with status 503")),
+                 qPrintable(fx.sync->lastSyncMessage().value_or(QString())));
+        QVERIFY(!fx.network->isOnline());
+
+        m_sim->clearFaults();
+        test::await(fx.sync->syncNow());
+        QVERIFY(fx.waitIdle());
+        QVERIFY(fx.localSales->getUnsyncedSales().isEmpty());
+        QCOMPARE(m_sim->requestCount(QStringLiteral("POST"), SaleUpload::kPath), tried + 1 + 40);
+        QCOMPARE(fx.sync->lastSyncMessage().value_or(QString()), QStringLiteral("Sync completed: 40 sales, 0 registers uploaded."));
+        QVERIFY(fx.network->isOnline());
+        QVERIFY(!fx.inFlight.isBackingOff());
+    }
+
+    // The upload after a sale sends that sale only, however many wait from before: those are
+    // the loop's.
+    void afterASaleOnlyThatSaleIsSent()
+    {
+        m_sim->reset();
+        QTemporaryDir dir;
+        test::SyncFixture fx(dir.path(), m_sim->baseUrl().toString());
+        fx.loginAs(BackOfficeSim::admin());
+        fx.downloadCatalogue();
+        const QStringList waiting = storeSales(fx, 5);
+        const Sale sale = test::await(fx.sales->createSale(
+            SaleDraft{.items = {test::SyncFixture::lineOf(fx.sellable(1)[0], 1)}, .finalTotal = 100}));
+        QVERIFY(fx.waitIdle());
+        QCOMPARE(m_sim->requestCount(QStringLiteral("POST"), SaleUpload::kPath), 1);
+        QCOMPARE(m_sim->receiveCount(sale.localId), 1);
+        QVERIFY(fx.localSales->getSale(sale.localId)->isSynced);
+        QCOMPARE(fx.localSales->getUnsyncedSales().size(), 5);
+    }
+
+    // Every endpoint failing and nothing to upload: the pass failed, with the server's answer,
+    // and the connection is not called online; the next pass that works says so again.
+    void aPassWithoutAnyAnswerFails()
+    {
+        m_sim->reset();
+        QTemporaryDir dir;
+        test::SyncFixture fx(dir.path(), m_sim->baseUrl().toString());
+        fx.loginAs(BackOfficeSim::admin());
+        fx.downloadCatalogue();
+        m_sim->injectFault(BackOfficeSim::Fault::status(QStringLiteral("/connector/api/*"), 500));
+        test::await(fx.sync->syncNow());
+        QCOMPARE(fx.sync->lastSyncMessage().value_or(QString()),
+                 QStringLiteral("Sync failed: The server answered with status 500 (Internal Server Error)"));
+        QVERIFY(!fx.network->isOnline());
+        m_sim->clearFaults();
+        test::await(fx.sync->syncNow());
+        QCOMPARE(fx.sync->lastSyncMessage().value_or(QString()), QStringLiteral("Sync completed successfully."));
+        QVERIFY(fx.network->isOnline());
     }
 };
 

@@ -2,6 +2,9 @@
 #include "store/adapters.h"
 #include "store/box.h"
 #include "store/recordadapter.h"
+#include "store/recordstore.h"
+#include "store/storesetup.h"
+#include "sales/sale.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -272,10 +275,11 @@ private slots:
         QVERIFY2(fromData.err.contains(QStringLiteral("key \"a\" was deleted after the damage")), qPrintable(fromData.err));
         QCOMPARE(fx::readFile(path), a + b + later);
 
-        // Opened as the program does: cut, with the cut bytes kept beside the box.
+        // Opened as the program does: cut, with the cut bytes kept beside the box, and the
+        // whole frames after the damage read back (the deletion of "a" among them).
         QVERIFY(boxtool({QStringLiteral("verify"), path}).status == 1);
         QVERIFY(boxtool({QStringLiteral("compact"), path}).err.contains(QStringLiteral("Saved the")));
-        QCOMPARE(fx::readFile(path), a);
+        QCOMPARE(boxtool({QStringLiteral("dump"), path}).out, expected);
         const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("notes.cut-*.salvage")}, QDir::Files);
         QCOMPARE(aside.size(), 1);
         QCOMPARE(fx::readFile(dir.filePath(aside.first())), b + later);
@@ -283,15 +287,57 @@ private slots:
         QCOMPARE(fromAside.status, 0);
         QCOMPARE(fromAside.out, expected);
 
-        // Every line goes back with put; the box then holds them besides what it kept.
+        // Every line can still go back with put (the same values again).
         for (const QString &line : fromAside.out.split(u'\n', Qt::SkipEmptyParts)) {
             const auto entry = nlohmann::ordered_json::parse(line.toStdString());
             const Run put = boxtool({QStringLiteral("put"), path, QString::fromStdString(entry["key"].dump()),
                                      QString::fromStdString(entry["value"].dump())});
             QCOMPARE(put.err, QString());
         }
-        QCOMPARE(boxtool({QStringLiteral("dump"), path}).out,
-                 j("{'key':7,'value':{'$int':-2}}\n{'key':'a','value':'kept'}\n{'key':'c','value':'second c'}\n"));
+        QCOMPARE(boxtool({QStringLiteral("dump"), path}).out, expected);
+    }
+
+    // A sales box of 40 sales with 8 bytes overwritten in the middle: salvage finds the 19
+    // sales after the damage in the data file; once the program has opened the box (and read
+    // them back) it finds the same 19 through the side file, named or beside the box.
+    void salvageReadsItsOwnSideFiles()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(BoxNames::sales + Box::dataExtension());
+        {
+            RecordStore store(dir.path());
+            StoreSetup(store).init();
+            for (int i = 0; i < 40; ++i) {
+                Sale sale;
+                sale.localId = QStringLiteral("sale-%1").arg(i, 2, 10, QLatin1Char('0'));
+                sale.transactionDate = QDateTime(QDate(2024, 5, 1), QTime(9, 0).addSecs(i));
+                sale.finalTotal = 10 + i;
+                store.box(BoxNames::sales).putRecord(sale.localId, sale);
+            }
+        }
+        QByteArray bytes = fx::readFile(path);
+        bytes.replace(bytes.size() / 2 + 3, 8, QByteArray(8, '\xff'));
+        fx::writeFile(path, bytes);
+
+        const Run before = boxtool({QStringLiteral("salvage"), path});
+        QCOMPARE(before.status, 0);
+        QCOMPARE(before.out.count(u'\n'), 19);
+        QVERIFY(before.out.contains(QStringLiteral("sale-39")) && !before.out.contains(QStringLiteral("sale-20\"")));
+
+        {
+            RecordStore store(dir.path());
+            StoreSetup(store).init();
+            QCOMPARE(store.box(BoxNames::sales).length(), 39);
+        }
+        const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("sales_box.cut-*.salvage")}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        const Run fromBox = boxtool({QStringLiteral("salvage"), path});
+        QCOMPARE(fromBox.status, 0);
+        QCOMPARE(fromBox.out, before.out);
+        QVERIFY2(fromBox.err.contains(QStringLiteral("19 intact frames")), qPrintable(fromBox.err));
+        const Run fromAside = boxtool({QStringLiteral("salvage"), dir.filePath(aside.first())});
+        QCOMPARE(fromAside.status, 0);
+        QCOMPARE(fromAside.out, before.out);
     }
 
     void salvageOfAFileNotThere()

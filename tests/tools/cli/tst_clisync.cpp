@@ -6,7 +6,13 @@
 #include "support/clirunner.h"
 #include "support/backofficesim.h"
 
+#include "common/clock.h"
+#include "products/product.h"
+#include "sales/sale.h"
+
 #include <QDirIterator>
+#include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -127,6 +133,136 @@ private slots:
             const Result r = cli({command});
             QCOMPARE(r.exitCode, 1);
             QVERIFY2(r.err.contains(QLatin1String("not logged in")), qPrintable(r.err));
+        }
+    }
+
+    // status and sync agree on whether there is a login, whatever part of the settings file
+    // survived.
+    void statusAndSyncAgreeOnTheSession_data()
+    {
+        QTest::addColumn<double>("kept");
+        for (double kept : {0.1, 0.3, 0.5, 0.7, 0.9, 0.97, 1.0})
+            QTest::addRow("%d%% of the settings file", int(kept * 100)) << kept;
+    }
+
+    void statusAndSyncAgreeOnTheSession()
+    {
+        QFETCH(double, kept);
+        QDirIterator it(m_home->path(), {QStringLiteral("*.conf"), QStringLiteral("*.ini")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        QVERIFY(it.hasNext());
+        QFile settings(it.next());
+        QVERIFY(settings.open(QIODevice::ReadWrite));
+        QVERIFY(settings.resize(qint64(double(settings.size()) * kept)));
+        settings.close();
+
+        const Json s = status();
+        QVERIFY(s.is_object());
+        const Result r = cli({QStringLiteral("sync")});
+        const bool syncLoggedIn = !r.err.contains(QLatin1String("not logged in"));
+        QCOMPARE(s["logged_in"].get<bool>(), syncLoggedIn);
+        if (kept == 1.0)
+            QVERIFY(syncLoggedIn);
+        if (syncLoggedIn)
+            QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    }
+
+    // brimtel-cli sync killed at random moments of a pass over 200 sales, against a server that
+    // answers each sale a little late, until every sale is up: each kill costs at most the one
+    // sale that was on its way (the server received it, the mark was not yet written), and no
+    // sale is lost or recorded twice.
+    void killedPassesResendAtMostOnePerKill()
+    {
+        QVERIFY(cli({QStringLiteral("initial-sync")}).exitCode == 0);
+        const QString folder = boxFolder();
+        QVERIFY(!folder.isEmpty());
+        QStringList ids;
+        {
+            RecordStore store(folder);
+            StoreSetup(store).init();
+            QList<Product> sellable;
+            for (const Product &p : store.box(BoxNames::products).values<Product>()) {
+                if (p.type == QLatin1String("single") && p.variationId && p.currentStock >= 5 && p.isSellable())
+                    sellable.append(p);
+            }
+            QVERIFY(sellable.size() >= 20);
+            std::vector<std::pair<BoxKey, Value>> sales;
+            for (int i = 0; i < 200; ++i) {
+                const Product &p = sellable[i % sellable.size()];
+                Sale sale;
+                sale.localId = newUuidV4();
+                sale.transactionDate = QDateTime::currentDateTime();
+                SaleItem line;
+                line.productId = p.id;
+                line.variationId = p.variationId;
+                line.quantity = 1;
+                line.unitPrice = 100;
+                line.lineTotal = 100;
+                sale.products = {line};
+                sale.finalTotal = 100;
+                sale.contactId = 1;
+                sale.payments = {SalePayment{QStringLiteral("cash"), 100, std::nullopt, std::nullopt, std::nullopt}};
+                ids.append(sale.localId);
+                sales.emplace_back(BoxKey(sale.localId), Value::record(sale));
+            }
+            store.box(BoxNames::sales).putAll(std::move(sales));
+        }
+        m_sim->injectFault(BackOfficeSim::Fault::delay(QStringLiteral("/connector/api/sell-sync"), 40));
+
+        auto resends = [&] {
+            const Json receipts = m_sim->state()["sale_receipts"];
+            int extra = 0;
+            for (const QString &id : ids)
+                extra += std::max(0, receipts.value(id.toStdString(), 0) - 1);
+            return extra;
+        };
+
+        QRandomGenerator random(20270102);
+        int kills = 0;
+        int resent = 0;
+        for (int run = 0; run < 40; ++run) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("HOME"), m_home->path());
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->path() + QStringLiteral("/.config"));
+            env.insert(QStringLiteral("XDG_DATA_HOME"), m_home->path() + QStringLiteral("/.local/share"));
+            env.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), m_home->path() + QStringLiteral("/Documents"));
+            p.setProcessEnvironment(env);
+            QSignalSpy finished(&p, &QProcess::finished);
+            p.start(QStringLiteral(BRIMTEL_BIN_DIR "/brimtel-cli"), {QStringLiteral("sync")});
+            QVERIFY(p.waitForStarted());
+            p.closeWriteChannel();
+            // The first dozen runs are killed somewhere in their pass; the last one may finish.
+            const int lifetime = kills < 12 ? int(random.bounded(200, 1500)) : 120000;
+            if (finished.wait(lifetime)) {
+                QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+                if (status()["sales_unsynced"].get<int>() == 0)
+                    break;
+                continue;
+            }
+            p.kill();
+            QVERIFY(finished.count() > 0 || finished.wait(10000));
+            ++kills;
+            const int now = resends();
+            QVERIFY2(now - resent <= 1, qPrintable(QStringLiteral("kill %1 cost %2 resends").arg(kills).arg(now - resent)));
+            resent = now;
+        }
+        QVERIFY2(kills >= 5, qPrintable(QStringLiteral("only %1 kills").arg(kills)));
+        QVERIFY(resent <= kills);
+
+        const Json s = status();
+        QCOMPARE(s["sales_unsynced"].get<int>(), 0);
+        QCOMPARE(s["sales_synced"].get<int>(), 200);
+        const Json state = m_sim->state();
+        QCOMPARE(state["sales"].size(), 200u);
+        RecordStore store(folder);
+        StoreSetup(store).init();
+        for (const QString &id : ids) {
+            const std::optional<Sale> sale = store.box(BoxNames::sales).get<Sale>(id);
+            QVERIFY(sale && sale->isSynced);
+            bool found = false;
+            for (const Json &recorded : state["sales"])
+                found = found || (recorded["offline_id"] == id.toStdString() && recorded["id"] == *sale->serverId);
+            QVERIFY2(found, qPrintable(id));
         }
     }
 };

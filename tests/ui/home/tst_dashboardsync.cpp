@@ -113,6 +113,27 @@ private slots:
         QTEST(int(notices().kind()), "kind");
     }
 
+    // Every request failing: the pass says it failed and why, and the connection card stops
+    // saying online though the server still answers the connectivity check.
+    void aFailingServerIsNotOnline()
+    {
+        storeUnsyncedSale(QStringLiteral("sale-1"));
+        m_sim->injectFault(BackOfficeSim::Fault::status(QStringLiteral("/connector/api/*"), 503));
+        auto vm = makeViewModel();
+        QVERIFY(vm->isOnline());
+        QSignalSpy connection(vm.get(), &DashboardViewModel::connectionChanged);
+        pressSyncNow(*vm);
+        QCOMPARE(notices().text(), QStringLiteral("Sync failed: The server answered with status 503 (Service Unavailable)"));
+        QCOMPARE(notices().kind(), NoticeCenter::Red);
+        QVERIFY(!vm->isOnline());
+        QVERIFY(connection.count() >= 1);
+
+        m_sim->clearFaults();
+        pressSyncNow(*vm);
+        QCOMPARE(notices().text(), QStringLiteral("Sync completed: 1 sales, 0 registers uploaded."));
+        QVERIFY(vm->isOnline());
+    }
+
     void theCardFollowsARunningPass()
     {
         storeUnsyncedSale(QStringLiteral("sale-1"));

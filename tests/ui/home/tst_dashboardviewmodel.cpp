@@ -200,6 +200,40 @@ private slots:
         QCOMPARE(notices().durationMs(), 4000);
     }
 
+    // 8 bytes of the sales file overwritten in the middle, 200 sales not yet uploaded: at the
+    // next start every sale after the damaged one is back, the dashboard counts them, and the
+    // cashier is told once what was recovered and what was lost.
+    void salesAfterDamageComeBackWithANotice()
+    {
+        std::vector<std::pair<BoxKey, Value>> sales;
+        for (int i = 0; i < 200; ++i)
+            sales.emplace_back(BoxKey(QStringLiteral("sale-%1").arg(i, 3, 10, QLatin1Char('0'))),
+                               Value::record(sale(QStringLiteral("sale-%1").arg(i, 3, 10, QLatin1Char('0')), 10, now(), false)));
+        // One frame each, all of one size: the middle of the file is the start of sale 100.
+        for (auto &[key, value] : sales)
+            box(BoxNames::sales).put(key, std::move(value));
+        const QString file = box(BoxNames::sales).dataPath();
+        m_t->stop();
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek(f.size() / 2 + 3));
+        QCOMPARE(f.write(QByteArray(8, '\xff')), qint64(8));
+        f.close();
+
+        QVERIFY(m_t->start());
+        auto vm = makeViewModel();
+        QCOMPARE(notices().text(), QStringLiteral("Recovered 99 sales after damage in the sales file; 1 could not be read"));
+        QCOMPARE(notices().kind(), NoticeCenter::Red);
+        QCOMPARE(vm->pendingSales(), 199);
+        QVERIFY(!box(BoxNames::sales).containsKey(QStringLiteral("sale-100")));
+        QVERIFY(box(BoxNames::sales).containsKey(QStringLiteral("sale-199")));
+
+        // Told once.
+        const int serial = notices().serial();
+        auto again = makeViewModel();
+        QCOMPARE(notices().serial(), serial);
+    }
+
     void theConnectionFollowsTheCheck()
     {
         auto vm = makeViewModel();
