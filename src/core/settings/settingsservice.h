@@ -16,6 +16,10 @@ class SettingsService : public QObject
     Q_OBJECT
 public:
     static constexpr qint64 kDefaultSyncInterval = 60;
+    // A barcode scanner types a code faster than a person can: at least this many keys, each
+    // within this many milliseconds of the last, ending in Enter or Tab.
+    static constexpr qint64 kDefaultScanMinLength = 4;
+    static constexpr qint64 kDefaultScanKeyGapMs = 30;
 
     explicit SettingsService(SettingsStore &store, QObject *parent = nullptr);
 
@@ -28,6 +32,9 @@ public:
     std::optional<qint64> terminalLocationId() const;
     std::optional<QString> oauthClientId() const;
     std::optional<QString> oauthClientSecret() const;
+    bool scannerMode() const;
+    qint64 scanMinLength() const;
+    qint64 scanKeyGapMs() const;
 
     void setSyncInterval(qint64 seconds);
     void setBusinessName(const QString &name);
@@ -35,6 +42,9 @@ public:
     void setBusinessPhone(const QString &phone);
     void setUseThermalPrinter(bool useThermal);
     void setTerminalLocationId(qint64 locationId);
+    void setScannerMode(bool on);
+    void setScanMinLength(qint64 keys);
+    void setScanKeyGapMs(qint64 milliseconds);
 
     // Installation values, written by the operator tool only (the program has no screen).
     void setInstallation(const QString &apiBaseUrl, const QString &clientId, const QString &clientSecret);
