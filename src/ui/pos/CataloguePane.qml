@@ -8,6 +8,7 @@ import Brimtel
 Item {
     id: root
     required property PosViewModel vm
+    property PosScanner scanner: null
     property AppServices services: null
     readonly property alias grid: grid
 
@@ -89,6 +90,8 @@ Item {
                 clearButton: true
                 text: root.vm.searchText
                 onTextEdited: root.vm.searchText = text
+                // In scanner mode Enter on a product's code adds it and empties the field.
+                onAccepted: if (root.scanner && root.scanner.submitSearch(text)) root.vm.clearSearch()
                 onCleared: root.vm.clearSearch()
             }
             IconButton {
