@@ -21,10 +21,24 @@ PosScanner::PosScanner(QObject *parent) : ScreenViewModel(parent)
 void PosScanner::attach(AppServices &services)
 {
     connect(services.settings(), &SettingsService::changed, this, &PosScanner::readSettings);
-    connect(services.products(), &ProductService::changed, this,
-            [this] { m_lookup.setCatalogue(app().products()->products()); });
+    connect(services.products(), &ProductService::changed, this, [this] {
+        m_lookup.setCatalogue(app().products()->products());
+        warmUp();
+    });
     m_lookup.setCatalogue(services.products()->products());
     readSettings();
+}
+
+// The index of a large catalogue takes a moment to build: done once the screen has been
+// drawn, not at the first scan.
+void PosScanner::warmUp()
+{
+    if (!m_scannerMode || m_lookup.isBuilt())
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (m_scannerMode)
+            m_lookup.build();
+    });
 }
 
 void PosScanner::readSettings()
@@ -37,6 +51,7 @@ void PosScanner::readSettings()
     if (on != m_scannerMode) {
         m_scannerMode = on;
         emit scannerModeChanged();
+        warmUp();
     }
 }
 

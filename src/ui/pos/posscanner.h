@@ -64,6 +64,7 @@ protected:
 
 private:
     void readSettings();
+    void warmUp();
     void apply(const QString &code);
     void applyWaiting();
     void followOverlay();

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
-#include <QWindow>
 
 ScanCatcher::ScanCatcher(QObject *parent) : QObject(parent)
 {
@@ -18,7 +17,7 @@ ScanCatcher::~ScanCatcher()
     setWindow(nullptr);
 }
 
-void ScanCatcher::setWindow(QWindow *window)
+void ScanCatcher::setWindow(QObject *window)
 {
     if (m_window == window)
         return;

@@ -9,7 +9,6 @@
 #include <functional>
 
 class QKeyEvent;
-class QWindow;
 
 // Tells a barcode scanner from a person at the keyboard, on the whole window: a burst of at
 // least minLength printable keys, each within maxGapMs of the last, ending in Enter or Tab, is
@@ -23,9 +22,9 @@ public:
     explicit ScanCatcher(QObject *parent = nullptr);
     ~ScanCatcher() override;
 
-    // Watches this window's keys (none: watches nothing).
-    void setWindow(QWindow *window);
-    QWindow *window() const { return m_window; }
+    // Watches the keys sent to this window (or any object keys are sent to; none: nothing).
+    void setWindow(QObject *window);
+    QObject *window() const { return m_window; }
     void setEnabled(bool enabled);
     bool isEnabled() const { return m_enabled; }
     void setMinLength(int keys) { m_minLength = keys; }
@@ -61,7 +60,7 @@ private:
     static bool isEndKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab; }
     void hold(const QKeyEvent *event);
 
-    QPointer<QWindow> m_window;
+    QPointer<QObject> m_window;
     bool m_enabled = false;
     int m_minLength = 4;
     int m_maxGapMs = 30;
