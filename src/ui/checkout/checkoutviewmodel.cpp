@@ -40,7 +40,7 @@ void CheckoutViewModel::setMultiplePayments(bool multiple)
 
 QString CheckoutViewModel::amount(double value) const
 {
-    return Format::money(m_symbol, value);
+    return money()(value);
 }
 
 void CheckoutViewModel::readCart()
@@ -86,7 +86,7 @@ QString CheckoutViewModel::subtotalText() const { return services() ? amount(app
 bool CheckoutViewModel::showDiscount() const { return services() && app().cart()->discountTotal() > 0; }
 QString CheckoutViewModel::discountText() const
 {
-    return services() ? Format::moneySigned(m_symbol, -app().cart()->discountTotal()) : QString();
+    return services() ? money()(-app().cart()->discountTotal()) : QString();
 }
 bool CheckoutViewModel::showTax() const { return services() && app().cart()->taxAmount() > 0; }
 QString CheckoutViewModel::taxText() const { return services() ? amount(app().cart()->taxAmount()) : QString(); }

@@ -69,14 +69,14 @@ QVariantList CartPanelViewModel::lines() const
     QVariantList out;
     if (!services())
         return out;
-    const QString symbol = currency();
+    const MoneyFormat format = money();
     for (const SaleItem &item : app().cart()->items()) {
         out.append(QVariantMap{
             {QStringLiteral("lineKey"), item.lineKey()},
             {QStringLiteral("productName"), item.productName},
-            {QStringLiteral("priceText"), QStringLiteral("@ ") + Format::money(symbol, item.unitPrice)},
+            {QStringLiteral("priceText"), QStringLiteral("@ ") + format(item.unitPrice)},
             {QStringLiteral("quantity"), item.quantity},
-            {QStringLiteral("lineTotalText"), Format::fixed2(item.lineTotal)},
+            {QStringLiteral("lineTotalText"), format.number(item.lineTotal)},
         });
     }
     return out;
@@ -104,22 +104,22 @@ QString CartPanelViewModel::totalText() const
 
 QString CartPanelViewModel::totalPayableText() const
 {
-    return Format::money(currency(), services() ? app().cart()->total() : 0);
+    return money()(services() ? app().cart()->total() : 0);
 }
 
 QString CartPanelViewModel::discountText() const
 {
-    return Format::money(currency(), services() ? app().cart()->discountTotal() : 0);
+    return money()(services() ? app().cart()->discountTotal() : 0);
 }
 
 QString CartPanelViewModel::taxText() const
 {
-    return Format::money(currency(), services() ? app().cart()->taxAmount() : 0);
+    return money()(services() ? app().cart()->taxAmount() : 0);
 }
 
 QString CartPanelViewModel::shippingText() const
 {
-    return Format::money(currency(), services() ? app().cart()->shippingCharges() : 0);
+    return money()(services() ? app().cart()->shippingCharges() : 0);
 }
 
 // Customers ---------------------------------------------------------------------------------

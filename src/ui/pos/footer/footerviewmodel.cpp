@@ -45,7 +45,7 @@ QString FooterViewModel::totalText() const
 {
     if (!services())
         return QString();
-    return Format::money(app().cart()->currency(), app().cart()->total());
+    return money()(app().cart()->total());
 }
 
 bool FooterViewModel::allowed(const QString &permission) const
