@@ -4,6 +4,7 @@
 #include "registers/localcashregisterservice.h"
 #include "sales/cartprovider.h"
 
+#include <QAccessible>
 #include <QtTest>
 
 using test::AppWindow;
@@ -60,7 +61,56 @@ class TestPosScreen : public QObject
         return out;
     }
 
+    // Every named static text the accessibility tree offers under `node`, as a screen reader
+    // would walk it; hidden ones left out.
+    static void staticTexts(QAccessibleInterface *node, QStringList &out, int depth = 0)
+    {
+        if (!node || depth > 80)
+            return;
+        if (node->role() == QAccessible::StaticText && !node->state().invisible)
+            out.append(node->text(QAccessible::Name));
+        for (int i = 0; i < node->childCount(); ++i)
+            staticTexts(node->child(i), out, depth + 1);
+    }
+
 private slots:
+    // A screen reader reads the cart's figures: the item count, the total, each line's price,
+    // quantity and total, and the footer's total payable, all as static texts named by what
+    // they show, reached from the window down.
+    void cartFiguresReadThroughAccessibility()
+    {
+        AppWindow w;
+        QVERIFY(w.start(AppWindow::LoggedIn, {.windowSize = QSize(1366, 768)}));
+        QVERIFY(openPos(w));
+        const QList<Product> inStock = held(w, true);
+        QVERIFY(pressProduct(w, inStock.at(0)));
+        QVERIFY(pressProduct(w, inStock.at(0)));
+        viewModel(w)->clearSearch();
+        w.qml().settle(200);
+        CartProvider &cart = *w.services().cart();
+        const MoneyFormat money = w.services().money();
+        const SaleItem line = cart.items().at(0);
+
+        QAccessibleInterface *root = QAccessible::queryAccessibleInterface(w.qml().window());
+        QVERIFY(root);
+        QStringList texts;
+        staticTexts(root, texts);
+        for (const QString &figure : {QStringLiteral("Items: 1"), QStringLiteral("Total: ") + money(cart.total()),
+                                      QStringLiteral("2"), money.number(line.lineTotal), money(cart.total())})
+            QVERIFY2(texts.contains(figure), qPrintable(figure + QStringLiteral(" not in: ") + texts.join(u'|')));
+        // The product cards' price and stock are read too.
+        QVERIFY2(texts.contains(PosProductModel::priceText(inStock.at(0), money)), qPrintable(texts.join(u'|')));
+        QVERIFY(std::any_of(texts.cbegin(), texts.cend(), [](const QString &t) { return t.startsWith(QLatin1String("Stock: ")); }));
+
+        // A notice is read as an alert with its text.
+        w.notices().show(QStringLiteral("Sale suspended successfully"));
+        w.qml().settle(100);
+        QAccessibleInterface *alert = QAccessible::queryAccessibleInterface(w.qml().item(QStringLiteral("noticeBubble")));
+        QVERIFY(alert);
+        QCOMPARE(alert->role(), QAccessible::AlertMessage);
+        QCOMPARE(alert->text(QAccessible::Name), QStringLiteral("Sale suspended successfully"));
+    }
+
     void pressingCardsFillsTheCart_data()
     {
         QTest::addColumn<QSize>("size");
