@@ -122,6 +122,21 @@ bool CheckoutViewModel::canConfirm() const
     return totalPaid() >= app().cart()->total() || app().cart()->selectedCustomer().id != 1;
 }
 
+QString CheckoutViewModel::confirmHint() const
+{
+    if (!services() || m_isProcessing || m_lines.rowCount() == 0 || canConfirm())
+        return QString();
+    return QStringLiteral("Pay the total in full, or choose a registered customer to leave a balance.");
+}
+
+void CheckoutViewModel::confirmFromKeyboard()
+{
+    if (canConfirm())
+        confirm();
+    else if (!confirmHint().isEmpty())
+        notify(confirmHint(), NoticeCenter::Red);
+}
+
 void CheckoutViewModel::setAutoSaveReceipt(bool on)
 {
     if (m_autoSaveReceipt == on)

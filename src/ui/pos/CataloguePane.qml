@@ -16,6 +16,14 @@ Item {
         searchField.forceActiveFocus()
         searchField.selectAll()
     }
+    // Down from the search: the keyboard walks the cards with the arrows, Enter adds one.
+    function focusGrid() {
+        if (!grid.visible || grid.count === 0)
+            return
+        if (grid.currentIndex < 0 || grid.currentIndex >= grid.count)
+            grid.currentIndex = 0
+        grid.forceActiveFocus()
+    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -93,6 +101,7 @@ Item {
                 // In scanner mode Enter on a product's code adds it and empties the field.
                 onAccepted: if (root.scanner && root.scanner.submitSearch(text)) root.vm.clearSearch()
                 onCleared: root.vm.clearSearch()
+                Keys.onDownPressed: root.focusGrid()
             }
             IconButton {
                 objectName: "quickAddProductButton"
@@ -123,6 +132,28 @@ Item {
                 cellHeight: (cellWidth - gap) / 0.72 + gap
                 cacheBuffer: cellHeight
                 boundsBehavior: Flickable.StopAtBounds
+                activeFocusOnTab: true
+                keyNavigationEnabled: true
+                currentIndex: 0
+                highlightFollowsCurrentItem: true
+                highlight: Rectangle {
+                    visible: grid.activeFocus
+                    color: "transparent"
+                    radius: 16
+                    border.width: 3
+                    border.color: AppTheme.primary
+                    z: 2
+                }
+                Keys.onReturnPressed: root.vm.addToCart(currentIndex)
+                Keys.onEnterPressed: root.vm.addToCart(currentIndex)
+                Keys.onSpacePressed: root.vm.addToCart(currentIndex)
+                Keys.onEscapePressed: root.focusSearch()
+                Keys.onUpPressed: event => {
+                    if (currentIndex < columns)
+                        root.focusSearch()
+                    else
+                        moveCurrentIndexUp()
+                }
                 ScrollBar.vertical: ScrollBar { }
 
                 delegate: Item {

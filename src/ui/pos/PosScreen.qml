@@ -53,6 +53,13 @@ Page {
         onActivated: catalogue.focusSearch()
     }
 
+    // F6 puts the keyboard on the cart's selected line (its quantity).
+    Shortcut {
+        sequence: "F6"
+        enabled: root.StackView.status === StackView.Active
+        onActivated: cartPanel.focusCart()
+    }
+
     header: PosTopBar {
         id: topBar
         services: root.services
@@ -98,6 +105,7 @@ Page {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     vm: cartVm
+                    onLeaveCart: catalogue.focusSearch()
                 }
 
             }

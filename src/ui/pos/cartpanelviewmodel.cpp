@@ -285,6 +285,36 @@ void CartPanelViewModel::remove(qint64 lineKey)
         app().cart()->removeFromCart(lineKey);
 }
 
+bool CartPanelViewModel::setQuantity(qint64 lineKey, const QString &text)
+{
+    if (!services())
+        return false;
+    bool ok = false;
+    const qint64 wanted = text.trimmed().toLongLong(&ok);
+    CartProvider *cart = app().cart();
+    const SaleItem *line = cart->itemForKey(lineKey);
+    if (!ok || wanted < 1 || !line)
+        return false;
+    if (wanted < line->quantity) {
+        while (cart->itemForKey(lineKey) && cart->itemForKey(lineKey)->quantity > wanted)
+            cart->decreaseQuantity(lineKey);
+        return true;
+    }
+    const std::optional<Product> p = app().products()->products().findLineKey(lineKey);
+    if (!p)
+        return wanted == line->quantity;
+    QString refusal;
+    if (p->currentStock <= 0 && wanted > line->quantity)
+        refusal = QStringLiteral("Item is out of stock.");
+    while (refusal.isEmpty() && cart->itemForKey(lineKey) && cart->itemForKey(lineKey)->quantity < wanted)
+        cart->addToCart(*p, [&refusal](const QString &message) { refusal = message; });
+    if (!refusal.isEmpty()) {
+        refuse(refusal);
+        return false;
+    }
+    return true;
+}
+
 void CartPanelViewModel::clearCart()
 {
     if (services())

@@ -96,8 +96,15 @@ private slots:
         QStringList texts;
         staticTexts(root, texts);
         for (const QString &figure : {QStringLiteral("Items: 1"), QStringLiteral("Total: ") + money(cart.total()),
-                                      QStringLiteral("2"), money.number(line.lineTotal), money(cart.total())})
+                                      money.number(line.lineTotal), money(cart.total())})
             QVERIFY2(texts.contains(figure), qPrintable(figure + QStringLiteral(" not in: ") + texts.join(u'|')));
+        // The line's quantity is a field named after its product, holding the figure.
+        QAccessibleInterface *quantity = QAccessible::queryAccessibleInterface(w.qml().item(QStringLiteral("lineQuantity")));
+        QVERIFY(quantity);
+        QCOMPARE(quantity->role(), QAccessible::EditableText);
+        QCOMPARE(quantity->text(QAccessible::Name), QStringLiteral("Quantity of ") + line.productName);
+        QVERIFY(quantity->textInterface());
+        QCOMPARE(quantity->textInterface()->text(0, quantity->textInterface()->characterCount()), QStringLiteral("2"));
         // The product cards' price and stock are read too.
         QVERIFY2(texts.contains(PosProductModel::priceText(inStock.at(0), money)), qPrintable(texts.join(u'|')));
         QVERIFY(std::any_of(texts.cbegin(), texts.cend(), [](const QString &t) { return t.startsWith(QLatin1String("Stock: ")); }));
