@@ -73,7 +73,97 @@ class TestPosScreen : public QObject
             staticTexts(node->child(i), out, depth + 1);
     }
 
+    static QString focusName(AppWindow &w)
+    {
+        QQuickItem *item = w.qml().window()->activeFocusItem();
+        for (; item; item = item->parentItem())
+            if (!item->objectName().isEmpty())
+                return item->objectName();
+        return QString();
+    }
+    // Tab until the item named `name` (or one inside it) has the keyboard.
+    static bool tabTo(AppWindow &w, const QString &name, int most = 40)
+    {
+        for (int i = 0; i < most; ++i) {
+            if (focusName(w) == name)
+                return true;
+            w.qml().pressKey(Qt::Key_Tab);
+        }
+        return focusName(w) == name;
+    }
+
 private slots:
+    // From the dashboard to a confirmed, printed sale with keys alone: Tab to "Point of Sale",
+    // F2 and a search, Down and Enter on a card, F6 and a typed quantity, F10, Enter.
+    void keyboardOnlySale()
+    {
+        AppWindow w;
+        QVERIFY(w.start(AppWindow::LoggedIn, {.windowSize = QSize(1280, 800)}));
+        w.services().registers()->openRegister(1000);
+        QVERIFY(w.showing(QStringLiteral("dashboardScreen")));
+        QVERIFY2(tabTo(w, QStringLiteral("posAction")), qPrintable(focusName(w)));
+        w.qml().pressKey(Qt::Key_Return);
+        QVERIFY(w.showing(QStringLiteral("posScreen")));
+        QVERIFY(QmlTestHelper::waitFor([&] { return !w.qml().findAll(QStringLiteral("posProductCard")).isEmpty(); }, 15000));
+
+        const Product p = held(w, true).at(0);
+        w.qml().pressKey(Qt::Key_F2);
+        QTRY_VERIFY(w.qml().item(QStringLiteral("posSearchFieldInput"))->hasActiveFocus());
+        for (QChar c : p.sku)
+            QTest::keyClick(w.qml().window(), c.toLatin1());
+        QTRY_COMPARE(viewModel(w)->searchText(), p.sku);
+        w.qml().pressKey(Qt::Key_Down);
+        QTRY_VERIFY(w.qml().item(QStringLiteral("productGrid"))->hasActiveFocus());
+        w.qml().pressKey(Qt::Key_Return);
+        CartProvider &cart = *w.services().cart();
+        QTRY_COMPARE(cart.items().size(), 1);
+        QCOMPARE(cart.items().at(0).productId, p.id);
+
+        // The quantity typed on the selected line.
+        w.qml().pressKey(Qt::Key_F6);
+        QTRY_COMPARE(focusName(w), QStringLiteral("lineQuantity"));
+        QTest::keyClick(w.qml().window(), '3');
+        w.qml().pressKey(Qt::Key_Return);
+        QTRY_COMPARE(cart.items().at(0).quantity, 3);
+        QTRY_COMPARE(focusName(w), QStringLiteral("lineQuantity")); // still on its line
+        w.qml().pressKey(Qt::Key_Plus);
+        QTRY_COMPARE(cart.items().at(0).quantity, 4);
+        w.qml().pressKey(Qt::Key_Minus);
+        QTRY_COMPARE(cart.items().at(0).quantity, 3);
+
+        w.qml().pressKey(Qt::Key_F10);
+        QVERIFY(w.showing(QStringLiteral("checkoutScreen")));
+        QTRY_COMPARE(focusName(w), QStringLiteral("paymentAmount0Input"));
+        QVERIFY(w.snap(QStringLiteral("keyboard-checkout")));
+        w.qml().pressKey(Qt::Key_Return);
+        QVERIFY(w.showing(QStringLiteral("posScreen")));
+        QTRY_VERIFY(cart.isEmpty());
+        QCOMPARE(w.services().localSales()->getAllSales().size(), 1);
+        QCOMPARE(w.services().localSales()->getAllSales().first().products.first().quantity, 3);
+        QCOMPARE(w.fixture().print.calls.size(), 1);
+    }
+
+    // Delete on the line's quantity removes it; Escape there goes back to the search.
+    void keyboardRemovesALine()
+    {
+        AppWindow w;
+        QVERIFY(w.start(AppWindow::LoggedIn, {.windowSize = QSize(1366, 768)}));
+        QVERIFY(openPos(w));
+        const QList<Product> inStock = held(w, true);
+        QVERIFY(pressProduct(w, inStock.at(0)));
+        QVERIFY(pressProduct(w, inStock.at(1)));
+        CartProvider &cart = *w.services().cart();
+        w.qml().pressKey(Qt::Key_F6);
+        QTRY_COMPARE(focusName(w), QStringLiteral("lineQuantity"));
+        w.qml().pressKey(Qt::Key_Delete); // the last line goes
+        QTRY_COMPARE(cart.items().size(), 1);
+        QCOMPARE(cart.items().at(0).productId, inStock.at(0).id);
+        QTRY_COMPARE(focusName(w), QStringLiteral("lineQuantity"));
+        w.qml().pressKey(Qt::Key_Escape);
+        QTRY_VERIFY(w.qml().item(QStringLiteral("posSearchFieldInput"))->hasActiveFocus());
+        QCOMPARE(cart.items().size(), 1);
+    }
+
     // A screen reader reads the cart's figures: the item count, the total, each line's price,
     // quantity and total, and the footer's total payable, all as static texts named by what
     // they show, reached from the window down.
