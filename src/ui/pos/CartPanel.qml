@@ -104,6 +104,7 @@ Rectangle {
         }
 
         Flow {
+            id: referenceFlow
             objectName: "referenceRow"
             Layout.fillWidth: true
             visible: root.vm.referenceLists.length > 0
@@ -113,7 +114,8 @@ Rectangle {
                 delegate: DropDownField {
                     required property var modelData
                     objectName: "reference_" + modelData.kind
-                    width: 160
+                    // Two a row, wide enough for "Select a Service Staff" uncut.
+                    width: Math.max(160, Math.floor((referenceFlow.width - referenceFlow.spacing) / 2))
                     hint: modelData.label
                     iconName: modelData.iconName
                     model: modelData.entries

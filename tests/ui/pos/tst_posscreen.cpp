@@ -141,6 +141,17 @@ private slots:
         QCOMPARE(w.services().localSales()->getAllSales().size(), 1);
         QCOMPARE(w.services().localSales()->getAllSales().first().products.first().quantity, 3);
         QCOMPARE(w.fixture().print.calls.size(), 1);
+
+        // After the sale the three order adjustments still stand side by side, apart.
+        w.qml().settle(300);
+        QList<qreal> xs;
+        for (const char *name : {"discountAmount", "taxAmount", "shippingAmount"}) {
+            QQuickItem *item = w.qml().item(QString::fromLatin1(name));
+            QVERIFY(item && item->width() > 60);
+            xs.append(item->mapToScene(QPointF(0, 0)).x());
+        }
+        QVERIFY2(xs.at(0) + 60 < xs.at(1) && xs.at(1) + 60 < xs.at(2), qPrintable(QStringLiteral("%1 %2 %3").arg(xs.at(0)).arg(xs.at(1)).arg(xs.at(2))));
+        QVERIFY(w.snap(QStringLiteral("pos-after-keyboard-sale")));
     }
 
     // Delete on the line's quantity removes it; Escape there goes back to the search.
