@@ -173,6 +173,14 @@ private slots:
         w.qml().pressKey(Qt::Key_Escape);
         QTRY_VERIFY(w.qml().item(QStringLiteral("posSearchFieldInput"))->hasActiveFocus());
         QCOMPARE(cart.items().size(), 1);
+
+        // F8 asks; the keyboard is on "Suspend", and Enter suspends.
+        w.qml().pressKey(Qt::Key_F8);
+        QTRY_VERIFY(w.qml().find(QStringLiteral("suspendDialog"))->property("opened").toBool());
+        QTRY_COMPARE(focusName(w), QStringLiteral("suspendDialogConfirm"));
+        w.qml().pressKey(Qt::Key_Return);
+        QTRY_VERIFY(cart.isEmpty());
+        QCOMPARE(w.notices().text(), QStringLiteral("Sale suspended successfully"));
     }
 
     // A screen reader reads the cart's figures: the item count, the total, each line's price,
