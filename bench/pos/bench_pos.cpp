@@ -4,13 +4,20 @@
 // chosen, and the collection of the filter chips.
 // Prints "RESULT <name> <value> <unit>" lines; the goal is a median under 4 ms per key and at
 // most a quarter of the plain scan, chips under 5 ms.
+#include "business/businessdetailssource.h"
+#include "customers/customersource.h"
+#include "display/cartdisplay.h"
+#include "pos/codelookup.h"
 #include "pos/posproductmodel.h"
+#include "pos/scancatcher.h"
+#include "sales/cartprovider.h"
 #include "products/localproductservice.h"
 #include "products/productfilter.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -124,9 +131,12 @@ std::vector<double> typeIntoPlainScan(const QList<Product> &shop, const QString 
 
 } // namespace
 
+void benchScanAdd(const QList<Product> &shop);
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    benchScanAdd(makeShop(100000));
     const int n = 100000;
     const int rounds = 15;
     const QString word = QStringLiteral("sorbet");
@@ -179,4 +189,118 @@ int main(int argc, char **argv)
     result("pos_chips_median", chips.median, "ms");
     result("pos_chips_worst", chips.worst, "ms");
     return 0;
+}
+
+// Scanner mode: from the Enter that ends a scan to its line in the cart, at 100,000 products
+// read from the products box, against finding the code by walking the catalogue (lower-casing
+// each SKU) in the same run. The goal is a median under 2 ms.
+namespace {
+
+class ScanNoCustomers : public CustomerSource
+{
+public:
+    QList<Contact> customers() const override { return {}; }
+};
+
+class ScanNoBusiness : public BusinessDetailsSource
+{
+public:
+    std::optional<BusinessDetails> details() const override { return std::nullopt; }
+    QList<BusinessLocation> locations() const override { return {}; }
+};
+
+class ScanNoDisplay : public CartDisplay
+{
+public:
+    bool isSecondaryWindowOpen() const override { return false; }
+    void updateCart(const nlohmann::ordered_json &) override {}
+    QCoro::Task<void> launchCustomerDisplay(nlohmann::ordered_json) override { co_return; }
+};
+
+// Keys of a code sent at scanner speed; the last, Enter, is timed by the caller.
+void sendCodeKeys(QObject *window, const QString &code, ulong &at)
+{
+    for (QChar c : code) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QString(c));
+        press.setTimestamp(at);
+        QCoreApplication::sendEvent(window, &press);
+        at += 8;
+    }
+}
+
+void sendEnter(QObject *window, ulong &at)
+{
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    enter.setTimestamp(at);
+    QCoreApplication::sendEvent(window, &enter);
+    at += 1000;
+}
+
+} // namespace
+
+void benchScanAdd(const QList<Product> &shop)
+{
+    QTemporaryDir dir;
+    RecordStore store(dir.path());
+    StoreSetup(store).init();
+    LocalProductService local(store);
+    local.saveProducts(shop);
+    const Catalogue stored = local.getProducts();
+
+    ScanNoCustomers customers;
+    ScanNoBusiness business;
+    ScanNoDisplay display;
+    CartProvider cart(customers, business, display, store);
+    // What the cart panel does on each change: reads the lines.
+    qsizetype lines = 0;
+    QObject::connect(&cart, &CartProvider::changed, [&] { lines = cart.items().size(); });
+
+    CodeLookup lookup;
+    lookup.setCatalogue(stored);
+    result("pos_scan_index_build", millis([&] { lookup.build(); }), "ms");
+
+    QObject window;
+    ScanCatcher catcher;
+    catcher.setWindow(&window);
+    catcher.setEnabled(true);
+    QObject::connect(&catcher, &ScanCatcher::scanned, [&](const QString &code) {
+        if (const std::optional<Product> p = lookup.find(code))
+            cart.addToCart(*p);
+    });
+
+    // Codes spread over the whole catalogue, several scanned twice (quantity +1).
+    QRandomGenerator random(777);
+    std::vector<double> times;
+    ulong at = 1000;
+    for (int i = 0; i < 201; ++i) {
+        const Product &p = shop.at(int(random.bounded(qsizetype(shop.size()))));
+        sendCodeKeys(&window, p.sku.toLower(), at);
+        const qsizetype before = lines;
+        times.push_back(millis([&] { sendEnter(&window, at); }));
+        if (lines < before || cart.items().isEmpty())
+            std::printf("# scan %d added nothing\n", i);
+        if (i % 50 == 49)
+            cart.clearCart();
+    }
+    const Figures indexed = figures(times);
+
+    // The baseline: the same adds, each code found by walking the catalogue.
+    std::vector<double> plainTimes;
+    for (int i = 0; i < 21; ++i) {
+        const QString code = shop.at(int(random.bounded(qsizetype(shop.size())))).sku.toLower();
+        plainTimes.push_back(millis([&] {
+            std::optional<Product> found;
+            stored.forEach([&](qsizetype, const Product &p) {
+                if (!found && p.sku.trimmed().toLower() == code)
+                    found = p;
+            });
+            if (found)
+                cart.addToCart(*found);
+        }));
+    }
+    const Figures plain = figures(plainTimes);
+    result("pos_scan_add_median", indexed.median, "ms");
+    result("pos_scan_add_worst", indexed.worst, "ms");
+    result("pos_scan_add_plain_scan_median", plain.median, "ms");
+    result("pos_scan_add_ratio_to_plain", indexed.median / plain.median, "x");
 }

@@ -223,6 +223,55 @@ private slots:
 
     // The terminal's log also goes to a file in its data folder, from the start of the run;
     // the operator tool names that file.
+    // Without a display the program says so in one line of its own and ends, instead of
+    // Qt's abort.
+    void withoutADisplayOneLineAndAnEnd()
+    {
+        QTemporaryDir home;
+        QProcessEnvironment env = terminalEnvironment(home);
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        QProcess terminal;
+        terminal.setProcessEnvironment(env);
+        terminal.start(QStringLiteral(BRIMTEL_BIN_DIR "/brimtel-pos"), {});
+        QVERIFY(terminal.waitForFinished(30000));
+        QCOMPARE(terminal.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(terminal.exitCode(), 1);
+        const QString errors = QString::fromUtf8(terminal.readAllStandardError()).trimmed();
+        QVERIFY2(errors.startsWith(QLatin1String("brimtel-pos: no display")), qPrintable(errors));
+        QVERIFY2(!errors.contains(u'\n') && !errors.contains(QLatin1String("Reinstalling")), qPrintable(errors));
+    }
+
+    // A second start on the same profile finds the running terminal, has it come to the front
+    // and says so, rather than failing on the locked boxes.
+    void aSecondStartRaisesTheFirst()
+    {
+        QTemporaryDir home;
+        const QString logFile = home.filePath(QStringLiteral(".local/share/Brimtel/brimtel-pos/brimtel-pos.log"));
+        const auto logged = [&] {
+            QFile f(logFile);
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        };
+        QProcess first;
+        first.setProcessEnvironment(terminalEnvironment(home));
+        first.start(QStringLiteral(BRIMTEL_BIN_DIR "/brimtel-pos"), {});
+        QVERIFY(first.waitForStarted());
+        QVERIFY(QTest::qWaitFor([&] { return logged().contains(QStringLiteral("Startup: main window shown")); }, 30000));
+
+        QProcess second;
+        second.setProcessEnvironment(terminalEnvironment(home));
+        second.start(QStringLiteral(BRIMTEL_BIN_DIR "/brimtel-pos"), {});
+        QVERIFY(second.waitForFinished(30000));
+        const QString said = QString::fromUtf8(second.readAllStandardError());
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY2(said.contains(QLatin1String("already running")), qPrintable(said));
+        QVERIFY(QTest::qWaitFor([&] { return logged().contains(QStringLiteral("this window is brought to the front")); }, 10000));
+        QCOMPARE(first.state(), QProcess::Running);
+        first.terminate();
+        QVERIFY(first.waitForFinished(10000));
+    }
+
     void theLogGoesToTheFileTheCliNames()
     {
         QTemporaryDir home;

@@ -22,6 +22,8 @@ struct CliCommand
     std::function<QCoro::Task<int>(CliContext &context, CliOptions options)> run;
     // Lays out pages (PDF): needs a QGuiApplication, on the offscreen platform.
     bool needsGui = false;
+    // Takes plain arguments after its name (settings get KEY); others refuse them.
+    bool takesArguments = false;
 };
 
 // Every subcommand, in the order the help lists them.
@@ -35,3 +37,4 @@ CliCommand statusCommand();
 CliCommand initialSyncCommand();
 CliCommand syncCommand();
 CliCommand receiptCommand();
+CliCommand settingsCommand();

@@ -15,7 +15,7 @@ QString optionName(const QString &arg)
 } // namespace
 
 CliOptions CliOptions::parse(const QString &usage, const QString &summary, const QList<QCommandLineOption> &options,
-                             const QStringList &args)
+                             const QStringList &args, bool takesArguments)
 {
     static const QStringList secretOptions{QStringLiteral("password"), QStringLiteral("client-secret"),
                                            QStringLiteral("secret"), QStringLiteral("token")};
@@ -49,7 +49,8 @@ CliOptions CliOptions::parse(const QString &usage, const QString &summary, const
         result.m_text = help;
         return result;
     }
-    if (!parser.positionalArguments().isEmpty()) {
+    result.m_positional = parser.positionalArguments();
+    if (!takesArguments && !parser.positionalArguments().isEmpty()) {
         result.m_outcome = Outcome::Misuse;
         result.m_text = QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first());
         return result;

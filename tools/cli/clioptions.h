@@ -17,7 +17,7 @@ public:
     // `usage` is the command's usage line (without the program name), `args` its own arguments
     // (after its name).
     static CliOptions parse(const QString &usage, const QString &summary, const QList<QCommandLineOption> &options,
-                            const QStringList &args);
+                            const QStringList &args, bool takesArguments = false);
 
     Outcome outcome() const { return m_outcome; }
     // The help text or the misuse, by outcome.
@@ -27,10 +27,13 @@ public:
     bool has(const QString &name) const { return m_values.contains(name); }
     // The arguments as given, for a command that hands them on whole.
     const QStringList &arguments() const { return m_arguments; }
+    // The plain arguments, for a command that takes them.
+    const QStringList &positional() const { return m_positional; }
 
 private:
     Outcome m_outcome = Outcome::Run;
     QString m_text;
     QMap<QString, QString> m_values;
     QStringList m_arguments;
+    QStringList m_positional;
 };

@@ -10,5 +10,6 @@ QList<CliCommand> cliCommands()
         initialSyncCommand(),
         syncCommand(),
         receiptCommand(),
+        settingsCommand(),
     };
 }

@@ -3,6 +3,7 @@
 
 #include "common/apperror.h"
 #include "common/formatting.h"
+#include "common/log.h"
 #include "sync/syncservice.h"
 
 // The preparation after a login, as the initial sync screen runs it, with its announcements.
@@ -13,6 +14,13 @@ QCoro::Task<int> runInitialSync(CliContext &context, CliOptions)
         co_return 1;
     }
     SyncService &sync = context.sync();
+    // The steps are printed on stdout below; their log lines would show each one twice in a
+    // terminal. Every other log line still goes to stderr.
+    setLogToStderr(false);
+    const LogSinkScope quietSteps([&context](const QString &line) {
+        if (!line.startsWith(QLatin1String("SyncProgress: ")))
+            context.err() << line << Qt::endl;
+    });
     // Each announcement is a message followed by its value: printed together as one line.
     QObject progress;
     QString message;
@@ -26,6 +34,7 @@ QCoro::Task<int> runInitialSync(CliContext &context, CliOptions)
         context.err() << withoutExceptionPrefix(currentErrorText()) << Qt::endl;
         failed = true;
     }
+    setLogToStderr(true);
     if (failed)
         co_return 1;
     context.out() << sync.lastSyncMessage().value_or(QString()) << Qt::endl;

@@ -103,7 +103,8 @@ int main(int argc, char *argv[])
         printHelp(context.err());
         return 2;
     }
-    const CliOptions options = CliOptions::parse(command->usage, command->summary, command->options, args);
+    const CliOptions options = CliOptions::parse(command->usage, command->summary, command->options, args,
+                                                  command->takesArguments);
     if (options.outcome() == CliOptions::Outcome::Help) {
         context.out() << options.text() << Qt::flush;
         return 0;

@@ -27,6 +27,9 @@ ordered_json customerDisplayLaunchMap(const std::optional<BusinessDetails> &deta
     map["business_name"] = details ? utf8(details->name) : std::string("BRIMTEL");
     map["currency"] = utf8(currencySymbolOf(details));
     map["carousel_images"] = std::move(images);
+    // The display writes amounts as the terminal's screens do.
+    map["thousand_separator"] = details ? utf8(details->thousandSeparator) : std::string(",");
+    map["decimal_separator"] = details ? utf8(details->decimalSeparator) : std::string(".");
     return map;
 }
 

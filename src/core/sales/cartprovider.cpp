@@ -293,7 +293,11 @@ void CartProvider::resumeSale(const Sale &sale)
 
 QCoro::Task<void> CartProvider::launchCustomerDisplay()
 {
+    QPointer<CartProvider> self(this);
     co_await m_display.launchCustomerDisplay(customerDisplayLaunchMap(m_business.details()));
+    // A window opened on a cart with lines shows them now, not at the cart's next change.
+    if (self && m_display.isSecondaryWindowOpen())
+        m_display.updateCart(cartSnapshot(m_items, subtotal(), discountTotal(), m_taxAmount, total()));
 }
 
 double CartProvider::_getPriceForProduct(const Product &product) const

@@ -18,6 +18,9 @@ const QString kClientId = QStringLiteral("oauth_client_id");
 const QString kClientSecret = QStringLiteral("oauth_client_secret");
 const QString kCataloguePageSize = QStringLiteral("catalogue_page_size");
 const QString kCatalogueStall = QStringLiteral("catalogue_stall_seconds");
+const QString kScannerMode = QStringLiteral("scanner_mode");
+const QString kScanMinLength = QStringLiteral("scan_min_length");
+const QString kScanKeyGap = QStringLiteral("scan_key_gap_ms");
 }
 
 SettingsService::SettingsService(SettingsStore &store, QObject *parent) : QObject(parent), m_store(store) {}
@@ -80,6 +83,39 @@ std::optional<QString> SettingsService::oauthClientId() const
 std::optional<QString> SettingsService::oauthClientSecret() const
 {
     return read<QString>(kClientSecret, [this](const QString &k) { return m_store.text(k); });
+}
+
+bool SettingsService::scannerMode() const
+{
+    return read<bool>(kScannerMode, [this](const QString &k) { return m_store.flag(k); }).value_or(false);
+}
+
+qint64 SettingsService::scanMinLength() const
+{
+    return read<qint64>(kScanMinLength, [this](const QString &k) { return m_store.wholeNumber(k); }).value_or(kDefaultScanMinLength);
+}
+
+qint64 SettingsService::scanKeyGapMs() const
+{
+    return read<qint64>(kScanKeyGap, [this](const QString &k) { return m_store.wholeNumber(k); }).value_or(kDefaultScanKeyGapMs);
+}
+
+void SettingsService::setScannerMode(bool on)
+{
+    m_store.setFlag(kScannerMode, on);
+    emit changed();
+}
+
+void SettingsService::setScanMinLength(qint64 keys)
+{
+    m_store.setWholeNumber(kScanMinLength, keys);
+    emit changed();
+}
+
+void SettingsService::setScanKeyGapMs(qint64 milliseconds)
+{
+    m_store.setWholeNumber(kScanKeyGap, milliseconds);
+    emit changed();
 }
 
 void SettingsService::setSyncInterval(qint64 seconds)

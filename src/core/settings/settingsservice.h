@@ -18,6 +18,10 @@ public:
     static constexpr qint64 kDefaultSyncInterval = 60;
     static constexpr qint64 kDefaultCataloguePageSize = 1000;
     static constexpr qint64 kDefaultCatalogueStallSeconds = 30;
+    // A barcode scanner types a code faster than a person can: at least this many keys, each
+    // within this many milliseconds of the last, ending in Enter or Tab.
+    static constexpr qint64 kDefaultScanMinLength = 4;
+    static constexpr qint64 kDefaultScanKeyGapMs = 30;
 
     explicit SettingsService(SettingsStore &store, QObject *parent = nullptr);
 
@@ -34,6 +38,9 @@ public:
     // progress before it is asked for again.
     qint64 cataloguePageSize() const;
     qint64 catalogueStallSeconds() const;
+    bool scannerMode() const;
+    qint64 scanMinLength() const;
+    qint64 scanKeyGapMs() const;
 
     void setSyncInterval(qint64 seconds);
     void setBusinessName(const QString &name);
@@ -41,6 +48,9 @@ public:
     void setBusinessPhone(const QString &phone);
     void setUseThermalPrinter(bool useThermal);
     void setTerminalLocationId(qint64 locationId);
+    void setScannerMode(bool on);
+    void setScanMinLength(qint64 keys);
+    void setScanKeyGapMs(qint64 milliseconds);
 
     // Installation values, written by the operator tool only (the program has no screen).
     void setInstallation(const QString &apiBaseUrl, const QString &clientId, const QString &clientSecret);

@@ -150,7 +150,7 @@ Page {
                     objectName: "loginVersion"
                     Layout.alignment: Qt.AlignHCenter
                     Layout.topMargin: 24
-                    text: "v1.0.0 - Brimtel Desktop POS"
+                    text: "v" + AppInfo.version + " - Brimtel Desktop POS"
                     font.pixelSize: AppTheme.captionSize
                     color: AppTheme.hint
                 }

@@ -32,7 +32,13 @@ Page {
     }
 
     // The lines are made once the screen has been drawn with none.
-    Component.onCompleted: Qt.callLater(() => vm.fillLines())
+    // The keyboard starts in the first amount: Enter there confirms.
+    Component.onCompleted: Qt.callLater(() => {
+        vm.fillLines()
+        Qt.callLater(payment.focusFirstAmount)
+    })
+    // Escape goes back to the selling screen with the cart as it was.
+    Keys.onEscapePressed: vm.back()
 
     header: AppBar {
         title: "Checkout"

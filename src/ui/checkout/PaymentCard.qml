@@ -17,6 +17,13 @@ Card {
     required property var accountId
     required property bool isBankTransfer
     property CheckoutViewModel viewModel: null
+    // A field of this card took the keyboard: the list scrolls it into view.
+    signal fieldFocused(Item field)
+
+    function focusAmount() {
+        amountField.forceActiveFocus()
+        amountField.selectAll()
+    }
 
     objectName: "paymentCard" + index
     padding: 16
@@ -81,6 +88,9 @@ Card {
             Accessible.name: root.label + " amount"
             Component.onCompleted: text = root.amountText
             onTextEdited: root.viewModel.setAmountText(root.index, text)
+            // Enter confirms the sale when it can be confirmed, else says why not.
+            onAccepted: root.viewModel.confirmFromKeyboard()
+            onActiveFocusChanged: if (activeFocus) root.fieldFocused(amountField)
         }
 
         InputField {
@@ -90,6 +100,8 @@ Card {
             label: root.referenceLabel
             Component.onCompleted: text = root.reference
             onTextEdited: root.viewModel.setReference(root.index, text)
+            onAccepted: root.viewModel.confirmFromKeyboard()
+            onActiveFocusChanged: if (activeFocus) root.fieldFocused(this)
         }
 
         DropDownField {
@@ -125,6 +137,8 @@ Card {
             placeholderText: "Payment note (optional)"
             Component.onCompleted: text = root.note
             onTextEdited: root.viewModel.setNote(root.index, text)
+            onAccepted: root.viewModel.confirmFromKeyboard()
+            onActiveFocusChanged: if (activeFocus) root.fieldFocused(this)
         }
     }
 }

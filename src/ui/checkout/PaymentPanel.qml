@@ -9,6 +9,23 @@ Card {
     property CheckoutViewModel viewModel: null
     property bool fillHeight: false
 
+    function focusFirstAmount() {
+        const card = cards.itemAtIndex(0)
+        if (card)
+            card.focusAmount()
+    }
+    // Scrolls the cards so the field being typed in is wholly in view, above the balance.
+    function ensureVisible(field) {
+        if (!field || !cards.contentItem)
+            return
+        const top = field.mapToItem(cards.contentItem, 0, 0).y - 8
+        const bottomEdge = top + field.height + 16
+        if (top < cards.contentY)
+            cards.contentY = Math.max(0, top)
+        else if (bottomEdge > cards.contentY + cards.height)
+            cards.contentY = Math.min(Math.max(0, cards.contentHeight - cards.height), bottomEdge - cards.height)
+    }
+
     padding: 20
     implicitHeight: topPadding + bottomPadding + quickAdd.implicitHeight + 12 + cards.contentHeight + 12 + bottom.implicitHeight
 
@@ -59,6 +76,7 @@ Card {
             delegate: PaymentCard {
                 width: cards.width
                 viewModel: root.viewModel
+                onFieldFocused: field => Qt.callLater(root.ensureVisible, field)
             }
         }
 
@@ -115,6 +133,18 @@ Card {
                 text: !!root.viewModel && root.viewModel.isProcessing ? "Processing..." : "CONFIRM TRANSACTION"
                 iconName: !!root.viewModel && root.viewModel.isProcessing ? "spinner" : "check"
                 onClicked: root.viewModel.confirm()
+                // Disabled is said, not only drawn.
+                Accessible.description: enabled ? "" : (root.viewModel ? root.viewModel.confirmHint : "")
+            }
+
+            AppText {
+                objectName: "confirmHint"
+                width: parent.width
+                visible: text !== ""
+                text: root.viewModel ? root.viewModel.confirmHint : ""
+                color: AppTheme.error
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
             }
         }
     }

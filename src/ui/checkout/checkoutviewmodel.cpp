@@ -40,7 +40,7 @@ void CheckoutViewModel::setMultiplePayments(bool multiple)
 
 QString CheckoutViewModel::amount(double value) const
 {
-    return Format::money(m_symbol, value);
+    return money()(value);
 }
 
 void CheckoutViewModel::readCart()
@@ -86,7 +86,7 @@ QString CheckoutViewModel::subtotalText() const { return services() ? amount(app
 bool CheckoutViewModel::showDiscount() const { return services() && app().cart()->discountTotal() > 0; }
 QString CheckoutViewModel::discountText() const
 {
-    return services() ? Format::moneySigned(m_symbol, -app().cart()->discountTotal()) : QString();
+    return services() ? money()(-app().cart()->discountTotal()) : QString();
 }
 bool CheckoutViewModel::showTax() const { return services() && app().cart()->taxAmount() > 0; }
 QString CheckoutViewModel::taxText() const { return services() ? amount(app().cart()->taxAmount()) : QString(); }
@@ -120,6 +120,21 @@ bool CheckoutViewModel::canConfirm() const
     // Full payment, or a registered customer: a sale on account may stay partly or wholly
     // unpaid, and the credit checks of the confirmation decide.
     return totalPaid() >= app().cart()->total() || app().cart()->selectedCustomer().id != 1;
+}
+
+QString CheckoutViewModel::confirmHint() const
+{
+    if (!services() || m_isProcessing || m_lines.rowCount() == 0 || canConfirm())
+        return QString();
+    return QStringLiteral("Pay the total in full, or choose a registered customer to leave a balance.");
+}
+
+void CheckoutViewModel::confirmFromKeyboard()
+{
+    if (canConfirm())
+        confirm();
+    else if (!confirmHint().isEmpty())
+        notify(confirmHint(), NoticeCenter::Red);
 }
 
 void CheckoutViewModel::setAutoSaveReceipt(bool on)

@@ -37,6 +37,8 @@ class CheckoutViewModel : public ScreenViewModel
     Q_PROPERTY(QString balanceLabel READ balanceLabel NOTIFY balanceChanged)
     Q_PROPERTY(QString balanceText READ balanceText NOTIFY balanceChanged)
     Q_PROPERTY(bool canConfirm READ canConfirm NOTIFY balanceChanged)
+    // Why the confirm button is disabled, when the cashier can do something about it.
+    Q_PROPERTY(QString confirmHint READ confirmHint NOTIFY balanceChanged)
     Q_PROPERTY(bool canRemoveLines READ canRemoveLines NOTIFY balanceChanged)
 
     Q_PROPERTY(bool autoSaveReceipt READ autoSaveReceipt WRITE setAutoSaveReceipt NOTIFY autoSaveReceiptChanged)
@@ -73,6 +75,7 @@ public:
     QString balanceLabel() const;
     QString balanceText() const;
     bool canConfirm() const;
+    QString confirmHint() const;
     bool canRemoveLines() const { return m_lines.rowCount() > 1; }
 
     bool autoSaveReceipt() const { return m_autoSaveReceipt; }
@@ -92,6 +95,8 @@ public:
     Q_INVOKABLE void setAccount(int row, qint64 accountId);
     // "CONFIRM TRANSACTION".
     Q_INVOKABLE void confirm();
+    // Enter in a payment field: confirms when it can, else shows why not.
+    Q_INVOKABLE void confirmFromKeyboard();
 
     // The confirmation itself; public so tests can await it.
     QCoro::Task<void> _processSale();

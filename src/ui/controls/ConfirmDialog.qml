@@ -18,6 +18,9 @@ AppDialog {
 
     onAccepted: confirmed()
     onRejected: cancelled()
+    // The keyboard starts on the confirm button: Enter (or Space) confirms, Tab reaches Cancel,
+    // Escape cancels.
+    onOpened: confirmButton.forceActiveFocus()
 
     AppText {
         width: parent.width
@@ -36,6 +39,7 @@ AppDialog {
             onClicked: control.reject()
         },
         FilledButton {
+            id: confirmButton
             objectName: control.objectName !== "" ? control.objectName + "Confirm" : "confirmAccept"
             text: control.confirmText
             danger: control.destructive

@@ -73,7 +73,7 @@ Rectangle {
             height: 160
         }
 
-        Text {
+        AppText {
             objectName: "welcomeText"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter

@@ -32,7 +32,7 @@ Item {
             Layout.alignment: Qt.AlignTop
             spacing: 4
 
-            Text {
+            AppText {
                 objectName: "lineName"
                 Layout.fillWidth: true
                 text: line.name
@@ -43,7 +43,7 @@ Item {
                 font.bold: true
             }
 
-            Text {
+            AppText {
                 objectName: "lineVariation"
                 Layout.fillWidth: true
                 visible: line.hasVariation
@@ -54,7 +54,7 @@ Item {
                 font.pixelSize: 14
             }
 
-            Text {
+            AppText {
                 objectName: "lineQuantity"
                 Layout.fillWidth: true
                 text: line.quantityText
@@ -65,7 +65,7 @@ Item {
             }
         }
 
-        Text {
+        AppText {
             objectName: "lineSubtotal"
             Layout.alignment: Qt.AlignTop | Qt.AlignRight
             text: line.subtotalText

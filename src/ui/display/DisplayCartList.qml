@@ -22,7 +22,7 @@ Item {
             height: 88
         }
 
-        Text {
+        AppText {
             objectName: "emptyCartText"
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Shopping Cart is Empty"

@@ -24,7 +24,7 @@ Rectangle {
             Layout.preferredHeight: 36
         }
 
-        Text {
+        AppText {
             objectName: "businessName"
             Layout.fillWidth: true
             text: header.businessName

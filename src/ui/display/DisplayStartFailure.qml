@@ -12,7 +12,7 @@ ApplicationWindow {
     color: AppTheme.background
     font.family: AppTheme.fontFamily
 
-    Text {
+    AppText {
         objectName: "failureText"
         anchors.centerIn: parent
         width: parent.width - 64

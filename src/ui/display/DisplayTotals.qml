@@ -64,7 +64,7 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 12
 
-            Text {
+            AppText {
                 Layout.fillWidth: true
                 text: "Total Payable"
                 color: AppTheme.surfaceText
@@ -73,7 +73,7 @@ Rectangle {
                 font.bold: true
             }
 
-            Text {
+            AppText {
                 objectName: "totalAmount"
                 text: root.viewModel.totalText
                 color: AppTheme.success

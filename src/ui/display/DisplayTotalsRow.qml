@@ -12,7 +12,7 @@ RowLayout {
 
     spacing: 12
 
-    Text {
+    AppText {
         Layout.fillWidth: true
         text: row.label
         color: AppTheme.surfaceText
@@ -20,7 +20,7 @@ RowLayout {
         font.pixelSize: 16
     }
 
-    Text {
+    AppText {
         objectName: row.objectName + "Amount"
         text: row.amount
         color: row.amountColor

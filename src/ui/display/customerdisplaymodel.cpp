@@ -2,10 +2,12 @@
 
 #include "common/log.h"
 #include "common/formatting.h"
+#include "common/numbers.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QUrl>
 
 using nlohmann::ordered_json;
@@ -80,6 +82,8 @@ void CustomerDisplayModel::setLaunchMap(const ordered_json &launchMap, const QSt
 {
     m_businessName = textOf(launchMap, "business_name", false).value_or(defaultBusinessName);
     m_currency = textOf(launchMap, "currency", false).value_or(Format::defaultCurrencySymbol());
+    m_money = MoneyFormat(m_currency, textOf(launchMap, "thousand_separator", false).value_or(QStringLiteral(",")),
+                          textOf(launchMap, "decimal_separator", false).value_or(QStringLiteral(".")));
     m_imageUrls.clear();
     if (launchMap.is_object() && launchMap.contains("carousel_images") && launchMap["carousel_images"].is_array()) {
         for (const auto &name : launchMap["carousel_images"]) {
@@ -109,9 +113,18 @@ void assign(CustomerDisplayModel *model, T &member, T value, Signal changed)
 }
 }
 
+QString CustomerDisplayModel::money(const QString &amount) const
+{
+    return m_money(readDecimal(amount).value_or(0));
+}
+
 CartLineView CustomerDisplayModel::lineView(const QJsonObject &line) const
 {
-    const std::optional<QString> variation = textOf(line, QLatin1StringView("variation"), false);
+    std::optional<QString> variation = textOf(line, QLatin1StringView("variation"), false);
+    // "Ref: 3" is the terminal's own reference of a variation: nothing a shopper can read.
+    static const QRegularExpression internalRef(QStringLiteral("^Ref: \\d+$"));
+    if (variation && internalRef.match(*variation).hasMatch())
+        variation.reset();
     return {textOf(line, QLatin1StringView("product_name"), false).value_or(QStringLiteral("Product")),
             variation.value_or(QString()),
             variation.has_value(),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/moneyformat.h"
+
 #include "cartlinesmodel.h"
 
 #include <QJsonArray>
@@ -93,11 +95,13 @@ Q_SIGNALS:
     void totalTextChanged();
 
 private:
-    QString money(const QString &amount) const { return m_currency + amount; }
+    // An amount as the terminal sent it ("2469135.00"), written as every screen writes money.
+    QString money(const QString &amount) const;
     CartLineView lineView(const QJsonObject &line) const;
 
     QString m_businessName;
     QString m_currency;
+    MoneyFormat m_money;
     QStringList m_imageUrls;
     int m_currentPage = 0;
     QTimer m_timer;

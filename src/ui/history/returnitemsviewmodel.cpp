@@ -35,7 +35,6 @@ qint64 ReturnItemsViewModel::quantityAt(int row) const
 
 QVariantList ReturnItemsViewModel::lines() const
 {
-    const QString symbol = services() ? app().currencySymbol() : Format::defaultCurrencySymbol();
     QVariantList out;
     for (int row = 0; row < m_sale.products.size(); ++row) {
         const SaleItem &line = m_sale.products.at(row);
@@ -44,7 +43,7 @@ QVariantList ReturnItemsViewModel::lines() const
             {QStringLiteral("name"), line.productName},
             {QStringLiteral("detailText"), QStringLiteral("Original: %1 | Unit: %2")
                                                .arg(line.quantity)
-                                               .arg(Format::moneyJoined(symbol, line.unitPrice))},
+                                               .arg(money()(line.unitPrice))},
             {QStringLiteral("quantity"), chosen},
             {QStringLiteral("checked"), chosen > 0},
             {QStringLiteral("canDecrease"), chosen >= 1},

@@ -5,15 +5,15 @@
 #include "store/box.h"
 
 SalesHistoryModel::SalesHistoryModel(QObject *parent)
-    : QAbstractListModel(parent), m_symbol(Format::defaultCurrencySymbol())
+    : QAbstractListModel(parent)
 {
 }
 
-void SalesHistoryModel::setCurrencySymbol(const QString &symbol)
+void SalesHistoryModel::setMoneyFormat(const MoneyFormat &money)
 {
-    if (m_symbol == symbol)
+    if (m_money == money)
         return;
-    m_symbol = symbol;
+    m_money = money;
     if (!m_keys.empty())
         emit dataChanged(index(0), index(int(m_keys.size()) - 1), {TotalTextRole});
 }
@@ -40,7 +40,7 @@ QString SalesHistoryModel::idText(const QString &localId)
 
 QString SalesHistoryModel::itemsText(const Sale &sale)
 {
-    return QString::number(sale.products.size()) + QStringLiteral(" items");
+    return QString::number(sale.products.size()) + (sale.products.size() == 1 ? QStringLiteral(" item") : QStringLiteral(" items"));
 }
 
 QVariant SalesHistoryModel::data(const QModelIndex &index, int role) const
@@ -55,7 +55,7 @@ QVariant SalesHistoryModel::data(const QModelIndex &index, int role) const
     case LocalIdRole:
         return sale->localId;
     case TotalTextRole:
-        return Format::moneyJoined(m_symbol, sale->finalTotal);
+        return m_money(sale->finalTotal);
     case ItemsTextRole:
         return itemsText(*sale);
     case DateTextRole:

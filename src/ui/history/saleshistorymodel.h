@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/moneyformat.h"
 #include "store/boxkey.h"
 
 #include <QAbstractListModel>
@@ -23,7 +24,7 @@ public:
     explicit SalesHistoryModel(QObject *parent = nullptr);
 
     void setBox(Box *sales) { m_sales = sales; }
-    void setCurrencySymbol(const QString &symbol);
+    void setMoneyFormat(const MoneyFormat &money);
     void setKeys(std::vector<BoxKey> keys);
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -40,5 +41,5 @@ signals:
 private:
     QPointer<Box> m_sales;
     std::vector<BoxKey> m_keys;
-    QString m_symbol;
+    MoneyFormat m_money;
 };

@@ -20,11 +20,11 @@ void SalesHistoryViewModel::attach(AppServices &services)
 {
     m_index = services.salesIndex();
     m_model.setBox(&services.store()->box(BoxNames::sales));
-    m_model.setCurrencySymbol(services.currencySymbol());
+    m_model.setMoneyFormat(services.money());
     connect(m_index, &SalesIndex::changed, this, &SalesHistoryViewModel::countsChanged);
     connect(m_index, &SalesIndex::changed, &m_refreshTimer, qOverload<>(&QTimer::start));
     connect(services.business(), &BusinessService::changed, this,
-            [this] { m_model.setCurrencySymbol(app().currencySymbol()); });
+            [this] { m_model.setMoneyFormat(app().money()); });
     refresh();
     emit countsChanged();
 }
@@ -108,18 +108,17 @@ QVariantMap SalesHistoryViewModel::details(const QString &localId) const
     const std::optional<Sale> sale = saleOf(localId);
     if (!sale)
         return {};
-    const QString symbol = app().currencySymbol();
     QVariantList items;
     for (const SaleItem &line : sale->products) {
         items.append(QVariantMap{
             {QStringLiteral("name"), line.productName + QStringLiteral(" x") + QString::number(line.quantity)},
-            {QStringLiteral("amountText"), Format::moneyJoined(symbol, line.unitPrice * double(line.quantity))},
+            {QStringLiteral("amountText"), money()(line.unitPrice * double(line.quantity))},
         });
     }
     return {
         {QStringLiteral("localId"), sale->localId},
         {QStringLiteral("dateText"), Format::dateTime(sale->transactionDate, Format::DatePattern::dayAndTime)},
-        {QStringLiteral("totalText"), Format::moneyJoined(symbol, sale->finalTotal)},
+        {QStringLiteral("totalText"), money()(sale->finalTotal)},
         {QStringLiteral("statusText"), sale->isSynced ? QStringLiteral("Synced") : QStringLiteral("Pending Sync")},
         {QStringLiteral("serverIdText"), sale->serverId ? QString::number(*sale->serverId) : QString()},
         {QStringLiteral("synced"), sale->isSynced},

@@ -104,14 +104,12 @@ QString DashboardViewModel::businessName() const
 
 QString DashboardViewModel::totalSalesText() const
 {
-    return Format::moneyGrouped(services() ? app().currencySymbol() : Format::defaultCurrencySymbol(),
-                                m_figures ? m_figures->cumulativeRevenue() : 0.0);
+    return money()(m_figures ? m_figures->cumulativeRevenue() : 0.0);
 }
 
 QString DashboardViewModel::salesTodayText() const
 {
-    return Format::moneyGrouped(services() ? app().currencySymbol() : Format::defaultCurrencySymbol(),
-                                m_figures ? m_figures->salesOn(m_clock().date()) : 0.0);
+    return money()(m_figures ? m_figures->salesOn(m_clock().date()) : 0.0);
 }
 
 QString DashboardViewModel::productCountText() const

@@ -51,7 +51,7 @@ QVariant InventoryModel::data(const QModelIndex &index, int role) const
         auto price = m_prices.constFind(at);
         if (price == m_prices.cend())
             price = m_prices.insert(at, p.price());
-        return Format::moneyJoined(m_currency, *price);
+        return m_money(*price);
     }
     case StockTextRole:
         return p.stockTracked ? stockText(p.currentStock) : QString();
@@ -117,11 +117,11 @@ void InventoryModel::setFilter(const QString &text)
         emit countChanged();
 }
 
-void InventoryModel::setCurrencySymbol(const QString &symbol)
+void InventoryModel::setMoneyFormat(const MoneyFormat &money)
 {
-    if (m_currency == symbol)
+    if (m_money == money)
         return;
-    m_currency = symbol;
+    m_money = money;
     if (!m_visible.empty())
         emit dataChanged(index(0), index(int(m_visible.size()) - 1), {PriceTextRole});
 }

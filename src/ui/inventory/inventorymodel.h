@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/formatting.h"
+#include "common/moneyformat.h"
 #include "products/product.h"
 #include "products/productfilter.h"
 
@@ -44,7 +45,7 @@ public:
     void setProducts(const Catalogue &products);
     // Shows the products whose name or SKU contains the text, ignoring case.
     void setFilter(const QString &text);
-    void setCurrencySymbol(const QString &symbol);
+    void setMoneyFormat(const MoneyFormat &money);
     // Relative picture addresses are found on this server.
     void setImageBase(const QUrl &base) { m_imageBase = base; }
 
@@ -64,6 +65,6 @@ private:
     std::vector<int> m_visible; // positions in m_products
     QString m_filter;
     ProductFilter m_search; // keys of m_products, made once per list
-    QString m_currency = Format::defaultCurrencySymbol();
+    MoneyFormat m_money;
     QUrl m_imageBase;
 };

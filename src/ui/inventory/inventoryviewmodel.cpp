@@ -48,7 +48,7 @@ void InventoryViewModel::reload()
 
 void InventoryViewModel::readCurrency()
 {
-    m_model.setCurrencySymbol(app().currencySymbol());
+    m_model.setMoneyFormat(app().money());
 }
 
 void InventoryViewModel::setSearchText(const QString &text)

@@ -83,7 +83,8 @@ Item {
             anchors.right: parent.right
             anchors.rightMargin: 20
             anchors.verticalCenter: parent.verticalCenter
-            text: bubble.text
+            // The picture is the tick already: a text that starts with its own is not ticked twice.
+            text: bubble.text.replace(/^✓\s*/, "")
             color: AppTheme.noticeText
             font.pixelSize: AppTheme.bodySize
             font.weight: Font.Medium

@@ -12,6 +12,18 @@ Item {
     signal minusClicked()
     signal plusClicked()
     signal removeClicked()
+    // The quantity typed on the line (Enter or leaving the field).
+    signal quantityEntered(string text)
+    // Keys on the quantity field that move through the cart.
+    signal previousLine()
+    signal nextLine()
+    signal leaveCart()
+    signal quantityFocused()
+
+    function focusQuantity() {
+        quantityField.forceActiveFocus()
+        quantityField.selectAll()
+    }
 
     implicitHeight: Math.max(56, layout.implicitHeight + 12)
     objectName: "cartLine_" + line.productName
@@ -80,12 +92,60 @@ Item {
                         iconSize: 16
                         onClicked: root.minusClicked()
                     }
-                    AppText {
+                    // Typed whole numbers set the quantity; + and - step it, Delete removes the
+                    // line, Up and Down move to the next line, Escape goes back to the search.
+                    TextInput {
+                        id: quantityField
                         objectName: "lineQuantity"
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
                         text: root.line.quantity
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: AppTheme.bodySize
                         font.weight: Font.Bold
+                        color: AppTheme.surfaceText
+                        selectByMouse: true
+                        activeFocusOnTab: true
+                        maximumLength: 5
+                        validator: IntValidator { bottom: 1; top: 99999 }
+                        inputMethodHints: Qt.ImhDigitsOnly
+                        Accessible.role: Accessible.EditableText
+                        Accessible.name: "Quantity of " + root.line.productName
+                        Accessible.description: text
+                        function commit() {
+                            if (text !== String(root.line.quantity))
+                                root.quantityEntered(text)
+                        }
+                        onActiveFocusChanged: {
+                            if (activeFocus) {
+                                selectAll()
+                                root.quantityFocused()
+                            } else {
+                                commit()
+                            }
+                        }
+                        onAccepted: commit()
+                        Keys.onUpPressed: root.previousLine()
+                        Keys.onDownPressed: root.nextLine()
+                        Keys.onDeletePressed: root.removeClicked()
+                        Keys.onEscapePressed: {
+                            text = root.line.quantity
+                            root.leaveCart()
+                        }
+                        Keys.onPressed: event => {
+                            if (event.text === "+") { root.plusClicked(); event.accepted = true }
+                            else if (event.text === "-") { root.minusClicked(); event.accepted = true }
+                        }
+                        Rectangle {
+                            anchors.fill: parent
+                            anchors.margins: -2
+                            z: -1
+                            radius: 4
+                            color: quantityField.activeFocus ? AppTheme.hover : "transparent"
+                            border.width: quantityField.activeFocus ? 2 : 0
+                            border.color: AppTheme.primary
+                        }
                     }
                     IconButton {
                         objectName: "linePlus"

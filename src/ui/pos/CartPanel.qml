@@ -9,6 +9,75 @@ Rectangle {
     id: root
     required property CartPanelViewModel vm
     color: AppTheme.surface
+    // The line the keyboard is on, by line key; kept across the cart's redraws.
+    property var selectedKey: null
+    property bool keyboardInCart: false
+    signal leaveCart()
+
+    // F6: the keyboard goes to the selected line's quantity, the last line when none is.
+    function focusCart() {
+        const list = root.vm.lines
+        if (list.length === 0)
+            return false
+        let at = list.findIndex(l => l.lineKey === root.selectedKey)
+        if (at < 0)
+            at = list.length - 1
+        focusLine(at)
+        return true
+    }
+    function focusLine(at) {
+        const list = root.vm.lines
+        if (at < 0 || at >= list.length)
+            return
+        root.selectedKey = list[at].lineKey
+        root.keyboardInCart = true
+        lines.currentIndex = at
+        lines.positionViewAtIndex(at, ListView.Contain)
+        const row = lines.itemAtIndex(at)
+        if (row)
+            row.focusQuantity()
+    }
+    function indexOfSelected() {
+        return root.vm.lines.findIndex(l => l.lineKey === root.selectedKey)
+    }
+    // The lines are drawn anew on every change: the keyboard stays on its line (or the one
+    // that took the place of a removed one).
+    Connections {
+        target: root.vm
+        function onCartChanged() {
+            if (root.keyboardInCart)
+                Qt.callLater(root.restoreFocus)
+        }
+    }
+    // Focus taken elsewhere (a click, F2) ends the keyboard's stay in the cart.
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() {
+            let item = root.Window.window ? root.Window.window.activeFocusItem : null
+            if (!item)
+                return
+            let inside = false
+            for (let p = item; p; p = p.parent)
+                if (p === lines) { inside = true; break }
+            if (!inside)
+                root.keyboardInCart = false
+        }
+    }
+    property int lastSelectedIndex: -1
+    function restoreFocus() {
+        if (!root.keyboardInCart)
+            return
+        const list = root.vm.lines
+        if (list.length === 0) {
+            root.keyboardInCart = false
+            root.leaveCart()
+            return
+        }
+        let at = indexOfSelected()
+        if (at < 0)
+            at = Math.min(Math.max(0, root.lastSelectedIndex), list.length - 1)
+        focusLine(at)
+    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -35,6 +104,7 @@ Rectangle {
         }
 
         Flow {
+            id: referenceFlow
             objectName: "referenceRow"
             Layout.fillWidth: true
             visible: root.vm.referenceLists.length > 0
@@ -44,7 +114,8 @@ Rectangle {
                 delegate: DropDownField {
                     required property var modelData
                     objectName: "reference_" + modelData.kind
-                    width: 160
+                    // Two a row, wide enough for "Select a Service Staff" uncut.
+                    width: Math.max(160, Math.floor((referenceFlow.width - referenceFlow.spacing) / 2))
                     hint: modelData.label
                     iconName: modelData.iconName
                     model: modelData.entries
@@ -100,9 +171,25 @@ Rectangle {
                         if (root.vm.mayOverridePrice())
                             priceOverride.openFor(modelData.lineKey, modelData.productName)
                     }
+                    required property int index
                     onMinusClicked: root.vm.decrease(modelData.lineKey)
                     onPlusClicked: root.vm.increase(modelData.lineKey)
-                    onRemoveClicked: root.vm.remove(modelData.lineKey)
+                    onRemoveClicked: {
+                        root.lastSelectedIndex = index
+                        root.vm.remove(modelData.lineKey)
+                    }
+                    onQuantityEntered: text => root.vm.setQuantity(modelData.lineKey, text)
+                    onQuantityFocused: {
+                        root.selectedKey = modelData.lineKey
+                        root.lastSelectedIndex = index
+                        root.keyboardInCart = true
+                    }
+                    onPreviousLine: root.focusLine(Math.max(0, index - 1))
+                    onNextLine: root.focusLine(Math.min(root.vm.lines.length - 1, index + 1))
+                    onLeaveCart: {
+                        root.keyboardInCart = false
+                        root.leaveCart()
+                    }
                 }
             }
 

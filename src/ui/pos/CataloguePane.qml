@@ -8,12 +8,21 @@ import Brimtel
 Item {
     id: root
     required property PosViewModel vm
+    property PosScanner scanner: null
     property AppServices services: null
     readonly property alias grid: grid
 
     function focusSearch() {
         searchField.forceActiveFocus()
         searchField.selectAll()
+    }
+    // Down from the search: the keyboard walks the cards with the arrows, Enter adds one.
+    function focusGrid() {
+        if (!grid.visible || grid.count === 0)
+            return
+        if (grid.currentIndex < 0 || grid.currentIndex >= grid.count)
+            grid.currentIndex = 0
+        grid.forceActiveFocus()
     }
 
     ColumnLayout {
@@ -114,7 +123,10 @@ Item {
                 clearButton: true
                 text: root.vm.searchText
                 onTextEdited: root.vm.searchText = text
+                // In scanner mode Enter on a product's code adds it and empties the field.
+                onAccepted: if (root.scanner && root.scanner.submitSearch(text)) root.vm.clearSearch()
                 onCleared: root.vm.clearSearch()
+                Keys.onDownPressed: root.focusGrid()
             }
             IconButton {
                 objectName: "quickAddProductButton"
@@ -145,6 +157,28 @@ Item {
                 cellHeight: (cellWidth - gap) / 0.72 + gap
                 cacheBuffer: cellHeight
                 boundsBehavior: Flickable.StopAtBounds
+                activeFocusOnTab: true
+                keyNavigationEnabled: true
+                currentIndex: 0
+                highlightFollowsCurrentItem: true
+                highlight: Rectangle {
+                    visible: grid.activeFocus
+                    color: "transparent"
+                    radius: 16
+                    border.width: 3
+                    border.color: AppTheme.primary
+                    z: 2
+                }
+                Keys.onReturnPressed: root.vm.addToCart(currentIndex)
+                Keys.onEnterPressed: root.vm.addToCart(currentIndex)
+                Keys.onSpacePressed: root.vm.addToCart(currentIndex)
+                Keys.onEscapePressed: root.focusSearch()
+                Keys.onUpPressed: event => {
+                    if (currentIndex < columns)
+                        root.focusSearch()
+                    else
+                        moveCurrentIndexUp()
+                }
                 ScrollBar.vertical: ScrollBar { }
 
                 delegate: Item {

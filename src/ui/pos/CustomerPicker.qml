@@ -17,7 +17,7 @@ AbstractButton {
     text: vm.selectedCustomerName
 
     Accessible.role: Accessible.ComboBox
-    Accessible.name: "Walk-In Customer"
+    Accessible.name: "Customer"
     Accessible.description: text
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
@@ -36,7 +36,7 @@ AbstractButton {
         AppText {
             objectName: "customerName"
             Layout.fillWidth: true
-            text: root.text !== "" ? root.text : "Walk-In Customer"
+            text: root.text !== "" ? root.text : "Walk-in Customer"
             color: root.text !== "" ? AppTheme.surfaceText : AppTheme.hint
             font.pixelSize: 15
             elide: Text.ElideRight

@@ -21,55 +21,34 @@ ColumnLayout {
     }
     Rectangle { Layout.fillWidth: true; Layout.preferredHeight: 1; color: AppTheme.border }
 
-    RowLayout {
+    // Three equal columns with fixed widths: the row keeps its shape whatever the texts are
+    // (a layout of recreated delegates once piled them up at the left after a sale).
+    Item {
+        id: adjustments
         Layout.fillWidth: true
-        spacing: 8
-        Repeater {
-            model: [
-                { key: "discount", title: "Discounts", marker: "(-)", amount: root.vm.discountText },
-                { key: "tax", title: "Order Tax", marker: "(+)", amount: root.vm.taxText },
-                { key: "shipping", title: "Shipping", marker: "(+)", amount: root.vm.shippingText }
-            ]
-            delegate: ColumnLayout {
-                required property var modelData
-                Layout.fillWidth: true
-                Layout.preferredWidth: 1
-                spacing: 2
-                Row {
-                    spacing: 4
-                    AppText { text: modelData.title; font.weight: Font.Bold }
-                    Icon { anchors.verticalCenter: parent.verticalCenter; name: "info"; size: 14; color: AppTheme.hint }
-                    AppText { text: modelData.marker; color: AppTheme.hint; font.pixelSize: AppTheme.captionSize; anchors.verticalCenter: parent.verticalCenter }
-                }
-                AbstractButton {
-                    id: amountButton
-                    objectName: modelData.key + "Amount"
-                    Layout.fillWidth: true
-                    text: modelData.amount
-                    hoverEnabled: true
-                    focusPolicy: Qt.StrongFocus
-                    Accessible.role: Accessible.Button
-                    Accessible.name: modelData.title
-                    Accessible.description: text
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
-                    Accessible.onPressAction: clicked()
-                    onClicked: {
-                        if (modelData.key === "discount") root.discountClicked()
-                        else if (modelData.key === "tax") root.taxClicked()
-                        else root.shippingClicked()
-                    }
-                    contentItem: Row {
-                        spacing: 4
-                        Icon { anchors.verticalCenter: parent.verticalCenter; name: "edit"; size: 14; color: AppTheme.primary }
-                        AppText { objectName: modelData.key + "AmountText"; text: amountButton.text; font.weight: Font.DemiBold }
-                    }
-                    background: Rectangle {
-                        radius: 6
-                        color: amountButton.hovered ? AppTheme.hover : "transparent"
-                    }
-                }
-            }
+        implicitHeight: discountColumn.implicitHeight
+        readonly property real columnWidth: Math.max(0, (width - 16) / 3)
+        AdjustmentColumn {
+            id: discountColumn
+            objectName: "discountColumn"
+            x: 0
+            width: adjustments.columnWidth
+            key: "discount"; title: "Discounts"; marker: "(-)"; amount: root.vm.discountText
+            onActivated: root.discountClicked()
+        }
+        AdjustmentColumn {
+            objectName: "taxColumn"
+            x: adjustments.columnWidth + 8
+            width: adjustments.columnWidth
+            key: "tax"; title: "Order Tax"; marker: "(+)"; amount: root.vm.taxText
+            onActivated: root.taxClicked()
+        }
+        AdjustmentColumn {
+            objectName: "shippingColumn"
+            x: 2 * (adjustments.columnWidth + 8)
+            width: adjustments.columnWidth
+            key: "shipping"; title: "Shipping"; marker: "(+)"; amount: root.vm.shippingText
+            onActivated: root.shippingClicked()
         }
     }
 }

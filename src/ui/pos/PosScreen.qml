@@ -13,6 +13,7 @@ Page {
     property AppServices services: null
     readonly property alias viewModel: posVm
     readonly property alias cartViewModel: cartVm
+    readonly property alias scanner: scanner
     readonly property alias footerRegion: footerRegion
 
     background: Rectangle { color: AppTheme.background }
@@ -24,6 +25,13 @@ Page {
     CartPanelViewModel {
         id: cartVm
         services: root.services
+    }
+    // Scanner mode: codes caught anywhere on the window add their product.
+    PosScanner {
+        id: scanner
+        services: root.services
+        window: root.Window.window
+        onTop: root.StackView.status === StackView.Active || root.StackView.view === null
     }
 
     Component.onCompleted: posVm.opened()
@@ -43,6 +51,13 @@ Page {
         sequence: "F2"
         enabled: root.StackView.status === StackView.Active
         onActivated: catalogue.focusSearch()
+    }
+
+    // F6 puts the keyboard on the cart's selected line (its quantity).
+    Shortcut {
+        sequence: "F6"
+        enabled: root.StackView.status === StackView.Active
+        onActivated: cartPanel.focusCart()
     }
 
     header: PosTopBar {
@@ -90,6 +105,7 @@ Page {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     vm: cartVm
+                    onLeaveCart: catalogue.focusSearch()
                 }
 
             }
@@ -106,6 +122,7 @@ Page {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 vm: posVm
+                scanner: scanner
                 services: root.services
             }
         }

@@ -69,14 +69,14 @@ QVariantList CartPanelViewModel::lines() const
     QVariantList out;
     if (!services())
         return out;
-    const QString symbol = currency();
+    const MoneyFormat format = money();
     for (const SaleItem &item : app().cart()->items()) {
         out.append(QVariantMap{
             {QStringLiteral("lineKey"), item.lineKey()},
             {QStringLiteral("productName"), item.productName},
-            {QStringLiteral("priceText"), QStringLiteral("@ ") + Format::money(symbol, item.unitPrice)},
+            {QStringLiteral("priceText"), QStringLiteral("@ ") + format(item.unitPrice)},
             {QStringLiteral("quantity"), item.quantity},
-            {QStringLiteral("lineTotalText"), Format::fixed2(item.lineTotal)},
+            {QStringLiteral("lineTotalText"), format.number(item.lineTotal)},
         });
     }
     return out;
@@ -104,22 +104,22 @@ QString CartPanelViewModel::totalText() const
 
 QString CartPanelViewModel::totalPayableText() const
 {
-    return Format::money(currency(), services() ? app().cart()->total() : 0);
+    return money()(services() ? app().cart()->total() : 0);
 }
 
 QString CartPanelViewModel::discountText() const
 {
-    return Format::money(currency(), services() ? app().cart()->discountTotal() : 0);
+    return money()(services() ? app().cart()->discountTotal() : 0);
 }
 
 QString CartPanelViewModel::taxText() const
 {
-    return Format::money(currency(), services() ? app().cart()->taxAmount() : 0);
+    return money()(services() ? app().cart()->taxAmount() : 0);
 }
 
 QString CartPanelViewModel::shippingText() const
 {
-    return Format::money(currency(), services() ? app().cart()->shippingCharges() : 0);
+    return money()(services() ? app().cart()->shippingCharges() : 0);
 }
 
 // Customers ---------------------------------------------------------------------------------
@@ -283,6 +283,36 @@ void CartPanelViewModel::remove(qint64 lineKey)
 {
     if (services())
         app().cart()->removeFromCart(lineKey);
+}
+
+bool CartPanelViewModel::setQuantity(qint64 lineKey, const QString &text)
+{
+    if (!services())
+        return false;
+    bool ok = false;
+    const qint64 wanted = text.trimmed().toLongLong(&ok);
+    CartProvider *cart = app().cart();
+    const SaleItem *line = cart->itemForKey(lineKey);
+    if (!ok || wanted < 1 || !line)
+        return false;
+    if (wanted < line->quantity) {
+        while (cart->itemForKey(lineKey) && cart->itemForKey(lineKey)->quantity > wanted)
+            cart->decreaseQuantity(lineKey);
+        return true;
+    }
+    const std::optional<Product> p = app().products()->products().findLineKey(lineKey);
+    if (!p)
+        return wanted == line->quantity;
+    QString refusal;
+    if (p->currentStock <= 0 && wanted > line->quantity)
+        refusal = QStringLiteral("Item is out of stock.");
+    while (refusal.isEmpty() && cart->itemForKey(lineKey) && cart->itemForKey(lineKey)->quantity < wanted)
+        cart->addToCart(*p, [&refusal](const QString &message) { refusal = message; });
+    if (!refusal.isEmpty()) {
+        refuse(refusal);
+        return false;
+    }
+    return true;
 }
 
 void CartPanelViewModel::clearCart()

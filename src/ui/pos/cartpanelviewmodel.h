@@ -60,6 +60,10 @@ public:
     Q_INVOKABLE void increase(qint64 lineKey);
     Q_INVOKABLE void decrease(qint64 lineKey);
     Q_INVOKABLE void remove(qint64 lineKey);
+    // A quantity typed on the line: reached one step at a time through the cart's own rules,
+    // so the stock limit stops it with the cart's message. Below 1 or not a whole number: no
+    // change. True when the line holds the quantity asked for.
+    Q_INVOKABLE bool setQuantity(qint64 lineKey, const QString &text);
     Q_INVOKABLE void clearCart();
     Q_INVOKABLE void selectCustomer(qint64 id);
     Q_INVOKABLE void setReference(const QString &kind, int index);

@@ -1,5 +1,7 @@
 #include "posproductmodel.h"
 
+#include "common/numbers.h"
+
 #include <cmath>
 
 PosProductModel::PosProductModel(QObject *parent) : QAbstractListModel(parent) {}
@@ -14,10 +16,11 @@ Product PosProductModel::productAt(int row) const
     return m_products.at(m_visible.at(size_t(row)));
 }
 
-QString PosProductModel::priceText(const Product &product)
+QString PosProductModel::priceText(const Product &product, const MoneyFormat &money)
 {
-    // The price text exactly as the server sent it; no price group or variation price.
-    return product.currency + QLatin1Char(' ') + product.sellPrice.value_or(QStringLiteral("0.00"));
+    // The selling price as money ("₦ 2,500.00" of the server's "2500.0000"); no price group or
+    // variation price.
+    return money(cleanNumber(product.sellPrice));
 }
 
 QString PosProductModel::stockText(double stock)
@@ -52,7 +55,7 @@ QVariant PosProductModel::data(const QModelIndex &index, int role) const
         return url.isRelative() && m_imageBase.isValid() ? m_imageBase.resolved(url) : url;
     }
     case PriceTextRole:
-        return priceText(p);
+        return priceText(p, m_money);
     case StockTextRole:
         return stockText(p);
     case StockStateRole:

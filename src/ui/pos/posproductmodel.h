@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/moneyformat.h"
 #include "products/product.h"
 #include "products/productfilter.h"
 
@@ -46,12 +47,13 @@ public:
     bool setProducts(const Catalogue &products, const ProductFilter::Visit &alsoVisit = {});
     void setQuery(const ProductFilter::Query &query);
     void setImageBase(const QUrl &base) { m_imageBase = base; }
+    void setMoneyFormat(const MoneyFormat &money) { m_money = money; }
 
     const Catalogue &products() const { return m_products; }
     Product productAt(int row) const;
 
     // The card's texts.
-    static QString priceText(const Product &product);
+    static QString priceText(const Product &product, const MoneyFormat &money);
     static QString stockText(double stock);
     static StockState stockState(double stock);
     // A product whose stock the server does not count shows no figure and is never out.
@@ -69,4 +71,5 @@ private:
     ProductFilter m_filter;
     ProductFilter::Query m_query;
     QUrl m_imageBase;
+    MoneyFormat m_money;
 };

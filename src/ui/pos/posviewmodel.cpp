@@ -34,6 +34,7 @@ PosViewModel::PosViewModel(QObject *parent) : ScreenViewModel(parent)
 void PosViewModel::attach(AppServices &services)
 {
     m_model.setImageBase(QUrl(services.api()->baseUrl()));
+    m_model.setMoneyFormat(services.money());
     connect(services.products(), &ProductService::changed, this, &PosViewModel::reloadProducts);
     reloadProducts();
 }

@@ -1,5 +1,9 @@
 #include "topbarviewmodel.h"
 
+#include "business/businessservice.h"
+#include "settings/settingsservice.h"
+#include "sync/uploadlocation.h"
+
 #include "auth/authservice.h"
 #include "common/detached.h"
 #include "sales/cartprovider.h"
@@ -40,6 +44,9 @@ TopBarViewModel::TopBarViewModel(QObject *parent) : ScreenViewModel(parent) {}
 
 void TopBarViewModel::attach(AppServices &services)
 {
+    connect(services.settings(), &SettingsService::changed, this, &TopBarViewModel::locationChanged);
+    connect(services.business(), &BusinessService::changed, this, &TopBarViewModel::locationChanged);
+    emit locationChanged();
     connect(services.auth(), &AuthService::changed, this, &TopBarViewModel::rebuild);
     connect(services.navigator(), &Navigator::routesChanged, this, &TopBarViewModel::rebuild);
     connect(services.settings(), &SettingsService::changed, this, &TopBarViewModel::thermalChanged);
@@ -114,4 +121,16 @@ void TopBarViewModel::setUseThermalPrinter(bool on)
         return;
     app().settings()->setUseThermalPrinter(on);
     emit thermalChanged();
+}
+
+QString TopBarViewModel::locationText() const
+{
+    if (!services())
+        return QStringLiteral("Location: Headquarter");
+    const qint64 id = uploadLocationId(app().settings(), app().business());
+    for (const BusinessLocation &location : app().business()->locations())
+        if (location.id == id && !location.name.isEmpty())
+            return QStringLiteral("Location: ") + location.name;
+    // No names held (an installation that never synced): the fixed text.
+    return QStringLiteral("Location: Headquarter");
 }

@@ -14,7 +14,8 @@ class TopBarViewModel : public ScreenViewModel
     // [{name, iconName, action, route, properties, textButton}], "name" being the tooltip.
     Q_PROPERTY(QVariantList buttons READ buttons NOTIFY buttonsChanged)
     Q_PROPERTY(bool useThermalPrinter READ useThermalPrinter WRITE setUseThermalPrinter NOTIFY thermalChanged)
-    Q_PROPERTY(QString locationText READ locationText CONSTANT)
+    // Where the sales of this screen are booked: the location the uploads name.
+    Q_PROPERTY(QString locationText READ locationText NOTIFY locationChanged)
 
 public:
     explicit TopBarViewModel(QObject *parent = nullptr);
@@ -23,7 +24,7 @@ public:
     QStringList buttonNames() const;
     bool useThermalPrinter() const;
     void setUseThermalPrinter(bool on);
-    QString locationText() const { return QStringLiteral("Location: Headquarter"); }
+    QString locationText() const;
 
     // Runs the button named `name` (its tooltip).
     Q_INVOKABLE void press(const QString &name);
@@ -31,11 +32,12 @@ public:
 signals:
     void buttonsChanged();
     void thermalChanged();
+    void locationChanged();
 
 protected:
     AppServices::Services needs() const override
     {
-        return AppServices::Auth | AppServices::Settings | AppServices::Cart;
+        return AppServices::Auth | AppServices::Settings | AppServices::Cart | AppServices::Business;
     }
     void attach(AppServices &services) override;
 

@@ -46,7 +46,7 @@ bool CashRegisterDialogModel::hasRegister() const
 
 QString CashRegisterDialogModel::money(double amount) const
 {
-    return Format::moneyJoined(services() ? app().currencySymbol() : Format::defaultCurrencySymbol(), amount);
+    return ScreenViewModel::money()(amount);
 }
 
 QString CashRegisterDialogModel::openedAtText() const

@@ -31,7 +31,7 @@ void CloseRegisterViewModel::_calculateExpectedCash()
 
 QString CloseRegisterViewModel::money(double amount) const
 {
-    return Format::moneyGroupedSpaced(services() ? app().currencySymbol() : Format::defaultCurrencySymbol(), amount);
+    return ScreenViewModel::money()(amount);
 }
 
 QString CloseRegisterViewModel::openedAtText() const

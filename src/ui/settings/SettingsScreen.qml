@@ -138,6 +138,9 @@ Page {
             Card {
                 Layout.fillWidth: true
                 padding: 8
+                Column {
+                width: parent.width
+                spacing: 4
                 SwitchTile {
                     id: thermalSwitch
                     objectName: "thermalPrinterSwitch"
@@ -151,6 +154,46 @@ Page {
                         // Follow the stored value again, whatever the write did.
                         checked = Qt.binding(() => vm.useThermalPrinter)
                     }
+                }
+                SwitchTile {
+                    objectName: "scannerModeSwitch"
+                    width: parent.width
+                    iconName: "search"
+                    title: "Scanner Mode"
+                    subtitle: "A scanned barcode adds its product to the cart at once."
+                    checked: vm.scannerMode
+                    onToggled: {
+                        vm.setScannerMode(checked)
+                        checked = Qt.binding(() => vm.scannerMode)
+                    }
+                }
+                Row {
+                    visible: vm.scannerMode
+                    width: parent.width
+                    leftPadding: 12
+                    rightPadding: 12
+                    bottomPadding: 8
+                    spacing: 16
+                    readonly property real fieldWidth: (width - leftPadding - rightPadding - spacing) / 2
+                    InputField {
+                        objectName: "scanMinLengthField"
+                        width: parent.fieldWidth
+                        label: "Fewest keys in a scan"
+                        inputMethodHints: Qt.ImhDigitsOnly
+                        text: vm.scanMinLengthText
+                        errorText: vm.scanMinLengthError
+                        onTextEdited: vm.scanMinLengthText = text
+                    }
+                    InputField {
+                        objectName: "scanKeyGapField"
+                        width: parent.fieldWidth
+                        label: "Most time between keys (ms)"
+                        inputMethodHints: Qt.ImhDigitsOnly
+                        text: vm.scanKeyGapText
+                        errorText: vm.scanKeyGapError
+                        onTextEdited: vm.scanKeyGapText = text
+                    }
+                }
                 }
             }
 
@@ -189,7 +232,7 @@ Page {
                     width: parent.width
                     iconName: "info"
                     title: "Version"
-                    subtitle: "1.0.0"
+                    subtitle: AppInfo.version
                 }
             }
         }

@@ -4,6 +4,7 @@
 #include "business/businessservice.h"
 #include "common/apperror.h"
 #include "settings/settingsservice.h"
+#include "settings/settingstable.h"
 #include "shell/appservices.h"
 
 #include <QPointer>
@@ -19,6 +20,8 @@ void SettingsViewModel::attach(AppServices &services)
     m_businessName = settings->businessName();
     m_businessAddress = settings->businessAddress();
     m_businessPhone = settings->businessPhone();
+    m_scanMinLengthText = QString::number(settings->scanMinLength());
+    m_scanKeyGapText = QString::number(settings->scanKeyGapMs());
     try {
         m_syncInterval = int(settings->syncIntervalSeconds());
     } catch (const std::exception &) {
@@ -58,7 +61,60 @@ void SettingsViewModel::setBusinessName(const QString &name)
     if (m_businessName == name)
         return;
     m_businessName = name;
+    // A corrected field is no longer marked.
+    if (m_triedSave)
+        check();
     emit formChanged();
+}
+
+void SettingsViewModel::setScanMinLengthText(const QString &text)
+{
+    if (m_scanMinLengthText == text)
+        return;
+    m_scanMinLengthText = text;
+    if (m_triedSave)
+        check();
+    emit formChanged();
+}
+
+void SettingsViewModel::setScanKeyGapText(const QString &text)
+{
+    if (m_scanKeyGapText == text)
+        return;
+    m_scanKeyGapText = text;
+    if (m_triedSave)
+        check();
+    emit formChanged();
+}
+
+bool SettingsViewModel::check()
+{
+    m_businessNameError = SettingsTable::businessNameError(m_businessName);
+    const auto whole = [](const QString &text, QString (*rule)(qint64)) {
+        bool ok = false;
+        const qint64 value = text.trimmed().toLongLong(&ok);
+        return ok ? rule(value) : QStringLiteral("Enter a whole number");
+    };
+    m_scanMinLengthError = whole(m_scanMinLengthText, SettingsTable::scanMinLengthError);
+    m_scanKeyGapError = whole(m_scanKeyGapText, SettingsTable::scanKeyGapError);
+    return m_businessNameError.isEmpty() && m_scanMinLengthError.isEmpty() && m_scanKeyGapError.isEmpty();
+}
+
+bool SettingsViewModel::scannerMode() const
+{
+    return services() && app().settings()->scannerMode();
+}
+
+void SettingsViewModel::setScannerMode(bool on)
+{
+    if (!services())
+        return;
+    try {
+        app().settings()->setScannerMode(on);
+    } catch (...) {
+        notify(withoutExceptionPrefix(currentErrorText()), NoticeCenter::Red);
+        emit useThermalPrinterChanged();
+    }
 }
 
 void SettingsViewModel::setBusinessAddress(const QString &address)
@@ -156,9 +212,10 @@ void SettingsViewModel::_saveSettings()
     if (!services())
         return;
     SettingsService *settings = app().settings();
-    m_businessNameError = m_businessName.isEmpty() ? QStringLiteral("Please enter business name") : QString();
+    m_triedSave = true;
+    const bool valid = check();
     emit formChanged();
-    if (!m_businessNameError.isEmpty())
+    if (!valid)
         return;
 
     try {
@@ -169,6 +226,8 @@ void SettingsViewModel::_saveSettings()
         settings->setSyncInterval(m_syncInterval);
         if (m_selectedLocationId)
             settings->setTerminalLocationId(*m_selectedLocationId);
+        settings->setScanMinLength(m_scanMinLengthText.trimmed().toLongLong());
+        settings->setScanKeyGapMs(m_scanKeyGapText.trimmed().toLongLong());
         notify(QStringLiteral("Settings saved successfully"));
     } catch (...) {
         // Not in the quiet: the cashier must not believe the settings were kept.

@@ -27,6 +27,12 @@ class SettingsViewModel : public ScreenViewModel
     // Where in `locations` the selected id sits; -1 when it is not listed (or none is chosen).
     Q_PROPERTY(int selectedLocationIndex READ selectedLocationIndex NOTIFY selectedLocationIndexChanged)
     Q_PROPERTY(bool useThermalPrinter READ useThermalPrinter NOTIFY useThermalPrinterChanged)
+    // Scanner mode writes at once, as the printer switch does; its two thresholds with "Save".
+    Q_PROPERTY(bool scannerMode READ scannerMode NOTIFY useThermalPrinterChanged)
+    Q_PROPERTY(QString scanMinLengthText READ scanMinLengthText WRITE setScanMinLengthText NOTIFY formChanged)
+    Q_PROPERTY(QString scanKeyGapText READ scanKeyGapText WRITE setScanKeyGapText NOTIFY formChanged)
+    Q_PROPERTY(QString scanMinLengthError READ scanMinLengthError NOTIFY formChanged)
+    Q_PROPERTY(QString scanKeyGapError READ scanKeyGapError NOTIFY formChanged)
 
 public:
     static constexpr int kMinInterval = 30;
@@ -52,6 +58,13 @@ public:
     bool hasLocations() const { return !m_locations.isEmpty(); }
     int selectedLocationIndex() const;
     bool useThermalPrinter() const;
+    bool scannerMode() const;
+    QString scanMinLengthText() const { return m_scanMinLengthText; }
+    void setScanMinLengthText(const QString &text);
+    QString scanKeyGapText() const { return m_scanKeyGapText; }
+    void setScanKeyGapText(const QString &text);
+    QString scanMinLengthError() const { return m_scanMinLengthError; }
+    QString scanKeyGapError() const { return m_scanKeyGapError; }
 
     Q_INVOKABLE void opened();
     // The slider moved: only 30, 40, ..., 300 can come of it.
@@ -59,6 +72,7 @@ public:
     // The drop-down: choose the location at this index of `locations`.
     Q_INVOKABLE void chooseLocationAt(int index);
     Q_INVOKABLE void setUseThermalPrinter(bool useThermal);
+    Q_INVOKABLE void setScannerMode(bool on);
     Q_INVOKABLE void save();
     Q_INVOKABLE void logout();
 
@@ -79,11 +93,18 @@ private:
     void _saveSettings();
     void _logout();
     void readLocations();
+    // Checks every field by the settings' own rules; true when all pass.
+    bool check();
 
     QString m_businessName;
     QString m_businessAddress;
     QString m_businessPhone;
     QString m_businessNameError;
+    QString m_scanMinLengthText;
+    QString m_scanKeyGapText;
+    QString m_scanMinLengthError;
+    QString m_scanKeyGapError;
+    bool m_triedSave = false; // errors show once a save was refused, and follow the typing
     int m_syncInterval = 60;
     std::optional<qint64> m_selectedLocationId;
     QVariantList m_locations;

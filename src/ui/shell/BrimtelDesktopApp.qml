@@ -131,5 +131,8 @@ ApplicationWindow {
     NoticeHost {
         id: noticeHost
         center: app.notices
+        // Above the bars at the bottom of the screens (the selling screen's footer, the
+        // checkout's confirm button), so a notice never hides the buttons that answer it.
+        bottomMargin: 120
     }
 }

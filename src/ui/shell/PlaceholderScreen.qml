@@ -35,7 +35,7 @@ Page {
         }
         AppText {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "v1.0.0"
+            text: "v" + AppInfo.version
             font.pixelSize: AppTheme.captionSize
             color: AppTheme.hint
         }

@@ -63,6 +63,14 @@ QString AppServices::currencySymbol() const
     return currencySymbolOf(m_refs.business ? m_refs.business->details() : std::nullopt);
 }
 
+MoneyFormat AppServices::money() const
+{
+    const std::optional<BusinessDetails> details = m_refs.business ? m_refs.business->details() : std::nullopt;
+    if (!details)
+        return MoneyFormat();
+    return MoneyFormat(details->currencySymbol, details->thousandSeparator, details->decimalSeparator);
+}
+
 SalesIndex *AppServices::salesIndex()
 {
     if (!m_salesIndex && m_refs.store)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "auth/authservice.h"
+#include "common/moneyformat.h"
 #include "business/businessservice.h"
 #include "customers/customerservice.h"
 #include "display/secondarydisplayservice.h"
@@ -151,6 +152,8 @@ public:
     bool isAuthenticated() const;
     // The business's currency symbol, or the default while no business details are held.
     QString currencySymbol() const;
+    // How every screen writes an amount: the business's symbol and separators.
+    MoneyFormat money() const;
 
     // The dashboard's figures over sales_box and products_box, built on first use and kept for
     // the life of the process so that opening the dashboard again costs nothing. Needs store.

@@ -49,6 +49,8 @@ protected:
     // Writes "Screen: <name>" to the diagnostic log.
     static void logShown(const QString &screenName);
     void notify(const QString &text, NoticeCenter::Kind kind = NoticeCenter::Dark) const;
+    // The business's money format, or the terminal's default before the services are given.
+    MoneyFormat money() const { return m_services ? m_services->money() : MoneyFormat(); }
 
 private:
     QPointer<AppServices> m_services;

@@ -1,4 +1,5 @@
 #include "common/formatting.h"
+#include "common/moneyformat.h"
 
 #include <QtTest>
 #include <cmath>
@@ -105,6 +106,44 @@ private slots:
         // The day alone reads the same where the pattern has no time.
         if (pattern == QLatin1String(Format::DatePattern::day))
             QTEST(Format::date(when.date(), Format::DatePattern::day), "text");
+    }
+
+    // The one way screens write an amount, with the business's marks.
+    void moneyFormat_data()
+    {
+        QTest::addColumn<QString>("thousands");
+        QTest::addColumn<QString>("decimal");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("grouped") << "," << "." << 2500.0 << "₦ 2,500.00";
+        QTest::newRow("server's four decimals") << "," << "." << 591.25 << "₦ 591.25";
+        QTest::newRow("seven digits") << "," << "." << 2705878.41 << "₦ 2,705,878.41";
+        QTest::newRow("below a thousand") << "," << "." << 420.0 << "₦ 420.00";
+        QTest::newRow("zero") << "," << "." << 0.0 << "₦ 0.00";
+        QTest::newRow("negative") << "," << "." << -150.0 << "-₦ 150.00";
+        QTest::newRow("rounds to zero unsigned") << "," << "." << -0.004 << "₦ 0.00";
+        QTest::newRow("half away from zero") << "," << "." << 2.675 << "₦ 2.68";
+        QTest::newRow("half of a negative") << "," << "." << -2.675 << "-₦ 2.68";
+        QTest::newRow("carry into the units") << "," << "." << 999.995 << "₦ 1,000.00";
+        QTest::newRow("business marks") << "." << "," << 1234567.5 << "₦ 1.234.567,50";
+        QTest::newRow("no grouping") << "" << "." << 1234567.5 << "₦ 1234567.50";
+        QTest::newRow("same mark twice") << "." << "." << 1234.5 << "₦ 1,234.50";
+        QTest::newRow("not a number") << "," << "." << std::nan("") << "₦ 0.00";
+    }
+    void moneyFormat()
+    {
+        QFETCH(QString, thousands);
+        QFETCH(QString, decimal);
+        QFETCH(double, amount);
+        QFETCH(QString, text);
+        QCOMPARE(MoneyFormat(QStringLiteral("₦"), thousands, decimal).text(amount), text);
+    }
+
+    void moneyFormatDefaults()
+    {
+        QCOMPARE(MoneyFormat().text(12450), QStringLiteral("₦ 12,450.00"));
+        QCOMPARE(MoneyFormat(QString(), QStringLiteral(","), QStringLiteral(".")).symbol(), QStringLiteral("₦"));
+        QCOMPARE(MoneyFormat(QStringLiteral("$"), QStringLiteral(","), QStringLiteral(".")).number(1500), QStringLiteral("1,500.00"));
     }
 };
 

@@ -92,16 +92,16 @@ private Q_SLOTS:
         QTRY_VERIFY(seen(events, id, "shown"));
 
         service.updateCart(snapshot(1));
-        QTRY_VERIFY(seen(events, id, "handled", "1 $150.00"));
-        QTRY_VERIFY(seen(events, id, "drawn", "1 $150.00"));
+        QTRY_VERIFY(seen(events, id, "handled", "1 $ 150.00"));
+        QTRY_VERIFY(seen(events, id, "drawn", "1 $ 150.00"));
 
         // Each snapshot replaces the last, handled in the order sent.
         events.clear();
         service.updateCart(snapshot(3));
         service.updateCart(snapshot(2));
         QTRY_COMPARE(events.count(), 3);
-        QCOMPARE(events[0][2].toString(), QStringLiteral("3 $450.00"));
-        QCOMPARE(events[1][2].toString(), QStringLiteral("2 $300.00"));
+        QCOMPARE(events[0][2].toString(), QStringLiteral("3 $ 450.00"));
+        QCOMPARE(events[1][2].toString(), QStringLiteral("2 $ 300.00"));
         QCOMPARE(events[2][1].toString(), QStringLiteral("drawn"));
     }
 
@@ -236,7 +236,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("wrong token") << Frame{Frame::Kind::Hello, "1", "0123456789abcdef"}.encode();
-        QTest::newRow("a call without introduction") << Frame{Frame::Kind::Event, "handled", "1 $0.00"}.encode();
+        QTest::newRow("a call without introduction") << Frame{Frame::Kind::Event, "handled", "1 $ 0.00"}.encode();
         QTest::newRow("garbage") << QByteArray("GET / HTTP/1.1\r\n\r\n");
     }
 
@@ -265,9 +265,9 @@ private Q_SLOTS:
 
         // Nothing the stranger said was heard, and the real window did not notice.
         for (const auto &event : events)
-            QVERIFY(event[2].toString() != QStringLiteral("1 $0.00"));
+            QVERIFY(event[2].toString() != QStringLiteral("1 $ 0.00"));
         service.updateCart(snapshot(1));
-        QTRY_VERIFY(seen(events, id, "handled", "1 $150.00"));
+        QTRY_VERIFY(seen(events, id, "handled", "1 $ 150.00"));
         QVERIFY(service.isSecondaryWindowOpen());
     }
 

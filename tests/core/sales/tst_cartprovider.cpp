@@ -408,13 +408,30 @@ private slots:
         QCOMPARE(f.display.snapshots.size(), size_t(3));
     }
 
+    // Opened while the cart has lines, the display shows them at once, not at the next change.
+    void launchSendsTheCartAsItIs()
+    {
+        Fixture f;
+        Product p;
+        p.id = 7;
+        p.name = QStringLiteral("Soap");
+        p.sellPrice = QStringLiteral("150.00");
+        p.currentStock = 10;
+        f.cart.addToCart(p);
+        QVERIFY(f.display.snapshots.empty());
+        test::await(f.cart.launchCustomerDisplay());
+        QCOMPARE(f.display.snapshots.size(), size_t(1));
+        QCOMPARE(f.display.snapshots.back()["items"].size(), size_t(1));
+        QCOMPARE(f.display.snapshots.back()["total"].get<std::string>(), std::string("150.00"));
+    }
+
     void currencyAndLaunchMap()
     {
         Fixture f;
         QCOMPARE(f.cart.currency(), QStringLiteral("₦"));
         test::await(f.cart.launchCustomerDisplay());
         QCOMPARE(QByteArray::fromStdString(f.display.launches.back().dump()),
-                 QByteArray(R"({"business_name":"BRIMTEL","currency":"₦","carousel_images":[]})"));
+                 QByteArray(R"({"business_name":"BRIMTEL","currency":"₦","carousel_images":[],"thousand_separator":",","decimal_separator":"."})"));
 
         BusinessDetails details;
         details.name = QStringLiteral("Ada Stores");
@@ -426,7 +443,7 @@ private slots:
         QCOMPARE(f.cart.currency(), QStringLiteral("$"));
         test::await(f.cart.launchCustomerDisplay());
         QCOMPARE(QByteArray::fromStdString(f.display.launches.back().dump()),
-                 QByteArray(R"({"business_name":"Ada Stores","currency":"$","carousel_images":["a.png","b.jpg"]})"));
+                 QByteArray(R"({"business_name":"Ada Stores","currency":"$","carousel_images":["a.png","b.jpg"],"thousand_separator":",","decimal_separator":"."})"));
     }
 };
 

@@ -71,6 +71,9 @@ private slots:
         QCOMPARE(settings.terminalLocationId(), std::nullopt);
         QCOMPARE(settings.oauthClientId(), std::nullopt);
         QCOMPARE(settings.oauthClientSecret(), std::nullopt);
+        QCOMPARE(settings.scannerMode(), false);
+        QCOMPARE(settings.scanMinLength(), 4);
+        QCOMPARE(settings.scanKeyGapMs(), 30);
         QCOMPARE(storage.getRememberMeEnabled(), false);
         QCOMPARE(storage.getRememberedUsername(), std::nullopt);
         QCOMPARE(storage.getTokenData(), std::nullopt);

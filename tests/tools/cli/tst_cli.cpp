@@ -103,6 +103,7 @@ private slots:
         QTest::newRow("sync") << "sync" << QStringList{};
         QTest::newRow("receipt") << "receipt"
                                  << QStringList{"--sale <LOCALID>", "--quotation <LOCALID>", "--a4", "--thermal", "--out <FILE>"};
+        QTest::newRow("settings") << "settings" << QStringList{};
     }
     void helpOfEveryCommand()
     {
@@ -166,6 +167,65 @@ private slots:
         QVERIFY(after["logged_in"] == Json(false));
         QVERIFY(after["user"].is_null());
         QVERIFY(after["location_count"] == Json(2)); // the location list survives a logout
+    }
+
+    // settings set refuses what the settings screen refuses, and then writes nothing.
+    void settingsSetChecksLikeTheScreen_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("refusal"); // empty: accepted
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("scanner on") << "scanner_mode" << "true" << "" << "true";
+        QTest::newRow("scanner not a flag") << "scanner_mode" << "maybe" << "scanner_mode must be true or false" << "";
+        QTest::newRow("interval on a step") << "sync_interval" << "120" << "" << "120";
+        QTest::newRow("interval off the steps") << "sync_interval" << "45" << "30 to 300 seconds, in steps of 10" << "";
+        QTest::newRow("interval too long") << "sync_interval" << "900" << "30 to 300 seconds" << "";
+        QTest::newRow("interval not a number") << "sync_interval" << "soon" << "sync_interval must be a whole number" << "";
+        QTest::newRow("empty business name") << "business_name" << "" << "Please enter business name" << "";
+        QTest::newRow("business name") << "business_name" << "Ada's Store" << "" << "Ada's Store";
+        QTest::newRow("scan length") << "scan_min_length" << "6" << "" << "6";
+        QTest::newRow("scan length of one") << "scan_min_length" << "1" << "2 to 64 keys" << "";
+        QTest::newRow("scan gap") << "scan_key_gap_ms" << "50" << "" << "50";
+        QTest::newRow("scan gap a person types at") << "scan_key_gap_ms" << "150" << "5 to 100 ms" << "";
+        QTest::newRow("location") << "terminal_location_id" << "3" << "" << "3";
+        QTest::newRow("location zero") << "terminal_location_id" << "0" << "above 0" << "";
+        QTest::newRow("installation value") << "api_base_url" << "https://x.example" << "set at installation" << "";
+        QTest::newRow("no such key") << "colour" << "red" << "no setting named \"colour\"" << "";
+    }
+    void settingsSetChecksLikeTheScreen()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, refusal);
+        QFETCH(QString, stored);
+        const Result r = cli({QStringLiteral("settings"), QStringLiteral("set"), key, value});
+        if (refusal.isEmpty()) {
+            QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+            const Result got = cli({QStringLiteral("settings"), QStringLiteral("get"), key});
+            QCOMPARE(got.exitCode, 0);
+            QCOMPARE(got.out.trimmed(), stored);
+            QCOMPARE(QSettings(settingsFile(), QSettings::IniFormat).value(key).toString(), stored);
+        } else {
+            QCOMPARE(r.exitCode, 1);
+            QVERIFY2(r.err.contains(refusal), qPrintable(r.err));
+            QVERIFY(!QFile::exists(settingsFile()) || !QSettings(settingsFile(), QSettings::IniFormat).contains(key));
+        }
+    }
+
+    void settingsListShowsDefaultsAndHidesTheSecret()
+    {
+        setup();
+        const Result r = cli({QStringLiteral("settings"), QStringLiteral("list")});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY2(r.out.contains(QLatin1String("scanner_mode = false  (default)")), qPrintable(r.out));
+        QVERIFY(r.out.contains(QLatin1String("scan_min_length = 4  (default)")));
+        QVERIFY(r.out.contains(QLatin1String("scan_key_gap_ms = 30  (default)")));
+        QVERIFY(r.out.contains(QLatin1String("sync_interval = 60  (default)")));
+        QVERIFY(r.out.contains(QLatin1String("oauth_client_secret = (set)")));
+        QVERIFY(!r.out.contains(FakeBackOffice::clientSecret()));
+        QCOMPARE(cli({QStringLiteral("settings"), QStringLiteral("get")}).exitCode, 2);
+        QCOMPARE(cli({QStringLiteral("settings"), QStringLiteral("set"), QStringLiteral("scanner_mode")}).exitCode, 2);
     }
 };
 

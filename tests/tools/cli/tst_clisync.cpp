@@ -79,6 +79,8 @@ private slots:
                                      QStringLiteral("0.7 Getting your products for offline sale..."),
                                      QStringLiteral("0.9 Preparing payment accounts..."), QStringLiteral("0.95 Fetching reference data..."),
                                      QStringLiteral("1.0 Finalizing setup..."), QStringLiteral("Initial sync completed successfully")}));
+        // Each step once: the log keeps its progress lines off the terminal.
+        QVERIFY2(!r.err.contains(QLatin1String("SyncProgress:")), qPrintable(r.err));
         QVERIFY(status()["products"].get<int>() > 0);
     }
 

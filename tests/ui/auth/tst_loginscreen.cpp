@@ -99,7 +99,7 @@ private slots:
         QCOMPARE(w.text(QStringLiteral("businessName")), QStringLiteral("Brimtel Demo Store"));
         QCOMPARE(w.property(QStringLiteral("inventoryCard"), "value").toString(),
                  QString::number(w.services().localProducts()->getProducts().size()));
-        QCOMPARE(w.property(QStringLiteral("totalSalesCard"), "value").toString(), QStringLiteral("₦0.00"));
+        QCOMPARE(w.property(QStringLiteral("totalSalesCard"), "value").toString(), QStringLiteral("₦ 0.00"));
         QCOMPARE(w.property(QStringLiteral("syncCard"), "value").toString(), QStringLiteral("0"));
         QCOMPARE(w.property(QStringLiteral("connectionCard"), "value").toString(), QStringLiteral("Online"));
         // "Close Register" only while a register is open.

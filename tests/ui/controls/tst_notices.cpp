@@ -156,6 +156,10 @@ private slots:
         const auto box = [&] { return bubble->mapRectToScene(QRectF(0, 0, bubble->width(), bubble->height())); };
         QTRY_VERIFY(box().bottom() <= 400 && box().bottom() >= 400 - 40);
         QVERIFY(qAbs(box().center().x() - 400) <= 1);
+        // A text that brings its own tick shows it once, beside the picture; it is read whole.
+        center.show(QStringLiteral("✓ Sale completed successfully!"), NoticeCenter::Kind(kind));
+        QTRY_COMPARE(qml.find(QStringLiteral("noticeText"))->property("text").toString(), QStringLiteral("Sale completed successfully!"));
+        QCOMPARE(bubble->property("text").toString(), QStringLiteral("✓ Sale completed successfully!"));
 
         center.dismiss();
         QTRY_VERIFY(!bubble->isVisible());

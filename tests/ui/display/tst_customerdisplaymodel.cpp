@@ -64,15 +64,16 @@ private Q_SLOTS:
 
         const QList<CartLineView> lines = model.lines();
         QCOMPARE(lines.size(), 3);
-        QCOMPARE(lines[0], (CartLineView{"Rice", "", false, "Qty: 2 x ₦75.00", "₦150.00"}));
-        QCOMPARE(lines[1], (CartLineView{"Oil", "Ref: 42", true, "Qty: 1 x ₦10.00", "₦10.00"}));
-        QCOMPARE(lines[2], (CartLineView{"Product", "", false, "Qty: 3 x ₦0.00", "₦0.00"}));
+        QCOMPARE(lines[0], (CartLineView{"Rice", "", false, "Qty: 2 x ₦ 75.00", "₦ 150.00"}));
+        // "Ref: 42" is the terminal's own id of the variation: not shown to the shopper.
+        QCOMPARE(lines[1], (CartLineView{"Oil", "", false, "Qty: 1 x ₦ 10.00", "₦ 10.00"}));
+        QCOMPARE(lines[2], (CartLineView{"Product", "", false, "Qty: 3 x ₦ 0.00", "₦ 0.00"}));
 
-        QCOMPARE(model.subtotalText(), QStringLiteral("₦160.00"));
+        QCOMPARE(model.subtotalText(), QStringLiteral("₦ 160.00"));
         QVERIFY(model.discountVisible());
-        QCOMPARE(model.discountText(), QStringLiteral("₦-12.50"));
+        QCOMPARE(model.discountText(), QStringLiteral("-₦ 12.50"));
         QVERIFY(!model.taxVisible());
-        QCOMPARE(model.totalText(), QStringLiteral("₦147.50"));
+        QCOMPARE(model.totalText(), QStringLiteral("₦ 147.50"));
         QVERIFY(!model.cartEmpty());
     }
 
@@ -88,9 +89,9 @@ private Q_SLOTS:
         QVERIFY(model.cartEmpty());
         QVERIFY(!model.discountVisible());
         QVERIFY(model.taxVisible());
-        QCOMPARE(model.taxText(), QStringLiteral("₦2.50"));
-        QCOMPARE(model.subtotalText(), QStringLiteral("₦0.00"));
-        QCOMPARE(model.totalText(), QStringLiteral("₦0.00"));
+        QCOMPARE(model.taxText(), QStringLiteral("₦ 2.50"));
+        QCOMPARE(model.subtotalText(), QStringLiteral("₦ 0.00"));
+        QCOMPARE(model.totalText(), QStringLiteral("₦ 0.00"));
     }
 
     // A changed line is reported as that row alone; added and removed lines as rows at the end.
@@ -114,7 +115,7 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed[0][0].toModelIndex().row(), 1);
         QCOMPARE(rows->data(rows->index(1), CartLinesModel::QuantityTextRole).toString(),
-                 QStringLiteral("Qty: 5 x ₦0.00"));
+                 QStringLiteral("Qty: 5 x ₦ 0.00"));
 
         QVERIFY(model.handleCall("updateCart", snapshot({1, 5, 1, 2})));
         QCOMPARE(inserted.count(), 1);
@@ -134,8 +135,8 @@ private Q_SLOTS:
         CustomerDisplayModel model;
         QVERIFY(model.handleCall("updateCart", R"({"items":[{"product_name":"Rice","unit_price":"2.00"}],"total":"2.00"})"));
         model.setLaunchMap(ordered_json::parse(R"({"currency":"$"})"), {});
-        QCOMPARE(model.totalText(), QStringLiteral("$2.00"));
-        QCOMPARE(model.lines()[0].quantityText, QStringLiteral("Qty: 0 x $2.00"));
+        QCOMPARE(model.totalText(), QStringLiteral("$ 2.00"));
+        QCOMPARE(model.lines()[0].quantityText, QStringLiteral("Qty: 0 x $ 2.00"));
     }
 
     void callsThatChangeNothing_data()
@@ -161,7 +162,7 @@ private Q_SLOTS:
         QVERIFY(!model.handleCall(method, argument));
         QCOMPARE(changed.count(), 0);
         QCOMPARE(model.lines().size(), 1);
-        QCOMPARE(model.totalText(), QStringLiteral("₦5.00"));
+        QCOMPARE(model.totalText(), QStringLiteral("₦ 5.00"));
         QCOMPARE(!log.lines().isEmpty(), logged);
     }
 

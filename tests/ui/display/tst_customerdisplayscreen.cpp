@@ -120,7 +120,7 @@ bool drawnInRed(const QImage &frame, QQuickItem *item)
 const QString fullCart = QStringLiteral(
     R"({"items":[)"
     R"({"product_name":"Golden Penny Semovita 1kg","variation":null,"quantity":2,"unit_price":"75.00","subtotal":"150.00"},)"
-    R"({"product_name":"Peak Milk Tin","variation":"Ref: 4021","quantity":3,"unit_price":"450.00","subtotal":"1350.00"},)"
+    R"({"product_name":"Peak Milk Tin","variation":"400 g","quantity":3,"unit_price":"450.00","subtotal":"1350.00"},)"
     R"({"product_name":"Indomie Chicken 70g","variation":null,"quantity":10,"unit_price":"120.00","subtotal":"1200.00"}],)"
     R"("subtotal":"2700.00","discount":"12.50","tax":"135.00","total":"2822.50","balance":"0.00"})");
 
@@ -147,7 +147,7 @@ private Q_SLOTS:
         // Nothing arrived yet: an empty cart and a zero total.
         QVERIFY(d.shows("emptyCartText"));
         QCOMPARE(d.text("emptyCartText"), QStringLiteral("Shopping Cart is Empty"));
-        QCOMPARE(d.text("totalAmount"), QStringLiteral("₦0.00"));
+        QCOMPARE(d.text("totalAmount"), QStringLiteral("₦ 0.00"));
         QVERIFY(!d.shows("discountRow"));
         QVERIFY(!d.shows("taxRow"));
         screenshot(d.grab(), "welcome");
@@ -160,7 +160,7 @@ private Q_SLOTS:
         QCOMPARE(d.text("businessName"), QStringLiteral("BRIMTEL POS"));
         QCOMPARE(d.text("welcomeText"), QStringLiteral("Welcome to BRIMTEL POS"));
         d.feed(R"({"items":[],"total":"3.00"})");
-        QCOMPARE(d.text("totalAmount"), QStringLiteral("₦3.00"));
+        QCOMPARE(d.text("totalAmount"), QStringLiteral("₦ 3.00"));
     }
 
     void cartLinesAndTotals()
@@ -176,17 +176,17 @@ private Q_SLOTS:
         // A line without a variation shows only its name and its quantity line.
         QVERIFY(!findItem(d.item("cartLine0"), "lineVariation")->isVisible());
         QCOMPARE(findItem(d.item("cartLine0"), "lineQuantity")->property("text").toString(),
-                 QStringLiteral("Qty: 2 x ₦75.00"));
+                 QStringLiteral("Qty: 2 x ₦ 75.00"));
         QCOMPARE(findItem(d.item("cartLine0"), "lineSubtotal")->property("text").toString(),
-                 QStringLiteral("₦150.00"));
+                 QStringLiteral("₦ 150.00"));
         auto *variation = findItem(d.item("cartLine1"), "lineVariation");
         QVERIFY(variation->isVisible());
-        QCOMPARE(variation->property("text").toString(), QStringLiteral("Ref: 4021"));
+        QCOMPARE(variation->property("text").toString(), QStringLiteral("400 g"));
 
-        QCOMPARE(d.text("subtotalRowAmount"), QStringLiteral("₦2700.00"));
+        QCOMPARE(d.text("subtotalRowAmount"), QStringLiteral("₦ 2,700.00"));
         QVERIFY(d.shows("taxRow"));
-        QCOMPARE(d.text("taxRowAmount"), QStringLiteral("₦135.00"));
-        QCOMPARE(d.text("totalAmount"), QStringLiteral("₦2822.50"));
+        QCOMPARE(d.text("taxRowAmount"), QStringLiteral("₦ 135.00"));
+        QCOMPARE(d.text("totalAmount"), QStringLiteral("₦ 2,822.50"));
         screenshot(d.grab(), "cart");
     }
 
@@ -198,7 +198,7 @@ private Q_SLOTS:
         QTest::newRow("zero is hidden") << R"("0.00")" << false << "";
         QTest::newRow("missing is hidden") << "" << false << "";
         QTest::newRow("null is hidden") << "null" << false << "";
-        QTest::newRow("12.50 in red") << R"("12.50")" << true << "₦-12.50";
+        QTest::newRow("12.50 in red") << R"("12.50")" << true << "-₦ 12.50";
     }
 
     void discountRow()
@@ -231,7 +231,7 @@ private Q_SLOTS:
         QVERIFY(d.shows("emptyCartText"));
         QVERIFY(!d.shows("cartList"));
         QVERIFY(d.shows("taxRow"));
-        QCOMPARE(d.text("totalAmount"), QStringLiteral("₦5.00"));
+        QCOMPARE(d.text("totalAmount"), QStringLiteral("₦ 5.00"));
         screenshot(d.grab(), "empty-cart");
     }
 

@@ -142,8 +142,8 @@ private slots:
         SalesHistoryViewModel vm;
         vm.setServices(&services());
         const QModelIndex top = vm.sales()->index(0);
-        QCOMPARE(top.data(SalesHistoryModel::TotalTextRole).toString(), QStringLiteral("₦145.00"));
-        QCOMPARE(top.data(SalesHistoryModel::ItemsTextRole).toString(), QStringLiteral("1 items"));
+        QCOMPARE(top.data(SalesHistoryModel::TotalTextRole).toString(), QStringLiteral("₦ 145.00"));
+        QCOMPARE(top.data(SalesHistoryModel::ItemsTextRole).toString(), QStringLiteral("1 item"));
         QCOMPARE(top.data(SalesHistoryModel::DateTextRole).toString(), QStringLiteral("Jan 05, 2024 02:45 PM"));
         QCOMPARE(top.data(SalesHistoryModel::IdTextRole).toString(), QStringLiteral("ID: dd44..."));
         QVERIFY(top.data(SalesHistoryModel::SyncedRole).toBool());
@@ -154,7 +154,7 @@ private slots:
         QCOMPARE(synced.value("itemsTitle").toString(), QStringLiteral("Items (1)"));
         const QVariantMap line = synced.value("items").toList().first().toMap();
         QCOMPARE(line.value("name").toString(), QStringLiteral("Bread x2"));
-        QCOMPARE(line.value("amountText").toString(), QStringLiteral("₦150.00"));
+        QCOMPARE(line.value("amountText").toString(), QStringLiteral("₦ 150.00"));
         const QVariantMap pending = vm.details(QStringLiteral("aa11"));
         QCOMPARE(pending.value("statusText").toString(), QStringLiteral("Pending Sync"));
         QCOMPARE(pending.value("serverIdText").toString(), QString());
@@ -232,7 +232,7 @@ private slots:
         vm.loadSale(s);
         QCOMPARE(vm.title(), QStringLiteral("Return Items - abcdef12"));
         QVERIFY(!vm.canConfirm());
-        QCOMPARE(vm.lines().at(1).toMap().value("detailText").toString(), QStringLiteral("Original: 3 | Unit: ₦250.00"));
+        QCOMPARE(vm.lines().at(1).toMap().value("detailText").toString(), QStringLiteral("Original: 3 | Unit: ₦ 250.00"));
         vm.decrease(1);
         QCOMPARE(vm.quantityAt(1), qint64(0));
         for (int i = 0; i < 5; ++i)

@@ -37,8 +37,8 @@ private slots:
         QTRY_COMPARE(w.property(QStringLiteral("syncCard"), "value").toString(), QStringLiteral("1"));
         QCOMPARE(syncCard->property("accent").value<QColor>(), QColor(0xF5, 0x9E, 0x0B)); // amber
         QCOMPARE(syncCard->property("iconName").toString(), QStringLiteral("cloud-upload"));
-        QCOMPARE(w.property(QStringLiteral("totalSalesCard"), "value").toString(), QStringLiteral("₦12,450.00"));
-        QCOMPARE(w.property(QStringLiteral("salesTodayCard"), "value").toString(), QStringLiteral("₦12,450.00"));
+        QCOMPARE(w.property(QStringLiteral("totalSalesCard"), "value").toString(), QStringLiteral("₦ 12,450.00"));
+        QCOMPARE(w.property(QStringLiteral("salesTodayCard"), "value").toString(), QStringLiteral("₦ 12,450.00"));
         QCOMPARE(w.property(QStringLiteral("connectionCard"), "value").toString(), QStringLiteral("Offline"));
         QCOMPARE(connection->property("caption").toString(), QStringLiteral("Working Offline"));
         QCOMPARE(connection->property("accent").value<QColor>(), QColor(0xD6, 0x6A, 0x6A)); // red

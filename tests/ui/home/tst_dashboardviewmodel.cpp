@@ -114,8 +114,8 @@ private slots:
     {
         auto vm = makeViewModel();
         QCOMPARE(vm->businessName(), QStringLiteral("Business"));
-        QCOMPARE(vm->totalSalesText(), QStringLiteral("₦0.00"));
-        QCOMPARE(vm->salesTodayText(), QStringLiteral("₦0.00"));
+        QCOMPARE(vm->totalSalesText(), QStringLiteral("₦ 0.00"));
+        QCOMPARE(vm->salesTodayText(), QStringLiteral("₦ 0.00"));
         QCOMPARE(vm->productCountText(), QStringLiteral("0"));
         QCOMPARE(vm->pendingSales(), 0);
         QCOMPARE(vm->todayText(), QStringLiteral("Jan 05, 2024"));
@@ -134,8 +134,8 @@ private slots:
 
         auto vm = makeViewModel();
         QCOMPARE(vm->businessName(), QStringLiteral("Ada's Shop"));
-        QCOMPARE(vm->totalSalesText(), QStringLiteral("$13,500.25")); // synced or not, any day
-        QCOMPARE(vm->salesTodayText(), QStringLiteral("$13,000.25")); // from midnight to the next
+        QCOMPARE(vm->totalSalesText(), QStringLiteral("$ 13,500.25")); // synced or not, any day
+        QCOMPARE(vm->salesTodayText(), QStringLiteral("$ 13,000.25")); // from midnight to the next
         QCOMPARE(vm->pendingSales(), 2);
         QCOMPARE(vm->productCountText(), QStringLiteral("3"));
     }
@@ -148,20 +148,20 @@ private slots:
         services().localSales()->saveSale(sale(QStringLiteral("s1"), 300, now(), false));
         QVERIFY(figures.count() >= 1);
         QCOMPARE(vm->pendingSales(), 1);
-        QCOMPARE(vm->salesTodayText(), QStringLiteral("₦300.00"));
+        QCOMPARE(vm->salesTodayText(), QStringLiteral("₦ 300.00"));
 
         services().localSales()->saveSale(sale(QStringLiteral("s2"), 200, now().addDays(-1), false));
         QCOMPARE(vm->pendingSales(), 2);
-        QCOMPARE(vm->totalSalesText(), QStringLiteral("₦500.00"));
-        QCOMPARE(vm->salesTodayText(), QStringLiteral("₦300.00"));
+        QCOMPARE(vm->totalSalesText(), QStringLiteral("₦ 500.00"));
+        QCOMPARE(vm->salesTodayText(), QStringLiteral("₦ 300.00"));
 
         services().localSales()->markAsSynced(QStringLiteral("s1"), 77);
         QCOMPARE(vm->pendingSales(), 1);
-        QCOMPARE(vm->totalSalesText(), QStringLiteral("₦500.00"));
+        QCOMPARE(vm->totalSalesText(), QStringLiteral("₦ 500.00"));
 
         services().localSales()->deleteSale(QStringLiteral("s2"));
         QCOMPARE(vm->pendingSales(), 0);
-        QCOMPARE(vm->totalSalesText(), QStringLiteral("₦300.00"));
+        QCOMPARE(vm->totalSalesText(), QStringLiteral("₦ 300.00"));
 
         figures.clear();
         addProducts(4);
@@ -177,7 +177,7 @@ private slots:
         first.reset();
         services().localSales()->saveSale(sale(QStringLiteral("s2"), 20, now(), false));
         auto second = makeViewModel();
-        QCOMPARE(second->totalSalesText(), QStringLiteral("₦30.00"));
+        QCOMPARE(second->totalSalesText(), QStringLiteral("₦ 30.00"));
         QCOMPARE(second->pendingSales(), 2);
     }
 
@@ -194,7 +194,7 @@ private slots:
         vm->resetCache();
         QCOMPARE(vm->pendingSales(), 0);
         QCOMPARE(vm->productCountText(), QStringLiteral("0"));
-        QCOMPARE(vm->totalSalesText(), QStringLiteral("₦0.00"));
+        QCOMPARE(vm->totalSalesText(), QStringLiteral("₦ 0.00"));
         QCOMPARE(box(BoxNames::customers).length(), 0);
         QCOMPARE(notices().text(), QStringLiteral("Cache reset successfully"));
         QCOMPARE(notices().durationMs(), 4000);

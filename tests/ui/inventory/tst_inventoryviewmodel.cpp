@@ -104,10 +104,10 @@ private slots:
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("stock");
         QTest::addColumn<bool>("low");
-        QTest::newRow("9 in stock: red") << 0 << "₦250.00" << "9" << true;
-        QTest::newRow("10 in stock: green") << 1 << "₦1250.50" << "10" << false;
-        QTest::newRow("fraction cut off") << 2 << "₦250.00" << "12" << false;
-        QTest::newRow("9.99 shows 9 and is low") << 3 << "₦250.00" << "9" << true;
+        QTest::newRow("9 in stock: red") << 0 << "₦ 250.00" << "9" << true;
+        QTest::newRow("10 in stock: green") << 1 << "₦ 1,250.50" << "10" << false;
+        QTest::newRow("fraction cut off") << 2 << "₦ 250.00" << "12" << false;
+        QTest::newRow("9.99 shows 9 and is low") << 3 << "₦ 250.00" << "9" << true;
     }
     void cardsShowPriceStockAndBadge()
     {
@@ -150,7 +150,7 @@ private slots:
         QSignalSpy cells(vm->products(), &QAbstractItemModel::dataChanged);
         services().business()->init();
         QVERIFY(cells.count() >= 1);
-        QCOMPARE(cell(*vm, 0, InventoryModel::PriceTextRole).toString(), QStringLiteral("$250.00"));
+        QCOMPARE(cell(*vm, 0, InventoryModel::PriceTextRole).toString(), QStringLiteral("$ 250.00"));
     }
 
     void emptyViews_data()

@@ -505,11 +505,17 @@ private slots:
         QVERIFY(startAs(BackOfficeSim::cashier()));
         vm()->setActive(true);
         // Empty cart: only the suspended sales open.
-        for (int key : {Qt::Key_F8, Qt::Key_F9, Qt::Key_F10, Qt::Key_F12})
+        for (int key : {Qt::Key_F8, Qt::Key_F10, Qt::Key_F12}) {
+            notices().dismiss();
             QVERIFY(!vm()->functionKey(key));
+            QCOMPARE(notices().text(), QStringLiteral("Cart is empty")); // a refused key says why
+        }
         QVERIFY(vm()->functionKey(Qt::Key_F4));
         fillCart();
-        QVERIFY(!vm()->functionKey(Qt::Key_F9)); // no quotation for the cashier
+        // No quotation for the cashier, and the key says so instead of doing nothing.
+        QVERIFY(!vm()->functionKey(Qt::Key_F9));
+        QCOMPARE(notices().text(), QStringLiteral("You do not have permission to create quotations."));
+        QCOMPARE(notices().kind(), NoticeCenter::Red);
         QVERIFY(vm()->functionKey(Qt::Key_F10));
         vm()->setActive(false);
         QVERIFY(!vm()->functionKey(Qt::Key_F10));

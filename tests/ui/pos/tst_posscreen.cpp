@@ -4,6 +4,7 @@
 #include "registers/localcashregisterservice.h"
 #include "sales/cartprovider.h"
 
+#include <QAccessible>
 #include <QtTest>
 
 using test::AppWindow;
@@ -60,7 +61,172 @@ class TestPosScreen : public QObject
         return out;
     }
 
+    // Every named static text the accessibility tree offers under `node`, as a screen reader
+    // would walk it; hidden ones left out.
+    static void staticTexts(QAccessibleInterface *node, QStringList &out, int depth = 0)
+    {
+        if (!node || depth > 80)
+            return;
+        if (node->role() == QAccessible::StaticText && !node->state().invisible)
+            out.append(node->text(QAccessible::Name));
+        for (int i = 0; i < node->childCount(); ++i)
+            staticTexts(node->child(i), out, depth + 1);
+    }
+
+    static QString focusName(AppWindow &w)
+    {
+        QQuickItem *item = w.qml().window()->activeFocusItem();
+        for (; item; item = item->parentItem())
+            if (!item->objectName().isEmpty())
+                return item->objectName();
+        return QString();
+    }
+    // Tab until the item named `name` (or one inside it) has the keyboard.
+    static bool tabTo(AppWindow &w, const QString &name, int most = 40)
+    {
+        for (int i = 0; i < most; ++i) {
+            if (focusName(w) == name)
+                return true;
+            w.qml().pressKey(Qt::Key_Tab);
+        }
+        return focusName(w) == name;
+    }
+
 private slots:
+    // From the dashboard to a confirmed, printed sale with keys alone: Tab to "Point of Sale",
+    // F2 and a search, Down and Enter on a card, F6 and a typed quantity, F10, Enter.
+    void keyboardOnlySale()
+    {
+        AppWindow w;
+        QVERIFY(w.start(AppWindow::LoggedIn, {.windowSize = QSize(1280, 800)}));
+        w.services().registers()->openRegister(1000);
+        QVERIFY(w.showing(QStringLiteral("dashboardScreen")));
+        QVERIFY2(tabTo(w, QStringLiteral("posAction")), qPrintable(focusName(w)));
+        w.qml().pressKey(Qt::Key_Return);
+        QVERIFY(w.showing(QStringLiteral("posScreen")));
+        QVERIFY(QmlTestHelper::waitFor([&] { return !w.qml().findAll(QStringLiteral("posProductCard")).isEmpty(); }, 15000));
+
+        const Product p = held(w, true).at(0);
+        w.qml().pressKey(Qt::Key_F2);
+        QTRY_VERIFY(w.qml().item(QStringLiteral("posSearchFieldInput"))->hasActiveFocus());
+        for (QChar c : p.sku)
+            QTest::keyClick(w.qml().window(), c.toLatin1());
+        QTRY_COMPARE(viewModel(w)->searchText(), p.sku);
+        w.qml().pressKey(Qt::Key_Down);
+        QTRY_VERIFY(w.qml().item(QStringLiteral("productGrid"))->hasActiveFocus());
+        w.qml().pressKey(Qt::Key_Return);
+        CartProvider &cart = *w.services().cart();
+        QTRY_COMPARE(cart.items().size(), 1);
+        QCOMPARE(cart.items().at(0).productId, p.id);
+
+        // The quantity typed on the selected line.
+        w.qml().pressKey(Qt::Key_F6);
+        QTRY_COMPARE(focusName(w), QStringLiteral("lineQuantity"));
+        QTest::keyClick(w.qml().window(), '3');
+        w.qml().pressKey(Qt::Key_Return);
+        QTRY_COMPARE(cart.items().at(0).quantity, 3);
+        QTRY_COMPARE(focusName(w), QStringLiteral("lineQuantity")); // still on its line
+        w.qml().pressKey(Qt::Key_Plus);
+        QTRY_COMPARE(cart.items().at(0).quantity, 4);
+        w.qml().pressKey(Qt::Key_Minus);
+        QTRY_COMPARE(cart.items().at(0).quantity, 3);
+
+        w.qml().pressKey(Qt::Key_F10);
+        QVERIFY(w.showing(QStringLiteral("checkoutScreen")));
+        QTRY_COMPARE(focusName(w), QStringLiteral("paymentAmount0Input"));
+        QVERIFY(w.snap(QStringLiteral("keyboard-checkout")));
+        w.qml().pressKey(Qt::Key_Return);
+        QVERIFY(w.showing(QStringLiteral("posScreen")));
+        QTRY_VERIFY(cart.isEmpty());
+        QCOMPARE(w.services().localSales()->getAllSales().size(), 1);
+        QCOMPARE(w.services().localSales()->getAllSales().first().products.first().quantity, 3);
+        QCOMPARE(w.fixture().print.calls.size(), 1);
+
+        // After the sale the three order adjustments still stand side by side, apart.
+        w.qml().settle(300);
+        QList<qreal> xs;
+        for (const char *name : {"discountAmount", "taxAmount", "shippingAmount"}) {
+            QQuickItem *item = w.qml().item(QString::fromLatin1(name));
+            QVERIFY(item && item->width() > 60);
+            xs.append(item->mapToScene(QPointF(0, 0)).x());
+        }
+        QVERIFY2(xs.at(0) + 60 < xs.at(1) && xs.at(1) + 60 < xs.at(2), qPrintable(QStringLiteral("%1 %2 %3").arg(xs.at(0)).arg(xs.at(1)).arg(xs.at(2))));
+        QVERIFY(w.snap(QStringLiteral("pos-after-keyboard-sale")));
+    }
+
+    // Delete on the line's quantity removes it; Escape there goes back to the search.
+    void keyboardRemovesALine()
+    {
+        AppWindow w;
+        QVERIFY(w.start(AppWindow::LoggedIn, {.windowSize = QSize(1366, 768)}));
+        QVERIFY(openPos(w));
+        const QList<Product> inStock = held(w, true);
+        QVERIFY(pressProduct(w, inStock.at(0)));
+        QVERIFY(pressProduct(w, inStock.at(1)));
+        CartProvider &cart = *w.services().cart();
+        w.qml().pressKey(Qt::Key_F6);
+        QTRY_COMPARE(focusName(w), QStringLiteral("lineQuantity"));
+        w.qml().pressKey(Qt::Key_Delete); // the last line goes
+        QTRY_COMPARE(cart.items().size(), 1);
+        QCOMPARE(cart.items().at(0).productId, inStock.at(0).id);
+        QTRY_COMPARE(focusName(w), QStringLiteral("lineQuantity"));
+        w.qml().pressKey(Qt::Key_Escape);
+        QTRY_VERIFY(w.qml().item(QStringLiteral("posSearchFieldInput"))->hasActiveFocus());
+        QCOMPARE(cart.items().size(), 1);
+
+        // F8 asks; the keyboard is on "Suspend", and Enter suspends.
+        w.qml().pressKey(Qt::Key_F8);
+        QTRY_VERIFY(w.qml().find(QStringLiteral("suspendDialog"))->property("opened").toBool());
+        QTRY_COMPARE(focusName(w), QStringLiteral("suspendDialogConfirm"));
+        w.qml().pressKey(Qt::Key_Return);
+        QTRY_VERIFY(cart.isEmpty());
+        QCOMPARE(w.notices().text(), QStringLiteral("Sale suspended successfully"));
+    }
+
+    // A screen reader reads the cart's figures: the item count, the total, each line's price,
+    // quantity and total, and the footer's total payable, all as static texts named by what
+    // they show, reached from the window down.
+    void cartFiguresReadThroughAccessibility()
+    {
+        AppWindow w;
+        QVERIFY(w.start(AppWindow::LoggedIn, {.windowSize = QSize(1366, 768)}));
+        QVERIFY(openPos(w));
+        const QList<Product> inStock = held(w, true);
+        QVERIFY(pressProduct(w, inStock.at(0)));
+        QVERIFY(pressProduct(w, inStock.at(0)));
+        viewModel(w)->clearSearch();
+        w.qml().settle(200);
+        CartProvider &cart = *w.services().cart();
+        const MoneyFormat money = w.services().money();
+        const SaleItem line = cart.items().at(0);
+
+        QAccessibleInterface *root = QAccessible::queryAccessibleInterface(w.qml().window());
+        QVERIFY(root);
+        QStringList texts;
+        staticTexts(root, texts);
+        for (const QString &figure : {QStringLiteral("Items: 1"), QStringLiteral("Total: ") + money(cart.total()),
+                                      money.number(line.lineTotal), money(cart.total())})
+            QVERIFY2(texts.contains(figure), qPrintable(figure + QStringLiteral(" not in: ") + texts.join(u'|')));
+        // The line's quantity is a field named after its product, holding the figure.
+        QAccessibleInterface *quantity = QAccessible::queryAccessibleInterface(w.qml().item(QStringLiteral("lineQuantity")));
+        QVERIFY(quantity);
+        QCOMPARE(quantity->role(), QAccessible::EditableText);
+        QCOMPARE(quantity->text(QAccessible::Name), QStringLiteral("Quantity of ") + line.productName);
+        QVERIFY(quantity->textInterface());
+        QCOMPARE(quantity->textInterface()->text(0, quantity->textInterface()->characterCount()), QStringLiteral("2"));
+        // The product cards' price and stock are read too.
+        QVERIFY2(texts.contains(PosProductModel::priceText(inStock.at(0), money)), qPrintable(texts.join(u'|')));
+        QVERIFY(std::any_of(texts.cbegin(), texts.cend(), [](const QString &t) { return t.startsWith(QLatin1String("Stock: ")); }));
+
+        // A notice is read as an alert with its text.
+        w.notices().show(QStringLiteral("Sale suspended successfully"));
+        w.qml().settle(100);
+        QAccessibleInterface *alert = QAccessible::queryAccessibleInterface(w.qml().item(QStringLiteral("noticeBubble")));
+        QVERIFY(alert);
+        QCOMPARE(alert->role(), QAccessible::AlertMessage);
+        QCOMPARE(alert->text(QAccessible::Name), QStringLiteral("Sale suspended successfully"));
+    }
+
     void pressingCardsFillsTheCart_data()
     {
         QTest::addColumn<QSize>("size");

@@ -114,15 +114,18 @@ private slots:
         QTEST(int(PosProductModel::stockState(stock)), "state");
     }
 
-    void priceTextAsStored()
+    // The card shows the selling price as money in the business's format, not the stored text.
+    void priceTextAsMoney()
     {
         Product p = product(1, QStringLiteral("a"), {}, 1);
-        p.sellPrice = QStringLiteral("250.0000");
+        p.sellPrice = QStringLiteral("2500.0000");
         p.groupPrices.insert(1, 90); // a price group never shows on the card
-        QCOMPARE(PosProductModel::priceText(p), QStringLiteral("NGN 250.0000"));
+        QCOMPARE(PosProductModel::priceText(p, MoneyFormat()), QStringLiteral("₦ 2,500.00"));
+        p.sellPrice = QStringLiteral("591.2500");
+        QCOMPARE(PosProductModel::priceText(p, MoneyFormat(QStringLiteral("$"), QStringLiteral("."), QStringLiteral(","))),
+                 QStringLiteral("$ 591,25"));
         p.sellPrice.reset();
-        p.currency = QStringLiteral("USD");
-        QCOMPARE(PosProductModel::priceText(p), QStringLiteral("USD 0.00"));
+        QCOMPARE(PosProductModel::priceText(p, MoneyFormat()), QStringLiteral("₦ 0.00"));
     }
 
     void searchAndFilters()

@@ -1,4 +1,5 @@
 #include "pos/topbarviewmodel.h"
+#include "business/businessservice.h"
 #include "settings/settingsservice.h"
 #include "shell/appservices.h"
 #include "support/backofficesim.h"
@@ -127,6 +128,34 @@ private slots:
         QVERIFY(!t.services().settings()->useThermalPrinter());
         QVERIFY(!vm.useThermalPrinter());
         QVERIFY(thermal.size() >= 1);
+    }
+
+    // The top bar names the location the sales go to: the terminal's setting, else the
+    // business's own location.
+    void locationIsWhereSalesGo()
+    {
+        BackOfficeSim sim;
+        QVERIFY(sim.isRunning());
+        TerminalFixture t(TerminalFixture::Options{
+            .baseUrl = sim.baseUrl().toString(),
+            .clientId = BackOfficeSim::clientId(),
+            .clientSecret = BackOfficeSim::clientSecret(),
+            .fakeConnectivity = true,
+        });
+        QVERIFY(t.start());
+        QVERIFY(t.loginAndPrepare(BackOfficeSim::admin().username, BackOfficeSim::admin().password));
+        const QList<BusinessLocation> locations = t.services().business()->locations();
+        QVERIFY(locations.size() >= 2);
+        TopBarViewModel vm;
+        vm.setServices(&t.services());
+        const qint64 own = t.services().business()->details()->locationId;
+        for (const BusinessLocation &l : locations)
+            if (l.id == own)
+                QCOMPARE(vm.locationText(), QStringLiteral("Location: ") + l.name);
+        QSignalSpy changed(&vm, &TopBarViewModel::locationChanged);
+        t.services().settings()->setTerminalLocationId(locations.at(1).id);
+        QVERIFY(changed.size() >= 1);
+        QCOMPARE(vm.locationText(), QStringLiteral("Location: ") + locations.at(1).name);
     }
 };
 

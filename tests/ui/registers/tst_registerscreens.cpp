@@ -105,7 +105,7 @@ private slots:
         w.services().navigator()->navigate(QStringLiteral("cashRegister"), {{QStringLiteral("mode"), QStringLiteral("details")}});
         QTRY_VERIFY(opened(w, QStringLiteral("cashRegisterDialog")));
         QCOMPARE(w.property("cashRegisterDialog", "title").toString(), QStringLiteral("Register Details"));
-        QCOMPARE(w.text(QStringLiteral("dialogStartingCashRowValue")), QStringLiteral("₦2000.00"));
+        QCOMPARE(w.text(QStringLiteral("dialogStartingCashRowValue")), QStringLiteral("₦ 2,000.00"));
         QVERIFY(!w.shown(QStringLiteral("closingAmountField")));
         QVERIFY(w.snap(QStringLiteral("register-dialog-details")));
         QVERIFY(w.qml().click(QStringLiteral("cashRegisterDismiss")));

@@ -215,15 +215,15 @@ private slots:
         QCOMPARE(vm.todaySales(), 1150.0);
         QCOMPARE(vm.expectedAmount(), 2150.0);
         QCOMPARE(vm.openedAtText(), QStringLiteral("01 May, 2024 09:00"));
-        QCOMPARE(vm.startingCashText(), QStringLiteral("₦1000.00"));
-        QCOMPARE(vm.expectedText(), QStringLiteral("₦2150.00"));
+        QCOMPARE(vm.startingCashText(), QStringLiteral("₦ 1,000.00"));
+        QCOMPARE(vm.expectedText(), QStringLiteral("₦ 2,150.00"));
 
         // Redrawn on a new sale.
         QSignalSpy redraws(&vm, &CashRegisterDialogModel::figuresChanged);
         services().store()->box(BoxNames::sales).putRecord(
             QStringLiteral("s-new"), sale(QStringLiteral("s-new"), at(14), {paid(QStringLiteral("card"), 50)}, false));
         QVERIFY(redraws.count() > 0);
-        QCOMPARE(vm.expectedText(), QStringLiteral("₦2200.00"));
+        QCOMPARE(vm.expectedText(), QStringLiteral("₦ 2,200.00"));
     }
 
     // The dialog reads the closing amount as the closing screen does: "1,400" is 1400, and what

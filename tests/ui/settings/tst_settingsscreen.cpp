@@ -31,6 +31,13 @@ private slots:
         // The printer switch writes at once.
         QVERIFY(w.qml().click(w.scrolledTo(QStringLiteral("thermalPrinterSwitchSwitch"))));
         QVERIFY(!settings.useThermalPrinter());
+        // So does scanner mode, which then shows its two thresholds.
+        QVERIFY(!w.shown(QStringLiteral("scanMinLengthField")));
+        QVERIFY(w.qml().click(w.scrolledTo(QStringLiteral("scannerModeSwitchSwitch"))));
+        QVERIFY(settings.scannerMode());
+        QTRY_VERIFY(w.shown(QStringLiteral("scanMinLengthField")));
+        QVERIFY(w.scrolledTo(QStringLiteral("scanKeyGapField")));
+        QVERIFY(w.snap(QStringLiteral("settings-scanner")));
 
         // The form waits for Save.
         auto *name = w.scrolledTo(QStringLiteral("businessNameFieldInput"));

@@ -111,6 +111,9 @@ private slots:
                            QStringLiteral("Ada's Shop||0803 000 0000|60|-"),
                            QStringLiteral("Ada's Shop||0803 000 0000|120|-"),
                            QStringLiteral("Ada's Shop||0803 000 0000|120|2"),
+                           // Then the scanner's two thresholds.
+                           QStringLiteral("Ada's Shop||0803 000 0000|120|2"),
+                           QStringLiteral("Ada's Shop||0803 000 0000|120|2"),
                        }));
         QCOMPARE(m_notices->text(), QStringLiteral("Settings saved successfully"));
         QCOMPARE(m_notices->kind(), NoticeCenter::Dark);
@@ -128,6 +131,56 @@ private slots:
         QCOMPARE(changed.count(), 0);
         QVERIFY(!m_notices->isVisible());
         QCOMPARE(m_t->settings->businessPhone(), QString());
+        // Corrected, the field is no longer marked.
+        vm->setBusinessName(QStringLiteral("A"));
+        QCOMPARE(vm->businessNameError(), QString());
+    }
+
+    // The scanner's thresholds are checked by the same rules as brimtel-cli settings set.
+    void scanThresholdsAreChecked_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("gap");
+        QTest::addColumn<QString>("keysError");
+        QTest::addColumn<QString>("gapError");
+        QTest::newRow("fine") << "6" << "50" << "" << "";
+        QTest::newRow("one key") << "1" << "30" << "A scan must be 2 to 64 keys long" << "";
+        QTest::newRow("a person's pace") << "4" << "150" << "" << "The time between scanner keys must be 5 to 100 ms";
+        QTest::newRow("not numbers") << "x" << "" << "Enter a whole number" << "Enter a whole number";
+    }
+    void scanThresholdsAreChecked()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, gap);
+        QFETCH(QString, keysError);
+        QFETCH(QString, gapError);
+        auto vm = makeViewModel();
+        QCOMPARE(vm->scanMinLengthText(), QStringLiteral("4"));
+        QCOMPARE(vm->scanKeyGapText(), QStringLiteral("30"));
+        vm->setScanMinLengthText(keys);
+        vm->setScanKeyGapText(gap);
+        vm->save();
+        QCOMPARE(vm->scanMinLengthError(), keysError);
+        QCOMPARE(vm->scanKeyGapError(), gapError);
+        const bool saved = keysError.isEmpty() && gapError.isEmpty();
+        QCOMPARE(m_t->settings->scanMinLength(), saved ? keys.toLongLong() : 4);
+        QCOMPARE(m_t->settings->scanKeyGapMs(), saved ? gap.toLongLong() : 30);
+        if (!saved) {
+            // Corrected, the marks go as the cashier types.
+            vm->setScanMinLengthText(QStringLiteral("4"));
+            vm->setScanKeyGapText(QStringLiteral("30"));
+            QCOMPARE(vm->scanMinLengthError(), QString());
+            QCOMPARE(vm->scanKeyGapError(), QString());
+        }
+    }
+
+    void scannerModeWritesAtOnce()
+    {
+        auto vm = makeViewModel();
+        QVERIFY(!vm->scannerMode());
+        vm->setScannerMode(true);
+        QVERIFY(m_t->settings->scannerMode());
+        QVERIFY(vm->scannerMode());
     }
 
     void theFormIsReadOnceAndDiscardedUnsaved()

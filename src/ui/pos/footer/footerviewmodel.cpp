@@ -45,7 +45,7 @@ QString FooterViewModel::totalText() const
 {
     if (!services())
         return QString();
-    return Format::money(app().cart()->currency(), app().cart()->total());
+    return money()(app().cart()->total());
 }
 
 bool FooterViewModel::allowed(const QString &permission) const
@@ -219,6 +219,15 @@ bool FooterViewModel::functionKey(int key)
 {
     if (!m_active || !services())
         return false;
+    // A key that cannot act says why: a silent key looks broken at the counter.
+    const auto refused = [this](bool allowed, const QString &permissionText) {
+        if (!allowed)
+            notify(permissionText, NoticeCenter::Red);
+        else if (!hasLines())
+            notify(QStringLiteral("Cart is empty"), NoticeCenter::Red);
+        return !allowed || !hasLines();
+    };
+    const QString noSale = QStringLiteral("You do not have permission to make sales.");
     switch (key) {
     case Qt::Key_F4:
         // The top bar's pause button is always shown once the window has the dialog.
@@ -227,22 +236,22 @@ bool FooterViewModel::functionKey(int key)
         openSuspendedSales();
         return true;
     case Qt::Key_F8:
-        if (!canSell() || !hasLines())
+        if (refused(canSell(), noSale))
             return false;
         askSuspend();
         return true;
     case Qt::Key_F9:
-        if (!canQuote() || !hasLines())
+        if (refused(canQuote(), QStringLiteral("You do not have permission to create quotations.")))
             return false;
         openQuotation();
         return true;
     case Qt::Key_F10:
-        if (!canSell() || !hasLines())
+        if (refused(canSell(), noSale))
             return false;
         directCash();
         return true;
     case Qt::Key_F12:
-        if (!canSell() || !hasLines())
+        if (refused(canSell(), noSale))
             return false;
         multiplePay();
         return true;

@@ -19,7 +19,6 @@ void SuspendedSalesViewModel::attach(AppServices &services)
 void SuspendedSalesViewModel::reload()
 {
     m_sales.clear();
-    const QString symbol = app().cart()->currency();
     QList<std::pair<BoxKey, Sale>> entries;
     try {
         entries = m_box->entries<Sale>();
@@ -32,10 +31,11 @@ void SuspendedSalesViewModel::reload()
         m_sales.append(QVariantMap{
             {QStringLiteral("key"), it->first.isInt() ? qint64(it->first.toInt()) : qint64(-1)},
             {QStringLiteral("title"), QStringLiteral("Sale #") + sale.localId.left(8)},
-            {QStringLiteral("subtitle"), QStringLiteral("%1 • %2 items")
+            {QStringLiteral("subtitle"), QStringLiteral("%1 • %2 %3")
                                              .arg(Format::dateTime(sale.transactionDate, Format::DatePattern::shortDayAndTime))
-                                             .arg(sale.products.size())},
-            {QStringLiteral("totalText"), Format::money(symbol, sale.finalTotal)},
+                                             .arg(sale.products.size())
+                                             .arg(sale.products.size() == 1 ? QStringLiteral("item") : QStringLiteral("items"))},
+            {QStringLiteral("totalText"), money()(sale.finalTotal)},
         });
     }
     emit salesChanged();
