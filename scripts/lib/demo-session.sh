@@ -23,9 +23,11 @@ demo_use_profile() {
 # (bash sets DEMO_SIM_PID). Returns non-zero when it did not come up within 30 s.
 demo_start_simulator() {
     local program=$1 errlog=$2 line=""
-    # Lists asked without per_page come in pages of ten, as a real server sends them.
-    coproc DEMO_SIM { exec "$program" --port 0 --default-per-page 10 --exit-on-stdin-close 2>"$errlog"; }
-    if ! read -r -t 30 line <&"${DEMO_SIM[0]}" || [[ $line != LISTENING\ * ]]; then
+    shift 2
+    # Lists asked without per_page come in pages of ten, as a real server sends them. Any
+    # further arguments go to the simulator (a larger shop: --products 100000).
+    coproc DEMO_SIM { exec "$program" --port 0 --default-per-page 10 --exit-on-stdin-close "$@" 2>"$errlog"; }
+    if ! read -r -t 120 line <&"${DEMO_SIM[0]}" || [[ $line != LISTENING\ * ]]; then
         return 1
     fi
     DEMO_API_URL="http://127.0.0.1:${line#LISTENING }"

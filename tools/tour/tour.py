@@ -379,6 +379,7 @@ def main():
     parser.add_argument("--sim-url", required=True)
     parser.add_argument("--user", required=True)
     parser.add_argument("--password", required=True)
+    parser.add_argument("--pid-file")
     args = parser.parse_args()
     tour = Tour(args)
     try:

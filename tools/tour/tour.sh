@@ -23,11 +23,16 @@ source "$root/scripts/lib/demo-session.sh"
 bin="$root/build/bin"
 out=""
 work=""
+steps="tour.py"
+sim_args=""
 while [ $# -gt 0 ]; do
     case $1 in
         --bin) bin=$2; shift 2 ;;
         --out) out=$2; shift 2 ;;
         --work) work=$2; shift 2 ;;
+        # Another walk through the same terminal (largeshop.py), and arguments for the simulator.
+        --steps) steps=$2; shift 2 ;;
+        --sim-args) sim_args=$2; shift 2 ;;
         *) echo "tour: unknown argument $1" >&2; exit 2 ;;
     esac
 done
@@ -103,7 +108,8 @@ demo_use_profile "$work/profile"
 # A key for the simulator's admin API, through the environment rather than the command line.
 BRIMTEL_SIM_ADMIN_KEY=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
 export BRIMTEL_SIM_ADMIN_KEY
-demo_start_simulator "$bin/brimtel-backoffice-sim" "$work/simulator.log" \
+# shellcheck disable=SC2086 # the simulator's arguments are words
+demo_start_simulator "$bin/brimtel-backoffice-sim" "$work/simulator.log" $sim_args \
     || fail "the simulator did not start: $(tail -n 3 "$work/simulator.log")"
 say "simulator at $DEMO_API_URL"
 demo_provision "$bin/brimtel-backoffice-sim" "$bin/brimtel-cli" >"$work/setup.log" 2>&1 \
@@ -113,7 +119,7 @@ demo_provision "$bin/brimtel-backoffice-sim" "$bin/brimtel-cli" >"$work/setup.lo
 : >"$log"
 say "terminal starting, log in $log"
 dbus-run-session -- bash "$here/session.sh" "$work/pos.pid" "$log" "$bin/brimtel-pos" -- \
-    /usr/bin/python3 "$here/tour.py" --log "$log" --out "$out" --sim-url "$DEMO_API_URL" \
+    /usr/bin/python3 "$here/$steps" --log "$log" --out "$out" --sim-url "$DEMO_API_URL" --pid-file "$work/pos.pid" \
     --user "$USER_NAME" --password "$USER_PASSWORD" \
     || fail "the tour's steps failed (screenshots so far in $out)"
 
@@ -124,5 +130,9 @@ products=$(sed -n 's/^ *"products": \([0-9]*\).*/\1/p' <<<"$status")
 [ "${products:-0}" -gt 0 ] || fail "no products were stored by the initial sync: $status"
 
 passed=1
-say "passed: logged in as $USER_NAME, $products products stored, screens login, initial sync, dashboard, inventory, settings, open register, point of sale, checkout, sales history with a void and a return, expense, close register"
+if [ "$steps" = tour.py ]; then
+    say "passed: logged in as $USER_NAME, $products products stored, screens login, initial sync, dashboard, inventory, settings, open register, point of sale, checkout, sales history with a void and a return, expense, close register"
+else
+    say "passed: $steps as $USER_NAME, $products products stored"
+fi
 say "screenshots in $out"
