@@ -10,6 +10,8 @@
 //   plain answer's bytes.
 #include "bench/sync/cataloguebench.h"
 
+#include "bench/sync/benchsim.h"
+
 #include "common/apperror.h"
 #include "common/log.h"
 #include "net/apiclient.h"
@@ -37,33 +39,6 @@ namespace {
 const QByteArray kAdminKey = "bench-catalogue-admin-key";
 constexpr int kProducts = 100000;
 constexpr int kPerPage = 1000;
-
-void result(const char *name, double value, const char *unit)
-{
-    std::printf("RESULT %s %.3f %s\n", name, value, unit);
-    std::fflush(stdout);
-}
-
-double statusMb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return -1;
-}
-
-// A new measure of the peak resident size, starting from what is resident now.
-void resetPeakRss()
-{
-    ::malloc_trim(0);
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
 
 // The longest gap between two ticks of a 1 ms timer on this thread, less the millisecond.
 class BlockWatch
@@ -99,70 +74,28 @@ private:
     qint64 m_longest = 0;
 };
 
-struct Server
+// An administrator token, and the simulator's traffic counters.
+QCoro::Task<QByteArray> adminToken(bench::SimProcess &server)
 {
-    QProcess process;
-    QString baseUrl;
-    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(server.baseUrl + QStringLiteral("/oauth/token")));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    const QByteArray body = R"({"grant_type": "password", "client_id": "3", "client_secret": "Xq7RbN2mK9vLp4TzW8cHs1JdF6gYe3AuQ0iOnMt5",)"
+                            R"( "username": "admin", "password": "admin123", "scope": ""})";
+    std::unique_ptr<QNetworkReply> reply(server.network.post(request, body));
+    co_await qCoro(reply.get()).waitForFinished();
+    const QByteArray bytes = reply->readAll();
+    const Json answer = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    if (!answer.is_object() || !answer.contains("access_token"))
+        throw AppError(QStringLiteral("no token: ") + QString::fromUtf8(bytes));
+    co_return QByteArray::fromStdString(answer["access_token"].get<std::string>());
+}
 
-    bool start()
-    {
-        process.setProgram(QStringLiteral(BRIMTEL_BIN_DIR "/brimtel-backoffice-sim"));
-        process.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--products"), QString::number(kProducts),
-                              QStringLiteral("--admin-key"), QString::fromLatin1(kAdminKey),
-                              QStringLiteral("--exit-on-stdin-close")});
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start();
-        if (!process.waitForStarted())
-            return false;
-        QByteArray line;
-        while (!line.contains('\n')) {
-            if (!process.waitForReadyRead(300000))
-                return false;
-            line += process.readAllStandardOutput();
-        }
-        if (!line.startsWith("LISTENING "))
-            return false;
-        baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(line.mid(10).trimmed().toInt());
-        return true;
-    }
-
-    QCoro::Task<Json> admin(QByteArray method, QString path, Json body = Json())
-    {
-        QNetworkRequest request(QUrl(baseUrl + path));
-        request.setRawHeader("X-Admin-Key", kAdminKey);
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        std::unique_ptr<QNetworkReply> reply(method == "GET" ? network.get(request)
-                                                             : network.post(request, QByteArray::fromStdString(body.dump())));
-        co_await qCoro(reply.get()).waitForFinished();
-        if (reply->error() != QNetworkReply::NoError)
-            throw AppError(QStringLiteral("%1 failed: %2").arg(path, reply->errorString()));
-        const QByteArray bytes = reply->readAll();
-        co_return Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    }
-
-    QCoro::Task<QByteArray> token()
-    {
-        QNetworkRequest request(QUrl(baseUrl + QStringLiteral("/oauth/token")));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        const QByteArray body = R"({"grant_type": "password", "client_id": "3", "client_secret": "Xq7RbN2mK9vLp4TzW8cHs1JdF6gYe3AuQ0iOnMt5",)"
-                                R"( "username": "admin", "password": "admin123", "scope": ""})";
-        std::unique_ptr<QNetworkReply> reply(network.post(request, body));
-        co_await qCoro(reply.get()).waitForFinished();
-        const QByteArray bytes = reply->readAll();
-        const Json answer = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-        if (!answer.is_object() || !answer.contains("access_token"))
-            throw AppError(QStringLiteral("no token: ") + QString::fromUtf8(bytes));
-        co_return QByteArray::fromStdString(answer["access_token"].get<std::string>());
-    }
-
-    QCoro::Task<qint64> bytesSent(std::string which)
-    {
-        const Json counters = co_await admin("GET", QStringLiteral("/__admin/counters"));
-        const auto it = counters.find(which);
-        co_return it != counters.end() && it->is_number() ? it->get<qint64>() : 0;
-    }
-};
+QCoro::Task<qint64> bytesSent(bench::SimProcess &server, std::string which)
+{
+    const Json counters = co_await server.admin("GET", QStringLiteral("/__admin/counters"));
+    const auto it = counters.find(which);
+    co_return it != counters.end() && it->is_number() ? it->get<qint64>() : 0;
+}
 
 // The plain client: the same pages, each answer read whole and decoded, nothing kept.
 QCoro::Task<qint64> plainPass(QNetworkAccessManager &network, QString baseUrl, QByteArray token, int pages)
@@ -231,12 +164,12 @@ QCoro::Task<CatalogueDownload::Result> timed(Terminal &t, double *ms, double *bl
 QCoro::Task<int> runCatalogueBench()
 {
     setLogToStderr(false);
-    Server server;
-    if (!server.start()) {
+    bench::SimProcess server;
+    if (!server.start({QStringLiteral("--products"), QString::number(kProducts)}, kAdminKey)) {
         std::fprintf(stderr, "bench_sync: the simulator did not start\n");
         co_return 1;
     }
-    const QByteArray token = co_await server.token();
+    const QByteArray token = co_await adminToken(server);
     Terminal terminal(server.baseUrl, token);
 
     // Full passes, and the plain client, against a server that neither compresses nor
@@ -265,11 +198,11 @@ QCoro::Task<int> runCatalogueBench()
 
         // With the catalogue held, as every later pass runs.
         terminal.forget();
-        resetPeakRss();
-        const double before = statusMb("VmRSS:");
+        bench::resetPeakRss();
+        const double before = bench::statusMb("VmRSS:");
         double ms = 0;
         co_await timed(terminal, &ms, &block);
-        addedPeak = std::max(addedPeak, statusMb("VmHWM:") - before);
+        addedPeak = std::max(addedPeak, bench::statusMb("VmHWM:") - before);
         passMs.append(ms);
     }
     std::sort(passMs.begin(), passMs.end());
@@ -282,36 +215,35 @@ QCoro::Task<int> runCatalogueBench()
     co_await server.admin("POST", QStringLiteral("/__admin/config"), validating);
     double ms = 0;
     co_await timed(terminal, &ms); // takes up the validators
-    co_await server.admin("POST", QStringLiteral("/__admin/counters/reset"));
+    co_await server.admin("POST", QStringLiteral("/__admin/counters/reset"), Json::object());
     const CatalogueDownload::Result unchanged = co_await timed(terminal, &ms);
-    const qint64 unchangedBodies = co_await server.bytesSent("body_bytes_sent");
-    const qint64 unchangedWire = co_await server.bytesSent("bytes_sent");
+    const qint64 unchangedBodies = co_await bytesSent(server, "body_bytes_sent");
+    const qint64 unchangedWire = co_await bytesSent(server, "bytes_sent");
     if (unchanged.outcome != CatalogueDownload::Outcome::Unchanged)
         throw AppError(QStringLiteral("the second pass was not unchanged"));
 
     // Unchanged, from a server with gzip and no validators.
     const Json compressing = Json::parse(R"({"validators": false, "gzip": true})");
     co_await server.admin("POST", QStringLiteral("/__admin/config"), compressing);
-    co_await server.admin("POST", QStringLiteral("/__admin/counters/reset"));
+    co_await server.admin("POST", QStringLiteral("/__admin/counters/reset"), Json::object());
     double gzipMs = 0;
     co_await timed(terminal, &gzipMs);
-    const qint64 gzipWire = co_await server.bytesSent("bytes_sent");
+    const qint64 gzipWire = co_await bytesSent(server, "bytes_sent");
 
-    result("catalogue_products_stored", double(terminal.products->getProducts().size()), "count");
-    result("catalogue_pages", double(serverPages), "count");
-    result("catalogue_plain_decode_ms", plain, "ms");
-    result("catalogue_full_pass_ms", full, "ms");
-    result("catalogue_full_pass_ratio", full / plain, "ratio");
-    result("gui_thread_longest_block_ms", block, "ms");
-    result("catalogue_pass_added_peak_mb", addedPeak, "MB");
-    result("catalogue_unchanged_pass_bytes", double(unchangedBodies), "bytes");
-    result("catalogue_unchanged_pass_wire_bytes", double(unchangedWire), "bytes");
-    result("catalogue_unchanged_pass_ms", ms, "ms");
-    result("catalogue_plain_answer_bytes", double(plainBytes), "bytes");
-    result("catalogue_unchanged_gzip_wire_bytes", double(gzipWire), "bytes");
-    result("catalogue_unchanged_gzip_ratio", double(gzipWire) / double(plainBytes), "ratio");
-    result("catalogue_unchanged_gzip_pass_ms", gzipMs, "ms");
-    server.process.closeWriteChannel();
-    server.process.waitForFinished(10000);
+    bench::result("catalogue_products_stored", double(terminal.products->getProducts().size()), "count");
+    bench::result("catalogue_pages", double(serverPages), "count");
+    bench::result("catalogue_plain_decode_ms", plain, "ms");
+    bench::result("catalogue_full_pass_ms", full, "ms");
+    bench::result("catalogue_full_pass_ratio", full / plain, "ratio");
+    bench::result("gui_thread_longest_block_ms", block, "ms");
+    bench::result("catalogue_pass_added_peak_mb", addedPeak, "MB");
+    bench::result("catalogue_unchanged_pass_bytes", double(unchangedBodies), "bytes");
+    bench::result("catalogue_unchanged_pass_wire_bytes", double(unchangedWire), "bytes");
+    bench::result("catalogue_unchanged_pass_ms", ms, "ms");
+    bench::result("catalogue_plain_answer_bytes", double(plainBytes), "bytes");
+    bench::result("catalogue_unchanged_gzip_wire_bytes", double(gzipWire), "bytes");
+    bench::result("catalogue_unchanged_gzip_ratio", double(gzipWire) / double(plainBytes), "ratio");
+    bench::result("catalogue_unchanged_gzip_pass_ms", gzipMs, "ms");
+    server.stop();
     co_return 0;
 }

@@ -6,6 +6,7 @@
 // JSON client must, but maps and stores nothing: the difference is the terminal's own work.
 // A second baseline reads the answers without decoding them. Each run starts from a freshly
 // reset simulator, so all meet the same server work. Prints "RESULT <name> <value> <unit>".
+#include "bench/sync/benchsim.h"
 #include "bench/sync/cataloguebench.h"
 
 #include "auth/authservice.h"
@@ -64,80 +65,11 @@ public:
     QCoro::Task<void> deleteSecret(QString) override { co_return; }
 };
 
-void result(const char *name, double value, const char *unit)
-{
-    std::printf("RESULT %s %.3f %s\n", name, value, unit);
-    std::fflush(stdout);
-}
-
-double peakRssMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return -1;
-}
-
-// Starts a new measure of the peak resident size (Linux: writing 5 to clear_refs). Freed heap
-// kept by the allocator from the run before is given back first, so that it does not count.
-void resetPeakRss()
-{
-    ::malloc_trim(0);
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
-
 double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
-
-// The simulator, started for this run with the benchmark's catalogue.
-struct Simulator
-{
-    QProcess process;
-    QString baseUrl;
-    QNetworkAccessManager network;
-
-    bool start()
-    {
-        process.setProgram(QStringLiteral(BRIMTEL_BIN_DIR "/brimtel-backoffice-sim"));
-        process.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--products"), QStringLiteral("10000"),
-                              QStringLiteral("--variable-products"), QStringLiteral("2000"), QStringLiteral("--admin-key"),
-                              QString::fromLatin1(kAdminKey), QStringLiteral("--exit-on-stdin-close")});
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start();
-        if (!process.waitForStarted())
-            return false;
-        QByteArray line;
-        while (!line.contains('\n')) {
-            if (!process.waitForReadyRead(120000))
-                return false;
-            line += process.readAllStandardOutput();
-        }
-        if (!line.startsWith("LISTENING "))
-            return false;
-        baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(line.mid(10).trimmed().toInt());
-        return true;
-    }
-
-    QCoro::Task<void> reset()
-    {
-        QNetworkRequest request(QUrl(baseUrl + QStringLiteral("/__admin/reset")));
-        request.setRawHeader("X-Admin-Key", kAdminKey);
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        std::unique_ptr<QNetworkReply> reply(network.post(request, QByteArray("{}")));
-        co_await qCoro(reply.get()).waitForFinished();
-        if (reply->error() != QNetworkReply::NoError)
-            throw AppError(QStringLiteral("reset failed: ") + reply->errorString());
-    }
-};
 
 // The terminal's side, composed as at start-up in a temporary folder.
 struct Terminal
@@ -244,8 +176,9 @@ QCoro::Task<void> plainRequests(QNetworkAccessManager &network, QString baseUrl,
 QCoro::Task<int> run()
 {
     setLogToStderr(false);
-    Simulator sim;
-    if (!sim.start()) {
+    bench::SimProcess sim;
+    if (!sim.start({QStringLiteral("--products"), QStringLiteral("10000"), QStringLiteral("--variable-products"), QStringLiteral("2000")},
+                   kAdminKey, 120000)) {
         std::fprintf(stderr, "bench_sync: the simulator did not start\n");
         co_return 1;
     }
@@ -297,19 +230,19 @@ QCoro::Task<int> run()
         // Baselines: a fresh server, the same requests.
         QElapsedTimer timer;
         for (const bool decode : {true, false}) {
-            co_await sim.reset();
+            co_await sim.admin("POST", QStringLiteral("/__admin/reset"), Json::object());
             co_await terminal.auth->login(QStringLiteral("admin"), QStringLiteral("admin123"));
             const QByteArray token = terminal.auth->token()->accessToken.toUtf8();
-            resetPeakRss();
+            bench::resetPeakRss();
             timer.start();
             co_await plainRequests(plainNetwork, sim.baseUrl, token, bodies, decode);
             (decode ? plainMs : bytesMs).append(double(timer.nsecsElapsed()) / 1e6);
             if (decode)
-                plainPeak = std::max(plainPeak, peakRssMb());
+                plainPeak = std::max(plainPeak, bench::statusMb("VmHWM:"));
         }
 
         // The pass: a fresh server, the 500 sales unsynced in sales_box.
-        co_await sim.reset();
+        co_await sim.admin("POST", QStringLiteral("/__admin/reset"), Json::object());
         co_await terminal.auth->login(QStringLiteral("admin"), QStringLiteral("admin123"));
         Box &box = terminal.store.box(BoxNames::sales);
         box.clear();
@@ -317,11 +250,11 @@ QCoro::Task<int> run()
         for (const Sale &sale : sales)
             entries.emplace_back(BoxKey(sale.localId), Value::record(sale));
         box.putAll(std::move(entries));
-        resetPeakRss();
+        bench::resetPeakRss();
         timer.restart();
         co_await terminal.sync->syncNow();
         passMs.append(double(timer.nsecsElapsed()) / 1e6);
-        passPeak = std::max(passPeak, peakRssMb());
+        passPeak = std::max(passPeak, bench::statusMb("VmHWM:"));
         syncedInLastPass = kSales - int(terminal.localSales->getUnsyncedSales().size());
         if (!terminal.sync->lastSyncMessage() || !terminal.sync->lastSyncMessage()->startsWith(QLatin1String("Sync completed: 500 sales"))) {
             std::fprintf(stderr, "bench_sync: unexpected outcome: %s\n", qPrintable(terminal.sync->lastSyncMessage().value_or(QString())));
@@ -332,18 +265,17 @@ QCoro::Task<int> run()
     const double pass = median(passMs);
     const double plain = median(plainMs);
     const double bytesOnly = median(bytesMs);
-    result("sync_products_stored", double(terminal.localProducts->getProducts().size()), "count");
-    result("sync_sales_uploaded", double(syncedInLastPass), "count");
-    result("sync_plain_requests_ms", plain, "ms");
-    result("sync_plain_requests_undecoded_ms", bytesOnly, "ms");
-    result("sync_pass_ms", pass, "ms");
-    result("sync_pass_to_plain_ratio", pass / plain, "ratio");
-    result("sync_pass_to_undecoded_ratio", pass / bytesOnly, "ratio");
+    bench::result("sync_products_stored", double(terminal.localProducts->getProducts().size()), "count");
+    bench::result("sync_sales_uploaded", double(syncedInLastPass), "count");
+    bench::result("sync_plain_requests_ms", plain, "ms");
+    bench::result("sync_plain_requests_undecoded_ms", bytesOnly, "ms");
+    bench::result("sync_pass_ms", pass, "ms");
+    bench::result("sync_pass_to_plain_ratio", pass / plain, "ratio");
+    bench::result("sync_pass_to_undecoded_ratio", pass / bytesOnly, "ratio");
     // Peak resident size of the whole process while each ran (VmHWM, reset before each run).
-    result("sync_plain_peak_rss", plainPeak, "MB");
-    result("sync_pass_peak_rss", passPeak, "MB");
-    sim.process.closeWriteChannel(); // the simulator exits when its input closes
-    sim.process.waitForFinished(10000);
+    bench::result("sync_plain_peak_rss", plainPeak, "MB");
+    bench::result("sync_pass_peak_rss", passPeak, "MB");
+    sim.stop();
     co_return 0;
 }
 

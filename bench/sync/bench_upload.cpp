@@ -5,6 +5,7 @@
 // loop's downloads, connectivity probes) is counted and divided by the number of sales. The
 // baseline is the least any terminal can send: one request per sale. Prints
 // "RESULT requests_per_offline_sale <value>".
+#include "bench/sync/benchsim.h"
 #include "auth/authservice.h"
 #include "auth/authtokenholder.h"
 #include "auth/localdatapurge.h"
@@ -52,64 +53,21 @@ public:
     QCoro::Task<void> deleteSecret(QString) override { co_return; }
 };
 
-// The simulator with the demo shop, and the few admin calls the benchmark makes.
-struct Simulator
+// Every request the server received, admin calls aside.
+QCoro::Task<qint64> requestsReceived(bench::SimProcess &sim)
 {
-    QProcess process;
-    QString baseUrl;
-    QNetworkAccessManager network;
+    const Json state = co_await sim.admin("GET", QStringLiteral("/__admin/state"));
+    qint64 sum = 0;
+    for (const auto &[key, count] : state["request_counts"].items())
+        sum += count.get<qint64>();
+    co_return sum;
+}
 
-    bool start()
-    {
-        process.setProgram(QStringLiteral(BRIMTEL_BIN_DIR "/brimtel-backoffice-sim"));
-        process.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--admin-key"), QString::fromLatin1(kAdminKey),
-                              QStringLiteral("--exit-on-stdin-close")});
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start();
-        if (!process.waitForStarted())
-            return false;
-        QByteArray line;
-        while (!line.contains('\n')) {
-            if (!process.waitForReadyRead(60000))
-                return false;
-            line += process.readAllStandardOutput();
-        }
-        if (!line.startsWith("LISTENING "))
-            return false;
-        baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(line.mid(10).trimmed().toInt());
-        return true;
-    }
-
-    QCoro::Task<Json> admin(QByteArray verb, QString path, Json body = Json())
-    {
-        QNetworkRequest request(QUrl(baseUrl + path));
-        request.setRawHeader("X-Admin-Key", kAdminKey);
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        const QByteArray bytes = body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump());
-        std::unique_ptr<QNetworkReply> reply(network.sendCustomRequest(request, verb, bytes));
-        co_await qCoro(reply.get()).waitForFinished();
-        if (reply->error() != QNetworkReply::NoError)
-            throw AppError(QStringLiteral("%1 %2 failed: %3").arg(QString::fromLatin1(verb), path, reply->errorString()));
-        const QByteArray answer = reply->readAll();
-        co_return answer.isEmpty() ? Json() : Json::parse(answer.toStdString());
-    }
-
-    // Every request the server received, admin calls aside.
-    QCoro::Task<qint64> requestsReceived()
-    {
-        const Json state = co_await admin("GET", QStringLiteral("/__admin/state"));
-        qint64 sum = 0;
-        for (const auto &[key, count] : state["request_counts"].items())
-            sum += count.get<qint64>();
-        co_return sum;
-    }
-
-    QCoro::Task<qint64> requestsOf(QString methodAndPath)
-    {
-        const Json state = co_await admin("GET", QStringLiteral("/__admin/state"));
-        co_return state["request_counts"].value(methodAndPath.toStdString(), qint64(0));
-    }
-};
+QCoro::Task<qint64> requestsOf(bench::SimProcess &sim, QString methodAndPath)
+{
+    const Json state = co_await sim.admin("GET", QStringLiteral("/__admin/state"));
+    co_return state["request_counts"].value(methodAndPath.toStdString(), qint64(0));
+}
 
 // The terminal's services as at start-up, with the loop's second shortened to 10 ms.
 struct Terminal
@@ -201,8 +159,8 @@ QCoro::Task<void> waitUntil(std::function<bool()> done)
 QCoro::Task<int> runUploadBenchmark()
 {
     setLogToStderr(false);
-    Simulator sim;
-    if (!sim.start()) {
+    bench::SimProcess sim;
+    if (!sim.start({}, kAdminKey, 60000)) {
         std::fprintf(stderr, "bench_upload: the simulator did not start\n");
         co_return 1;
     }
@@ -225,8 +183,8 @@ QCoro::Task<int> runUploadBenchmark()
     fault["path"] = "/connector/api/*";
     fault["status"] = 503;
     co_await sim.admin("POST", QStringLiteral("/__admin/faults"), fault);
-    const qint64 before = co_await sim.requestsReceived();
-    const qint64 postsBefore = co_await sim.requestsOf(QStringLiteral("POST /connector/api/sell-sync"));
+    const qint64 before = co_await requestsReceived(sim);
+    const qint64 postsBefore = co_await requestsOf(sim, QStringLiteral("POST /connector/api/sell-sync"));
     terminal.sync->startSyncLoop();
     for (int i = 0; i < kSales; ++i) {
         const Product &p = sellable[i % sellable.size()];
@@ -247,8 +205,8 @@ QCoro::Task<int> runUploadBenchmark()
     co_await waitUntil([&] { return terminal.idle(); });
     co_await terminal.sync->syncNow();
     co_await waitUntil([&] { return terminal.idle(); });
-    const qint64 requests = co_await sim.requestsReceived() - before;
-    const qint64 posts = co_await sim.requestsOf(QStringLiteral("POST /connector/api/sell-sync")) - postsBefore;
+    const qint64 requests = co_await requestsReceived(sim) - before;
+    const qint64 posts = co_await requestsOf(sim, QStringLiteral("POST /connector/api/sell-sync")) - postsBefore;
     const qsizetype left = terminal.localSales->getUnsyncedSales().size();
     if (left != 0) {
         std::fprintf(stderr, "bench_upload: %lld sales were not uploaded\n", static_cast<long long>(left));
@@ -259,7 +217,6 @@ QCoro::Task<int> runUploadBenchmark()
     std::printf("RESULT sell_sync_posts_per_offline_sale %.3f\n", double(posts) / kSales);
     std::printf("RESULT requests_per_offline_sale_baseline %.3f\n", 1.0);
     std::fflush(stdout);
-    sim.process.closeWriteChannel();
-    sim.process.waitForFinished(10000);
+    sim.stop();
     co_return 0;
 }
