@@ -146,7 +146,10 @@ QCoro::Task<CatalogueDownload::Fetched> CatalogueDownload::fetchPage(int page, c
     for (int attempt = 0;; ++attempt) {
         bool stalled = false;
         try {
-            const ApiResponse response = co_await m_deps.api.get(kPath, query, keep, ApiClient::Transfer::Catalogue, extras);
+            // Only a first page may be the whole catalogue (a server that does not page); later
+            // pages are ordinary answers, held to an ordinary deadline and size.
+            const ApiClient::Transfer transfer = page == 1 ? ApiClient::Transfer::Catalogue : ApiClient::Transfer::Standard;
+            const ApiResponse response = co_await m_deps.api.get(kPath, query, keep, transfer, extras);
             fetched.status = response.status;
             fetched.etag = response.header("ETag");
             fetched.lastModified = response.header("Last-Modified");

@@ -145,6 +145,19 @@ private slots:
         QCOMPARE(log.count(QStringLiteral("Product not found in local cache")), 1);
     }
 
+    // A sale of a product whose stock the server does not count leaves its figure alone.
+    void untrackedStockIsNotLowered()
+    {
+        StoreFixture fx;
+        Product untracked = product(1, 0);
+        untracked.stockTracked = false;
+        LocalProductService service(fx.store());
+        service.saveProducts({untracked, product(2, 4)});
+        service.updateProductStocks({{1, 3, std::nullopt}, {2, 1, std::nullopt}});
+        QCOMPARE(stocks(service), (QList<double>{0, 3}));
+        QVERIFY(!service.getProducts().at(0).stockTracked);
+    }
+
     void firstProductInKeyOrderWinsAndTheIndexFollowsTheBox()
     {
         StoreFixture fx;

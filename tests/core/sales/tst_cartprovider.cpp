@@ -78,13 +78,17 @@ private slots:
         QTest::addColumn<int>("adds");
         QTest::addColumn<qint64>("quantity"); // 0: no line
         QTest::addColumn<QStringList>("errors");
-        QTest::newRow("half a unit") << 0.5 << 1 << qint64(0) << QStringList{"Item is out of stock."};
+        QTest::addColumn<bool>("tracked");
+        QTest::newRow("half a unit") << 0.5 << 1 << qint64(0) << QStringList{"Item is out of stock."} << true;
+        // The server counts no stock of it: whatever figure it holds, there is no limit.
+        QTest::newRow("untracked, half a unit") << 0.5 << 3 << qint64(3) << QStringList{} << false;
+        QTest::newRow("untracked, two held") << 2.0 << 3 << qint64(3) << QStringList{} << false;
         QTest::newRow("two in stock, three added")
-            << 2.0 << 3 << qint64(2) << QStringList{"Only 2.0 items available in stock."};
-        QTest::newRow("fraction above one") << 1.5 << 2 << qint64(1) << QStringList{"Only 1.5 items available in stock."};
-        QTest::newRow("zero is not checked") << 0.0 << 3 << qint64(3) << QStringList{};
-        QTest::newRow("negative is not checked") << -3.0 << 3 << qint64(3) << QStringList{};
-        QTest::newRow("exactly enough") << 3.0 << 3 << qint64(3) << QStringList{};
+            << 2.0 << 3 << qint64(2) << QStringList{"Only 2.0 items available in stock."} << true;
+        QTest::newRow("fraction above one") << 1.5 << 2 << qint64(1) << QStringList{"Only 1.5 items available in stock."} << true;
+        QTest::newRow("zero is not checked") << 0.0 << 3 << qint64(3) << QStringList{} << true;
+        QTest::newRow("negative is not checked") << -3.0 << 3 << qint64(3) << QStringList{} << true;
+        QTest::newRow("exactly enough") << 3.0 << 3 << qint64(3) << QStringList{} << true;
     }
     void stockLimits()
     {
@@ -92,10 +96,12 @@ private slots:
         QFETCH(int, adds);
         QFETCH(qint64, quantity);
         QFETCH(QStringList, errors);
+        QFETCH(bool, tracked);
         Fixture f;
         QSignalSpy spy(&f.cart, &CartProvider::changed);
         QStringList seen;
-        const Product p = product(1, QStringLiteral("100"), stock);
+        Product p = product(1, QStringLiteral("100"), stock);
+        p.stockTracked = tracked;
         for (int i = 0; i < adds; ++i)
             f.cart.addToCart(p, [&](const QString &m) { seen.append(m); });
         QCOMPARE(seen, errors);

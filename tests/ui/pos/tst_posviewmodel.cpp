@@ -112,6 +112,11 @@ private slots:
         QFETCH(double, stock);
         QTEST(PosProductModel::stockText(stock), "text");
         QTEST(int(PosProductModel::stockState(stock)), "state");
+        // Stock the server does not count: no figure, never out.
+        Product untracked = product(1, QStringLiteral("a"), {}, stock);
+        untracked.stockTracked = false;
+        QCOMPARE(PosProductModel::stockText(untracked), QString());
+        QCOMPARE(int(PosProductModel::stockState(untracked)), int(PosProductModel::InStock));
     }
 
     // The card shows the selling price as money in the business's format, not the stored text.
