@@ -212,6 +212,9 @@ QCoro::Task<CatalogueDownload::Result> CatalogueDownload::download()
     const qint64 location = m_deps.location();
     const int perPage = int(m_deps.settings.cataloguePageSize());
 
+    // A catalogue stored meanwhile by anyone else (a purge for another business, a product
+    // created) is newer than what this download started from: it is not replaced.
+    const quint64 startedOn = productsBox.wholeReplacements();
     CataloguePages known = CataloguePages::load(pagesBox);
     // The table speaks for the box only while the box is as the table left it.
     if (known.productCount != productsBox.length() || known.location != location)
@@ -331,6 +334,8 @@ QCoro::Task<CatalogueDownload::Result> CatalogueDownload::download()
     pass.generation.reset();
     if (!written.failure.isEmpty())
         throw AppError(written.failure);
+    if (productsBox.wholeReplacements() != startedOn)
+        throw AppError(QStringLiteral("The catalogue was replaced while it downloaded; the next pass takes it anew"));
     const qint64 count = written.generation->count();
     m_deps.products.swapIn(std::move(*written.generation));
     if (std::exchange(m_emptyOffered, false))

@@ -383,6 +383,7 @@ void Box::clear()
     m_end = 0;
     m_obsolete = 0;
     m_nextKey = 0;
+    ++m_wholeReplacements;
     emit changed(removed);
     if (syncError)
         throw AppError(sysError(QStringLiteral("Cannot clear box %1").arg(m_name), syncError));

@@ -178,6 +178,9 @@ public:
     QString generationPath() const { return m_dir + u'/' + m_name + generationExtension(); }
     static QString generationExtension() { return QStringLiteral(".boxn"); }
     StoreFiles &files() const { return m_files; }
+    // Counts the times the whole contents went at once (cleared, replaced, swapped): work
+    // prepared for the contents of one count must not land on another.
+    quint64 wholeReplacements() const { return m_wholeReplacements; }
 
     // Compacts now (also run by the trigger after writes). A request while one runs returns.
     void compact();
@@ -310,6 +313,7 @@ private:
     qint64 m_end = 0;
     qint64 m_obsolete = 0;
     qint64 m_nextKey = 0; // wider than a key, so the last key can be detected
+    quint64 m_wholeReplacements = 0;
     bool m_compacting = false;
     Entries m_entries;
     std::vector<Frame> m_frames;

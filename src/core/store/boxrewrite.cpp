@@ -252,5 +252,6 @@ void Box::adoptFrames(std::vector<std::pair<HeldBlock, qint64>> blocks, const st
     m_end = offset;
     m_obsolete = 0;
     m_nextKey = qint64(n);
+    ++m_wholeReplacements;
     emit changed(changedKeys);
 }

@@ -319,6 +319,22 @@ private slots:
         QCOMPARE(int(run().outcome), int(CatalogueDownload::Outcome::Replaced));
     }
 
+    // A catalogue emptied or stored by someone else while the pages came (a purge for another
+    // business) is not overwritten by this download.
+    void replacedMeanwhileIsNotOverwritten()
+    {
+        m_catalogue.onPage = [this](int page) {
+            if (page == 3)
+                productsBox().clear();
+        };
+        m_local->saveProducts({Product{}});
+        const CatalogueDownload::Result result = run();
+        QCOMPARE(int(result.outcome), int(CatalogueDownload::Outcome::Failed));
+        QVERIFY(m_local->getProducts().isEmpty());
+        m_catalogue.onPage = nullptr;
+        QCOMPARE(int(run().outcome), int(CatalogueDownload::Outcome::Replaced));
+    }
+
     void gzipAnswersAreDecoded()
     {
         m_catalogue.gzipped = true;
