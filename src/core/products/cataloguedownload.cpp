@@ -6,6 +6,7 @@
 #include "net/httperror.h"
 #include "products/localproductservice.h"
 #include "products/productlistreader.h"
+#include "products/storedproductfields.h"
 #include "settings/settingsservice.h"
 #include "store/adapters.h"
 #include "store/box.h"
@@ -17,6 +18,7 @@
 #include <QCoro/QCoroSignal>
 #include <QCryptographicHash>
 #include <QtConcurrent/QtConcurrentRun>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -91,6 +93,11 @@ struct CatalogueDownload::Pass
     qint64 sellable = 0;
     qint64 outOfStock = 0;
     CataloguePages table; // of this download
+    // The held catalogue, while the new one holds the same items in the same places; the
+    // positions whose records differ.
+    const Box *held = nullptr;
+    bool sameItems = true;
+    std::vector<qsizetype> revised;
     int perPage = CatalogueDownload::kDefaultPageSize;
 };
 
@@ -187,6 +194,17 @@ void CatalogueDownload::addPage(Pass &pass, ProductPage page)
         pass.sellable += p.isSellable() ? 1 : 0;
         pass.outOfStock += p.currentStock <= 0 ? 1 : 0;
         pass.generation->append(Value::record(std::move(p)));
+        if (!pass.sameItems)
+            continue;
+        const qsizetype position = pass.generation->count() - 1;
+        const auto now = pass.generation->lastValue();
+        const auto before = pass.held ? pass.held->encoded(BoxKey(quint32(position))) : std::nullopt;
+        if (!before || !StoredProductFields::sameItem(*before, now)) {
+            pass.sameItems = false;
+            pass.revised = {};
+        } else if (before->second != now.second || std::memcmp(before->first, now.first, size_t(now.second)) != 0) {
+            pass.revised.push_back(position);
+        }
     }
 }
 
@@ -222,6 +240,8 @@ QCoro::Task<CatalogueDownload::Result> CatalogueDownload::download()
 
     Pass pass(&m_deps.products.store().registry());
     pass.location = location;
+    pass.held = &productsBox;
+    pass.sameItems = productsBox.length() > 0;
     pass.pending = m_deps.pending();
 
     CataloguePages &table = pass.table;
@@ -337,7 +357,10 @@ QCoro::Task<CatalogueDownload::Result> CatalogueDownload::download()
     if (productsBox.wholeReplacements() != startedOn)
         throw AppError(QStringLiteral("The catalogue was replaced while it downloaded; the next pass takes it anew"));
     const qint64 count = written.generation->count();
-    m_deps.products.swapIn(std::move(*written.generation));
+    // The same items in the same places: a revision of the held catalogue (a re-stock), so
+    // the screens update the changed cards instead of taking the whole list up again.
+    const bool revision = pass.sameItems && count == productsBox.length();
+    m_deps.products.swapIn(std::move(*written.generation), revision ? &pass.revised : nullptr);
     if (std::exchange(m_emptyOffered, false))
         emit offerChanged();
 

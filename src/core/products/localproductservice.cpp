@@ -220,7 +220,12 @@ void LocalProductService::onCatalogueChanged(const QList<BoxKey> &keys)
     Box *box = m_catalogueBox.data();
     if (!box || !m_catalogue)
         return;
-    if (m_replacing || box->isEmpty() || keys.size() > kIncrementalLimit) {
+    if (m_revising && m_catalogue->count == box->length()) {
+        for (qsizetype position : *m_revising)
+            m_catalogue->touched(position);
+        return;
+    }
+    if (m_replacing || m_revising || box->isEmpty() || keys.size() > kIncrementalLimit) {
         dropCatalogue(true);
         return;
     }
@@ -248,10 +253,13 @@ void LocalProductService::saveProducts(const QList<Product> &products)
     productsBox().replaceAll(std::move(values));
 }
 
-void LocalProductService::swapIn(BoxGeneration generation)
+void LocalProductService::swapIn(BoxGeneration generation, const std::vector<qsizetype> *revised)
 {
-    const QScopedValueRollback<bool> replacing(m_replacing, true);
+    const QScopedValueRollback<bool> replacing(m_replacing, revised == nullptr);
+    const QScopedValueRollback<const std::vector<qsizetype> *> revising(m_revising, revised);
     productsBox().swapIn(std::move(generation));
+    if (revised)
+        QMetaObject::invokeMethod(this, &LocalProductService::catalogueRevised, Qt::QueuedConnection);
 }
 
 void LocalProductService::updateProductStock(qint64 productId, double quantity, std::optional<qint64> variationId)
@@ -351,6 +359,9 @@ void LocalProductService::onBoxChanged(const QList<BoxKey> &keys)
 {
     Box *box = m_indexedBox.data();
     if (!box)
+        return;
+    // The same items under the same keys: every line key stays where it was.
+    if (m_revising)
         return;
     // A catalogue download rewrites the whole box: rebuild on the next stock update instead
     // of following every key now.

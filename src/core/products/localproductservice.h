@@ -41,8 +41,11 @@ public:
     // Replaces the whole catalogue with the list in order (keys 0, 1, ...), all at once: when the
     // write fails the old catalogue stays.
     void saveProducts(const QList<Product> &products);
-    // The same with a catalogue built and written elsewhere (see CatalogueDownload).
-    void swapIn(BoxGeneration generation);
+    // The same with a catalogue built and written elsewhere (see CatalogueDownload). With
+    // `revised`, the new catalogue holds the same items in the same places, changed only at
+    // those positions (stock, prices): holders then get a revision of the catalogue they have,
+    // as after a stock change, instead of a new one to take up whole.
+    void swapIn(BoxGeneration generation, const std::vector<qsizetype> *revised = nullptr);
     RecordStore &store() const { return m_store; }
 
     // Lowers the stock of the first product, in key order, whose line key is the variation id
@@ -60,6 +63,8 @@ signals:
     // The catalogue getProducts gave out is no longer the box's: a product came or went, or a
     // new catalogue was stored. Its holders take the new one. Deferred to after the write.
     void catalogueReplaced();
+    // A new catalogue of the same items came in as a revision of the one given out (deferred).
+    void catalogueRevised();
 
 private:
     class BoxCatalogue;
@@ -84,6 +89,7 @@ private:
     mutable QMetaObject::Connection m_catalogueConnection;
     mutable std::shared_ptr<BoxCatalogue> m_catalogue;
     bool m_replacing = false; // saveProducts is writing a new catalogue
+    const std::vector<qsizetype> *m_revising = nullptr; // swapIn of the same items
     QPointer<Box> m_indexedBox;
     QMetaObject::Connection m_boxConnection;
     // By line key, then box key: the first entry of a line key is the product that wins.

@@ -21,6 +21,7 @@ ProductService::ProductService(ApiClient &api, LocalProductService &local, Netwo
 {
     m_products = m_local.getProducts();
     connect(&m_local, &LocalProductService::catalogueReplaced, this, &ProductService::onCatalogueReplaced);
+    connect(&m_local, &LocalProductService::catalogueRevised, this, &ProductService::onCatalogueReplaced);
     connect(&m_download, &CatalogueDownload::offerChanged, this, &ProductService::notifyDeferred);
 }
 

@@ -109,3 +109,55 @@ bool StoredProductFields::read(const char *data, qsizetype size, qint64 *lineKey
     }
     return true;
 }
+
+namespace {
+
+// The fields that make an item what it is, as stored bytes.
+struct Identity
+{
+    qint64 lineKey = 0;
+    std::string_view name;
+    std::string_view sku;
+    Catalogue::Grouping grouping;
+};
+
+bool identityOf(std::pair<const char *, qsizetype> stored, Identity &out)
+{
+    if (!StoredProductFields::read(stored.first, stored.second, &out.lineKey, &out.grouping))
+        return false;
+    // Name and SKU are the first two texts after the id: read them in place.
+    const char *p = stored.first + 2;
+    const char *const end = stored.first + stored.second;
+    for (quint8 wanted : {quint8(1), quint8(2)}) {
+        // Field 0 (the id, a whole number) first; then the texts in order.
+        if (wanted == 1) {
+            if (end - p < 2 + 8 || quint8(p[0]) != 0 || quint8(p[1]) != BoxTag::Int)
+                return false;
+            p += 2 + 8;
+        }
+        if (end - p < 2 + 4 || quint8(p[0]) != wanted || quint8(p[1]) != BoxTag::Text)
+            return false;
+        const quint32 n = qFromLittleEndian<quint32>(p + 2);
+        p += 2 + 4;
+        if (end - p < qint64(n))
+            return false;
+        (wanted == 1 ? out.name : out.sku) = std::string_view(p, n);
+        p += n;
+    }
+    return true;
+}
+
+} // namespace
+
+bool StoredProductFields::sameItem(std::pair<const char *, qsizetype> a, std::pair<const char *, qsizetype> b)
+{
+    Identity x;
+    Identity y;
+    if (!a.first || !b.first || !identityOf(a, x) || !identityOf(b, y))
+        return false;
+    const Catalogue::Grouping &g = x.grouping;
+    const Catalogue::Grouping &h = y.grouping;
+    return x.lineKey == y.lineKey && x.name == y.name && x.sku == y.sku && g.categoryId == h.categoryId
+        && g.brandId == h.brandId && g.hasCategoryName == h.hasCategoryName && g.categoryName == h.categoryName
+        && g.hasBrandName == h.hasBrandName && g.brandName == h.brandName;
+}

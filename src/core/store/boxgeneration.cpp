@@ -80,6 +80,17 @@ void BoxGeneration::append(const Value &value)
     m_lengths.push_back(quint32(length));
 }
 
+std::pair<const char *, qsizetype> BoxGeneration::lastValue() const
+{
+    if (m_lengths.empty())
+        return {nullptr, 0};
+    const Block &block = m_blocks.back();
+    const char *frame = block.data.get() + block.size - m_lengths.back();
+    // Length, key kind and a whole-number key before the value; the checksum after it.
+    constexpr qsizetype head = 4 + 1 + 4;
+    return {frame + head, qsizetype(m_lengths.back()) - head - 4};
+}
+
 void BoxGeneration::writeFile(StoreFiles &files, const QString &path)
 {
     discard();

@@ -31,6 +31,9 @@ public:
     // refuse: another record type, or one that cannot be read back.
     void append(const Value &value);
     qsizetype count() const { return qsizetype(m_lengths.size()); }
+    // The stored bytes of the value last appended (as Box::encoded gives them), valid until
+    // the next append.
+    std::pair<const char *, qsizetype> lastValue() const;
     qint64 byteSize() const { return m_bytes; }
 
     // Writes the frames to `path` (replacing any file there) and syncs it; the file is left

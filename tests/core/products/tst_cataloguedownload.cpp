@@ -100,6 +100,7 @@ struct PagedCatalogue
     bool gzipped = false;
     int changedPage = 0; // a page whose bytes differ from the first pass
     int failOnPage = 0;  // answers 500
+    int restocked = 0;   // a product whose stock at location 1 is 7
     std::function<void(int page)> onPage;
 
     QByteArray page(int page, int perPage) const
@@ -111,6 +112,8 @@ struct PagedCatalogue
             Json p = serverProduct(i);
             if (page == changedPage && i == first)
                 p["name"] = "Renamed";
+            if (i == restocked)
+                p["variations"][0]["variation_location_details"][0]["qty_available"] = "7.0000";
             data.push_back(std::move(p));
         }
         const int lastPage = (count + perPage - 1) / perPage;
@@ -305,6 +308,35 @@ private slots:
         // Five pages, the two before the change again, and with validators the page asked
         // for ahead ("changed since?") while the changed one was read.
         QCOMPARE(pageRequests(), askedWith.isEmpty() ? 7 : 8);
+    }
+
+    // A new catalogue of the same items in the same places (other terminals sold) is a
+    // revision of the one held: its holders update the changed products only. A renamed item
+    // makes a new catalogue.
+    void restockIsARevision()
+    {
+        run();
+        const Catalogue before = m_local->getProducts();
+        QSignalSpy replaced(m_local.get(), &LocalProductService::catalogueReplaced);
+        QSignalSpy revised(m_local.get(), &LocalProductService::catalogueRevised);
+        m_catalogue.restocked = 12;
+        QCOMPARE(int(run().outcome), int(CatalogueDownload::Outcome::Replaced));
+        const Catalogue after = m_local->getProducts();
+        const std::optional<std::vector<qsizetype>> changed = after.changedSince(before);
+        QVERIFY(changed);
+        QCOMPARE(*changed, std::vector<qsizetype>{lineKeysOf(50).indexOf(1200)});
+        QCOMPARE(after.findLineKey(1200)->currentStock, 7.0);
+        QCOMPARE(before.findLineKey(1200)->currentStock, 7.0); // the same source, read now
+        QTRY_COMPARE(revised.count(), 1);
+        QCOMPARE(replaced.count(), 0);
+        // A stock update after it still finds its product (the line-key index stayed).
+        m_local->updateProductStock(12, 2, 1200);
+        QCOMPARE(m_local->getProducts().findLineKey(1200)->currentStock, 5.0);
+
+        m_catalogue.changedPage = 2;
+        run();
+        QVERIFY(!m_local->getProducts().changedSince(after));
+        QTRY_COMPARE(replaced.count(), 1);
     }
 
     // What a cleared or edited box holds is never taken for the catalogue the table describes.
