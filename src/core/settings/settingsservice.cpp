@@ -166,12 +166,24 @@ qint64 SettingsService::cataloguePageSize() const
 {
     const qint64 size = read<qint64>(kCataloguePageSize, [this](const QString &k) { return m_store.wholeNumber(k); })
                             .value_or(kDefaultCataloguePageSize);
-    return std::clamp<qint64>(size, 10, 10000);
+    return std::clamp<qint64>(size, kMinCataloguePageSize, kMaxCataloguePageSize);
 }
 
 qint64 SettingsService::catalogueStallSeconds() const
 {
     const qint64 seconds = read<qint64>(kCatalogueStall, [this](const QString &k) { return m_store.wholeNumber(k); })
                                .value_or(kDefaultCatalogueStallSeconds);
-    return std::clamp<qint64>(seconds, 1, 600);
+    return std::clamp<qint64>(seconds, kMinCatalogueStall, kMaxCatalogueStall);
+}
+
+void SettingsService::setCataloguePageSize(qint64 products)
+{
+    m_store.setWholeNumber(kCataloguePageSize, products);
+    emit changed();
+}
+
+void SettingsService::setCatalogueStallSeconds(qint64 seconds)
+{
+    m_store.setWholeNumber(kCatalogueStall, seconds);
+    emit changed();
 }

@@ -18,6 +18,10 @@ public:
     static constexpr qint64 kDefaultSyncInterval = 60;
     static constexpr qint64 kDefaultCataloguePageSize = 1000;
     static constexpr qint64 kDefaultCatalogueStallSeconds = 30;
+    static constexpr qint64 kMinCataloguePageSize = 10;
+    static constexpr qint64 kMaxCataloguePageSize = 10000;
+    static constexpr qint64 kMinCatalogueStall = 1;
+    static constexpr qint64 kMaxCatalogueStall = 600;
     // A barcode scanner types a code faster than a person can: at least this many keys, each
     // within this many milliseconds of the last, ending in Enter or Tab.
     static constexpr qint64 kDefaultScanMinLength = 4;
@@ -38,6 +42,8 @@ public:
     // progress before it is asked for again.
     qint64 cataloguePageSize() const;
     qint64 catalogueStallSeconds() const;
+    void setCataloguePageSize(qint64 products);
+    void setCatalogueStallSeconds(qint64 seconds);
     bool scannerMode() const;
     qint64 scanMinLength() const;
     qint64 scanKeyGapMs() const;

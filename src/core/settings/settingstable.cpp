@@ -102,6 +102,16 @@ QList<Entry> build()
                  [](const SettingsService &s) { return QString::number(s.scanKeyGapMs()); },
                  [](const QString &t) { return wholeError(QStringLiteral("scan_key_gap_ms"), t, scanKeyGapError); },
                  [](SettingsService &s, const QString &t) { s.setScanKeyGapMs(*wholeNumber(t)); }});
+    list.append({QStringLiteral("catalogue_page_size"), Kind::WholeNumber,
+                 QStringLiteral("Products asked for in one page of the catalogue (10 to 10000)"),
+                 [](const SettingsService &s) { return QString::number(s.cataloguePageSize()); },
+                 [](const QString &t) { return wholeError(QStringLiteral("catalogue_page_size"), t, cataloguePageSizeError); },
+                 [](SettingsService &s, const QString &t) { s.setCataloguePageSize(*wholeNumber(t)); }});
+    list.append({QStringLiteral("catalogue_stall_seconds"), Kind::WholeNumber,
+                 QStringLiteral("Seconds a catalogue page may bring nothing before it is asked for again (1 to 600)"),
+                 [](const SettingsService &s) { return QString::number(s.catalogueStallSeconds()); },
+                 [](const QString &t) { return wholeError(QStringLiteral("catalogue_stall_seconds"), t, catalogueStallError); },
+                 [](SettingsService &s, const QString &t) { s.setCatalogueStallSeconds(*wholeNumber(t)); }});
     list.append({QStringLiteral("oauth_client_id"), Kind::Text, QStringLiteral("The client id for token requests"),
                  [](const SettingsService &s) { return s.oauthClientId().value_or(QString()); },
                  [](const QString &) { return installationOnly(QStringLiteral("oauth_client_id")); }, nullptr});
@@ -162,6 +172,20 @@ QString scanKeyGapError(qint64 milliseconds)
 {
     if (milliseconds < kMinScanGap || milliseconds > kMaxScanGap)
         return QStringLiteral("The time between scanner keys must be 5 to 100 ms");
+    return {};
+}
+
+QString cataloguePageSizeError(qint64 products)
+{
+    if (products < SettingsService::kMinCataloguePageSize || products > SettingsService::kMaxCataloguePageSize)
+        return QStringLiteral("A catalogue page must be 10 to 10000 products");
+    return {};
+}
+
+QString catalogueStallError(qint64 seconds)
+{
+    if (seconds < SettingsService::kMinCatalogueStall || seconds > SettingsService::kMaxCatalogueStall)
+        return QStringLiteral("The catalogue stall time must be 1 to 600 seconds");
     return {};
 }
 

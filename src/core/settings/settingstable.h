@@ -38,6 +38,8 @@ QString businessNameError(const QString &name);
 QString syncIntervalError(qint64 seconds);
 QString scanMinLengthError(qint64 keys);
 QString scanKeyGapError(qint64 milliseconds);
+QString cataloguePageSizeError(qint64 products);
+QString catalogueStallError(qint64 seconds);
 
 inline constexpr qint64 kMinSyncInterval = 30;
 inline constexpr qint64 kMaxSyncInterval = 300;
