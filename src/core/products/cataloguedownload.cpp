@@ -176,7 +176,9 @@ QCoro::Task<CatalogueDownload::Fetched> CatalogueDownload::fetchPage(int page, c
 QCoro::Task<QByteArray> CatalogueDownload::mapInto(Pass &pass, QByteArray bytes)
 {
     const std::optional<qint64> location = pass.location;
-    PageRead read = co_await QtConcurrent::run(readPage, std::move(bytes), location, QByteArray());
+    // Named, not a temporary of the co_await: GCC 12 destroys such temporaries twice.
+    QFuture<PageRead> job = QtConcurrent::run(readPage, std::move(bytes), location, QByteArray());
+    PageRead read = co_await job;
     if (!read.failure.isEmpty())
         throw AppError(read.failure);
     addPage(pass, std::move(read.page));
@@ -288,7 +290,8 @@ QCoro::Task<CatalogueDownload::Result> CatalogueDownload::download()
             entry.lastModified = fetched.lastModified;
             const std::optional<qint64> at = pass.location;
             const QByteArray skipIf = held ? held->digest : QByteArray();
-            PageRead read = co_await QtConcurrent::run(readPage, std::move(fetched.bytes), at, skipIf);
+            QFuture<PageRead> job = QtConcurrent::run(readPage, std::move(fetched.bytes), at, skipIf);
+            PageRead read = co_await job;
             entry.digest = read.digest;
             if (read.skipped) {
                 entry.lastPage = held->lastPage;
@@ -349,8 +352,8 @@ QCoro::Task<CatalogueDownload::Result> CatalogueDownload::download()
     }
 
     // The new box file is written and synced off the GUI thread; here it only takes its place.
-    const Written written = co_await QtConcurrent::run(writeGeneration, pass.generation, &productsBox.files(),
-                                                       productsBox.generationPath());
+    QFuture<Written> job = QtConcurrent::run(writeGeneration, pass.generation, &productsBox.files(), productsBox.generationPath());
+    const Written written = co_await job;
     pass.generation.reset();
     if (!written.failure.isEmpty())
         throw AppError(written.failure);
