@@ -3,6 +3,7 @@
 #include "auth/authservice.h"
 #include "auth/authtokenholder.h"
 #include "auth/localdatapurge.h"
+#include "auth/offlinelogins.h"
 #include "business/businessservice.h"
 #include "customers/customerservice.h"
 #include "customers/localcustomerservice.h"
@@ -73,8 +74,10 @@ QCoro::Task<void> ServiceGraph::build()
     m_business = std::make_unique<BusinessService>(*m_api, *m_storage, *m_purge);
     m_business->init();
 
+    m_offlineLogins = std::make_unique<OfflineLogins>(*m_settingsStore, *secrets, *m_settings, systemClock(),
+                                                      m_options.verifierCost);
     m_auth = std::make_unique<AuthService>(*m_api, *m_storage, *m_settings, *m_business, *m_purge, systemClock(),
-                                           m_options.startupWait);
+                                           m_options.startupWait, m_offlineLogins.get());
     m_tokenHolder->set(m_auth.get());
     co_await m_auth->init();
 
@@ -145,6 +148,7 @@ QCoro::Task<void> ServiceGraph::build()
         .expenses = *m_expenses,
         .salesInFlight = *m_salesInFlight,
         .temporaryCustomers = m_temporaryCustomers.get(),
+        .readyToUpload = [auth = m_auth.get()] { return auth->readyToUpload(); },
     });
     m_sync->startSyncLoop();
 

@@ -14,6 +14,7 @@ const QString kUseThermal = QStringLiteral("use_thermal_printer");
 const QString kTerminalLocation = QStringLiteral("terminal_location_id");
 const QString kClientId = QStringLiteral("oauth_client_id");
 const QString kClientSecret = QStringLiteral("oauth_client_secret");
+const QString kOfflineLoginDays = QStringLiteral("offline_login_days");
 }
 
 SettingsService::SettingsService(SettingsStore &store, QObject *parent) : QObject(parent), m_store(store) {}
@@ -76,6 +77,19 @@ std::optional<QString> SettingsService::oauthClientId() const
 std::optional<QString> SettingsService::oauthClientSecret() const
 {
     return read<QString>(kClientSecret, [this](const QString &k) { return m_store.text(k); });
+}
+
+qint64 SettingsService::offlineLoginDays() const
+{
+    const qint64 days = read<qint64>(kOfflineLoginDays, [this](const QString &k) { return m_store.wholeNumber(k); })
+                            .value_or(kDefaultOfflineLoginDays);
+    return days < 0 ? 0 : days; // zero: no offline login at all
+}
+
+void SettingsService::setOfflineLoginDays(qint64 days)
+{
+    m_store.setWholeNumber(kOfflineLoginDays, days);
+    emit changed();
 }
 
 void SettingsService::setSyncInterval(qint64 seconds)

@@ -16,6 +16,8 @@ class SettingsService : public QObject
     Q_OBJECT
 public:
     static constexpr qint64 kDefaultSyncInterval = 60;
+    // Days since a cashier's last online login during which an offline login is accepted.
+    static constexpr qint64 kDefaultOfflineLoginDays = 7;
 
     explicit SettingsService(SettingsStore &store, QObject *parent = nullptr);
 
@@ -28,6 +30,7 @@ public:
     std::optional<qint64> terminalLocationId() const;
     std::optional<QString> oauthClientId() const;
     std::optional<QString> oauthClientSecret() const;
+    qint64 offlineLoginDays() const;
 
     void setSyncInterval(qint64 seconds);
     void setBusinessName(const QString &name);
@@ -35,6 +38,7 @@ public:
     void setBusinessPhone(const QString &phone);
     void setUseThermalPrinter(bool useThermal);
     void setTerminalLocationId(qint64 locationId);
+    void setOfflineLoginDays(qint64 days);
 
     // Installation values, written by the operator tool only (the program has no screen).
     void setInstallation(const QString &apiBaseUrl, const QString &clientId, const QString &clientSecret);

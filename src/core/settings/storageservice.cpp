@@ -32,6 +32,11 @@ void StorageService::deleteTokenData()
     m_store.remove(kBusiness);
 }
 
+void StorageService::deleteLoginToken()
+{
+    m_store.remove(kToken);
+}
+
 void StorageService::saveUserData(const QString &json)
 {
     m_store.setText(kUser, json);

@@ -18,6 +18,7 @@ public:
     void saveTokenData(const QString &json);
     std::optional<QString> getTokenData() const;
     void deleteTokenData(); // also removes the stored business details
+    void deleteLoginToken(); // the token alone: the business details stay for the next login
 
     void saveUserData(const QString &json);
     std::optional<QString> getUserData() const;

@@ -89,7 +89,15 @@ QCoro::Task<void> SyncService::_attemptSync()
         blog(QStringLiteral("SyncService: No internet connection. Skipping sync."));
         co_return;
     }
-    // Another pass may have started while the check was answered.
+    // The session's check (an offline login logs in online again first); kept apart from the pass.
+    bool ready = true;
+    if (m_deps.readyToUpload)
+        ready = co_await m_deps.readyToUpload();
+    if (!ready) {
+        blog(QStringLiteral("SyncService: The offline session's user has not logged in online again. Skipping sync."));
+        co_return;
+    }
+    // Another pass may have started while the checks were answered.
     if (m_isSyncing)
         co_return;
     m_isSyncing = true;

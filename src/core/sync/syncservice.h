@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTimer>
 #include <chrono>
+#include <functional>
 #include <optional>
 
 class AccountService;
@@ -43,6 +44,9 @@ struct SyncServiceDeps
     std::chrono::milliseconds finalizeDelay{800};
     // Creates customers added offline on the server before their sales are sent.
     TemporaryCustomers *temporaryCustomers = nullptr;
+    // Asked before each pass: false skips it (an offline login whose user has not logged in
+    // online again, so nothing may go up in their name yet). None: always ready.
+    std::function<QCoro::Task<bool>()> readyToUpload;
 };
 
 // Keeps the terminal and the server in step: a background loop uploads unsynced sales,
