@@ -3,6 +3,7 @@
 #include "settings/storageservice.h"
 #include "support/logcapture.h"
 
+#include <QAccessible>
 #include <QtTest>
 
 using test::AppWindow;
@@ -14,7 +15,53 @@ class TestLoginScreen : public QObject
 {
     Q_OBJECT
 
+    // Every text an accessible object of the screen offers, in every form a screen reader or
+    // another program on the session bus can ask for.
+    static QStringList accessibleTexts(QAccessibleInterface *iface, int depth = 0)
+    {
+        QStringList out;
+        if (!iface || depth > 64)
+            return out;
+        for (QAccessible::Text t : {QAccessible::Name, QAccessible::Description, QAccessible::Value, QAccessible::Help,
+                                    QAccessible::Accelerator})
+            out << iface->text(t);
+        if (QAccessibleTextInterface *text = iface->textInterface()) {
+            const int n = text->characterCount();
+            out << text->text(0, n) << QString::number(n);
+            int start = 0, end = 0;
+            out << text->textAtOffset(0, QAccessible::LineBoundary, &start, &end);
+            out << text->textAtOffset(0, QAccessible::CharBoundary, &start, &end);
+        }
+        if (QAccessibleValueInterface *value = iface->valueInterface())
+            out << value->currentValue().toString();
+        for (int i = 0; i < iface->childCount(); ++i)
+            out << accessibleTexts(iface->child(i), depth + 1);
+        return out;
+    }
+
 private slots:
+    void passwordFieldExposesOnlyItsName()
+    {
+        AppWindow w;
+        QVERIFY(w.start(AppWindow::LoggedOut));
+        QVERIFY(w.showing(QStringLiteral("loginScreen")));
+        const QString secret = QStringLiteral("s3cret-Passw0rd");
+        QVERIFY(w.qml().typeText(QStringLiteral("passwordField"), secret));
+        QCOMPARE(w.qml().find(QStringLiteral("passwordField"))->property("text").toString(), secret);
+
+        QAccessibleInterface *field = QAccessible::queryAccessibleInterface(w.qml().item(QStringLiteral("passwordFieldAccessible")));
+        QVERIFY(field);
+        QCOMPARE(field->text(QAccessible::Name), QStringLiteral("Password"));
+        QCOMPARE(field->role(), QAccessible::EditableText);
+        QVERIFY(field->state().focusable);
+        QAccessibleInterface *root = QAccessible::queryAccessibleInterface(w.qml().window());
+        const QStringList texts = accessibleTexts(root) + accessibleTexts(field);
+        for (const QString &t : texts) {
+            QVERIFY2(!t.contains(QStringLiteral("s3cret")), qPrintable(t));
+            QVERIFY2(t != QString::number(secret.size()), "the length of the password is told");
+        }
+    }
+
     void aFirstStartShowsTheLoginScreen()
     {
         LogCapture log;
