@@ -4,6 +4,7 @@
 #include "displaymode.h"
 #include "heapsetup.h"
 #include "mainmode.h"
+#include "store/storeplace.h"
 
 #include <QApplication>
 #include <QQuickStyle>
@@ -25,9 +26,12 @@ int main(int argc, char *argv[])
 {
     if (const std::optional<int> answered = answerInfoOptions(argc, argv))
         return *answered;
-    // The customer display opens no store.
+    // The names first: the store's folder is found by them.
+    AppIdentity::apply();
+    // The customer display opens no store. Boxes an older version left in the documents folder
+    // count too: they are moved before the store opens.
     if (!isDisplayMode(argumentsOf(argc, argv)))
-        restartWithHugePageHeap(argv, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        restartWithHugePageHeap(argv, {StorePlace::defaultFolder(), StorePlace::legacyFolder()});
 
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     // QApplication, not QGuiApplication: the print dialog is a widget.

@@ -6,6 +6,7 @@
 #include "servicegraph.h"
 #include "shell/appservices.h"
 #include "shell/imagecache.h"
+#include "store/storeplace.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -20,8 +21,20 @@ int runMainMode(QApplication &app)
     // First, so that start-up itself is in the file.
     DiagnosticLog diagnostics(LogFile::defaultPath());
 
+    // The boxes of an older version leave the documents folder before the store opens.
+    const QString dataFolder = StorePlace::defaultFolder();
+    try {
+        StorePlace::moveFromOlderVersion(StorePlace::legacyFolder(), dataFolder);
+    } catch (...) {
+        const QString failure = currentErrorText();
+        blog(QStringLiteral("Startup: ") + failure);
+        std::fprintf(stderr, "%s\n", qPrintable(failure));
+        return 1;
+    }
+
     // Declared before the engine: the window holds the services until it goes.
     ServiceGraph graph({.documentsFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                        .dataFolder = dataFolder,
                         .settingsFile = QString()});
     ImageCacheFactory images(ImageCacheFactory::defaultFolder());
     QQmlApplicationEngine engine;

@@ -48,7 +48,7 @@ ServiceGraph::~ServiceGraph()
 QCoro::Task<void> ServiceGraph::build()
 {
     // The boxes: a store that cannot be opened ends start-up.
-    m_store = std::make_unique<RecordStore>(m_options.documentsFolder);
+    m_store = std::make_unique<RecordStore>(m_options.dataFolder.isEmpty() ? m_options.documentsFolder : m_options.dataFolder);
     StoreSetup(*m_store).init();
 
     // The settings, loaded once.

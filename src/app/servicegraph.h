@@ -52,8 +52,10 @@ class ServiceGraph
 public:
     struct Options
     {
-        // Where the boxes and the saved receipts live.
+        // Where the saved receipts live, and the boxes unless dataFolder says otherwise.
         QString documentsFolder;
+        // Where the boxes live; empty: documentsFolder.
+        QString dataFolder;
         // The settings file; empty: the terminal's own per-user file.
         QString settingsFile;
         // Seams for tests; none means the real ones (the OS secret store, a probe of the

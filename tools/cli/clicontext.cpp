@@ -24,6 +24,7 @@
 #include "settings/settingsstore.h"
 #include "settings/storageservice.h"
 #include "store/recordstore.h"
+#include "store/storeplace.h"
 #include "store/storesetup.h"
 #include "sync/syncservice.h"
 
@@ -100,7 +101,10 @@ StorageService &CliContext::storage()
 RecordStore &CliContext::store()
 {
     if (!m_store) {
-        auto store = std::make_unique<RecordStore>(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        // The terminal's own folder; boxes an older version left in the documents folder move there first.
+        const QString folder = StorePlace::defaultFolder();
+        StorePlace::moveFromOlderVersion(StorePlace::legacyFolder(), folder);
+        auto store = std::make_unique<RecordStore>(folder);
         StoreSetup(*store).init();
         m_store = std::move(store);
     }
