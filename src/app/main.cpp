@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QQuickStyle>
 #include <QStandardPaths>
+#include <unistd.h>
 
 namespace {
 
@@ -45,5 +46,9 @@ int main(int argc, char *argv[])
     const QStringList args = app.arguments().mid(1);
     if (isDisplayMode(args))
         return runDisplayMode(app, args);
-    return runMainMode(app);
+    const int result = runMainMode(app);
+    // The first-run setup saved a new server: start again (the services are gone, the boxes free).
+    if (result == 0 && app.property("brimtelRestart").toBool())
+        execv("/proc/self/exe", argv);
+    return result;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <optional>
@@ -19,7 +20,11 @@ public:
     // Days since a cashier's last online login during which an offline login is accepted.
     static constexpr qint64 kDefaultOfflineLoginDays = 7;
 
+    // The server address and OAuth client fall back to the machine-wide default
+    // (Installation::machineDefaultsFile) while this user has none of their own.
     explicit SettingsService(SettingsStore &store, QObject *parent = nullptr);
+    // Whether the server address and both client values are set, from either place.
+    bool isInstalled() const;
 
     QString apiBaseUrl() const;
     qint64 syncIntervalSeconds() const;
@@ -52,6 +57,9 @@ private:
     template <class T, class Read>
     std::optional<T> read(const QString &key, Read reader) const;
 
+    std::optional<QString> machineDefault(const QString &key) const;
+
     SettingsStore &m_store;
+    QHash<QString, QString> m_machine; // the machine-wide installation, read once
     mutable QSet<QString> m_reported; // keys whose bad value was logged
 };

@@ -4,6 +4,7 @@
 #include "auth/offlinelogins.h"
 #include "common/apperror.h"
 #include "common/detached.h"
+#include "settings/settingsservice.h"
 #include "settings/storageservice.h"
 #include "shell/appservices.h"
 
@@ -24,11 +25,13 @@ void LoginViewModel::attach(AppServices &services)
         m_recentUsers = names;
         emit recentUsersChanged();
     }
+    emit errorMessageChanged(); // needsSetup now knows the settings
 }
 
 bool LoginViewModel::needsSetup() const
 {
-    return m_errorMessage.contains(QLatin1String("no OAuth client set up"));
+    return m_errorMessage.contains(QLatin1String("no OAuth client set up"))
+        || (services() && !app().settings()->isInstalled());
 }
 
 void LoginViewModel::pickUser(const QString &username)

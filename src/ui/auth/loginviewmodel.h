@@ -24,7 +24,7 @@ class LoginViewModel : public ScreenViewModel
     Q_PROPERTY(bool holdsHome READ holdsHome NOTIFY holdsHomeChanged)
     // The cashiers who logged in here lately, the most recent first: a handover picks one.
     Q_PROPERTY(QStringList recentUsers READ recentUsers NOTIFY recentUsersChanged)
-    // The last failure was a terminal without its server set up: the screen offers the setup.
+    // The terminal has no server set up (or the last failure said so): the screen offers the setup.
     Q_PROPERTY(bool needsSetup READ needsSetup NOTIFY errorMessageChanged)
 
 public:
@@ -65,7 +65,7 @@ signals:
     void passwordWanted();
 
 protected:
-    AppServices::Services needs() const override { return AppServices::Storage | AppServices::Auth; }
+    AppServices::Services needs() const override { return AppServices::Storage | AppServices::Auth | AppServices::Settings; }
     void attach(AppServices &services) override;
 
 private:

@@ -1,5 +1,6 @@
 #include "support/appwindow.h"
 #include "auth/authservice.h"
+#include "settings/settingsservice.h"
 #include "settings/storageservice.h"
 #include "support/logcapture.h"
 
@@ -40,6 +41,46 @@ class TestLoginScreen : public QObject
     }
 
 private slots:
+    // A terminal nobody set up: the login screen leads to the setup, which checks the fields,
+    // tests the client against the server and keeps it for this account.
+    void aFirstStartIsSetUpFromTheWindow()
+    {
+        AppWindow w;
+        QVERIFY(w.start(AppWindow::LoggedOut, {.installed = false}));
+        QVERIFY(w.showing(QStringLiteral("loginScreen")));
+        QTRY_VERIFY(w.shown(QStringLiteral("setupButton")));
+        QVERIFY(w.qml().typeText(QStringLiteral("usernameField"), QStringLiteral("admin")));
+        QVERIFY(w.qml().typeText(QStringLiteral("passwordField"), QStringLiteral("admin123")));
+        QVERIFY(w.qml().click(QStringLiteral("loginButton")));
+        QTRY_VERIFY(w.shown(QStringLiteral("loginError")));
+        QVERIFY(w.text(QStringLiteral("loginError")).contains(QStringLiteral("Set up this terminal")));
+
+        QVERIFY(w.qml().click(QStringLiteral("setupButton")));
+        QVERIFY(w.showing(QStringLiteral("setupScreen")));
+        QVERIFY(w.qml().typeText(QStringLiteral("setupServerUrl"), QStringLiteral("http://pos.example.com")));
+        QVERIFY(w.qml().typeText(QStringLiteral("setupClientId"), BackOfficeSim::clientId()));
+        QVERIFY(w.qml().typeText(QStringLiteral("setupClientSecret"), QStringLiteral("wrong-secret")));
+        QVERIFY(w.qml().click(QStringLiteral("setupSaveButton")));
+        QTRY_COMPARE(w.text(QStringLiteral("setupError")),
+                     QStringLiteral("The server address must use https (http is accepted for this machine only)"));
+
+        QVERIFY(w.qml().retypeText(QStringLiteral("setupServerUrl"), w.sim().baseUrl().toString() + QStringLiteral("/")));
+        QVERIFY(w.qml().click(QStringLiteral("setupTestButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(w.text(QStringLiteral("setupTestResult")),
+                                  QStringLiteral("The server refused this client id and secret."), 10000);
+        QVERIFY(!w.shown(QStringLiteral("setupError")));
+
+        QVERIFY(w.qml().retypeText(QStringLiteral("setupClientSecret"), BackOfficeSim::clientSecret()));
+        QVERIFY(w.qml().click(QStringLiteral("setupSaveButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(w.shown(QStringLiteral("setupSaved")), 10000);
+        QVERIFY(w.shown(QStringLiteral("setupRestartButton")));
+        QVERIFY(w.snap(QStringLiteral("setup-saved")));
+        SettingsService &settings = *w.services().settings();
+        QCOMPARE(settings.apiBaseUrl(), w.sim().baseUrl().toString()); // the trailing slash dropped
+        QCOMPARE(settings.oauthClientId(), std::optional<QString>(BackOfficeSim::clientId()));
+        QCOMPARE(settings.oauthClientSecret(), std::optional<QString>(BackOfficeSim::clientSecret()));
+    }
+
     void passwordFieldExposesOnlyItsName()
     {
         AppWindow w;
