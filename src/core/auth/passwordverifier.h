@@ -6,10 +6,10 @@
 
 // Verifiers of cashiers' passwords for offline login: Argon2id through libsodium, salted, with
 // its parameters in the text it yields (never the password, never a fast hash). The work runs
-// on a pool thread: at the standard cost one check takes about 0.2 s and 64 MiB.
+// on a pool thread: at the standard cost one check takes about 0.17 s and 64 MiB (bench_verifier).
 struct VerifierCost
 {
-    quint64 ops = 3;
+    quint64 ops = 8;
     std::size_t memoryBytes = std::size_t(64) << 20;
 
     static VerifierCost standard() { return {}; }

@@ -233,10 +233,10 @@ private slots:
     }
 
     // The standard cost is what a stored verifier says it was made with.
-    void standardCostIsArgon2id64MiBThreePasses()
+    void standardCostIsArgon2id64MiBEightPasses()
     {
         const QString verifier = PasswordVerifier::makeNow(QStringLiteral("pw"), VerifierCost::standard());
-        QVERIFY(verifier.startsWith(QStringLiteral("$argon2id$v=19$m=65536,t=3,p=1$")));
+        QVERIFY(verifier.startsWith(QStringLiteral("$argon2id$v=19$m=65536,t=8,p=1$")));
         QVERIFY(PasswordVerifier::checkNow(verifier, QStringLiteral("pw")));
         QVERIFY(!PasswordVerifier::checkNow(verifier, QStringLiteral("pw ")));
         QVERIFY(!PasswordVerifier::checkNow(QStringLiteral("$2y$10$notargon"), QStringLiteral("pw")));
