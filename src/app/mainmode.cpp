@@ -4,6 +4,7 @@
 #include "common/log.h"
 #include "diagnosticlog.h"
 #include "servicegraph.h"
+#include "termination.h"
 #include "shell/appservices.h"
 #include "shell/imagecache.h"
 #include "store/storeplace.h"
@@ -32,6 +33,9 @@ int runMainMode(QApplication &app)
         return 1;
     }
 
+    // A SIGTERM ends the loop like closing the window: everything below is then destroyed in order.
+    TerminationWatch termination;
+
     // Declared before the engine: the window holds the services until it goes.
     ServiceGraph graph({.documentsFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
                         .dataFolder = dataFolder,
@@ -59,5 +63,7 @@ int runMainMode(QApplication &app)
     };
     // Started from inside the loop, so that a failure at the very first step still ends it.
     QTimer::singleShot(0, &app, [&] { start(); });
-    return app.exec();
+    const int result = app.exec();
+    blog(QStringLiteral("Shutdown: the terminal has stopped"));
+    return result;
 }

@@ -249,6 +249,34 @@ private slots:
         QCOMPARE(QString::fromStdString(nlohmann::ordered_json::parse(status.out.toStdString())["log_file"].get<std::string>()),
                  logFile);
     }
+
+    // The session's SIGTERM (a logout, a shutdown) closes the window as the close button would:
+    // a log line, a normal exit and every box lock released.
+    void sigtermClosesTheWindowCleanly()
+    {
+        QTemporaryDir home;
+        const QString logFile = home.filePath(QStringLiteral(".local/share/Brimtel/brimtel-pos/brimtel-pos.log"));
+        const QString boxes = home.filePath(QStringLiteral(".local/share/Brimtel/brimtel-pos/boxes"));
+        QProcess terminal;
+        terminal.setProcessEnvironment(terminalEnvironment(home));
+        terminal.start(QStringLiteral(BRIMTEL_BIN_DIR "/brimtel-pos"), {});
+        QVERIFY(terminal.waitForStarted());
+        const auto logged = [&] {
+            QFile f(logFile);
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return logged().contains(QStringLiteral("Startup: main window shown")); }, 30000),
+                 qPrintable(logged()));
+        QVERIFY(!QDir(boxes).entryList({QStringLiteral("*.lock")}, QDir::Files).isEmpty()); // held while it runs
+        terminal.terminate();
+        QVERIFY(terminal.waitForFinished(10000));
+        QCOMPARE(terminal.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(terminal.exitCode(), 0);
+        QVERIFY(logged().contains(QStringLiteral("Shutdown: the session asked the terminal to stop; closing the window")));
+        QVERIFY(logged().contains(QStringLiteral("Shutdown: the terminal has stopped")));
+        QCOMPARE(QDir(boxes).entryList({QStringLiteral("*.lock")}, QDir::Files), QStringList());
+        QVERIFY(QFileInfo::exists(boxes + QStringLiteral("/sales_box.box")));
+    }
 };
 
 QTEST_MAIN(TestStartup)
