@@ -18,7 +18,7 @@ PACKAGES=(
   xvfb xauth libgl1-mesa-dri dbus gnome-keyring
   cups cups-client printer-driver-cups-pdf
   imagemagick xdotool x11-utils openssl procps
-  desktop-file-utils appstream dpkg-dev lintian
+  desktop-file-utils appstream dpkg-dev lintian man-db
   at-spi2-core python3-pyatspi
 )
 
