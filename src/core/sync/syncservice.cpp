@@ -95,6 +95,8 @@ QCoro::Task<void> SyncService::_attemptSync()
         ready = co_await m_deps.readyToUpload();
     if (!ready) {
         blog(QStringLiteral("SyncService: The offline session's user has not logged in online again. Skipping sync."));
+        m_lastSyncMessage = QStringLiteral("Sync failed: the cashier of this offline login must log in online first.");
+        emit changed();
         co_return;
     }
     // Another pass may have started while the checks were answered.
