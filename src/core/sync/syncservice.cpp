@@ -94,8 +94,9 @@ QCoro::Task<void> SyncService::_attemptSync()
     if (m_deps.readyToUpload)
         ready = co_await m_deps.readyToUpload();
     if (!ready) {
-        blog(QStringLiteral("SyncService: The offline session's user has not logged in online again. Skipping sync."));
-        m_lastSyncMessage = QStringLiteral("Sync failed: the cashier of this offline login must log in online first.");
+        blog(QStringLiteral("SyncService: The session may not upload yet (an offline login not logged in online again, "
+                            "or a business not confirmed). Skipping sync."));
+        m_lastSyncMessage = QStringLiteral("Sync failed: this session may not upload yet; an offline login must log in online first.");
         emit changed();
         co_return;
     }
