@@ -13,12 +13,12 @@ PACKAGES=(
   qml6-module-qt-labs-folderlistmodel qml6-module-qtqml qml6-module-qtqml-workerscript
   qml6-module-qtqml-models qml6-module-qtquick-shapes qml6-module-qt5compat-graphicaleffects
   qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-0
-  nlohmann-json3-dev zlib1g-dev libcups2-dev libsqlite3-dev libbenchmark-dev libgtest-dev
+  nlohmann-json3-dev zlib1g-dev libcups2-dev libsodium-dev libsqlite3-dev libbenchmark-dev libgtest-dev
   fonts-noto-core fonts-liberation2 fonts-inter poppler-utils
   xvfb xauth libgl1-mesa-dri dbus gnome-keyring
   cups cups-client printer-driver-cups-pdf
   imagemagick xdotool x11-utils openssl procps
-  desktop-file-utils appstream dpkg-dev
+  desktop-file-utils appstream dpkg-dev lintian man-db
   at-spi2-core python3-pyatspi
 )
 

@@ -23,7 +23,10 @@ std::optional<int> answerInfoOptions(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Brimtel Desktop POS, the point-of-sale terminal. Started without arguments it opens the "
-        "cashier's window. Its settings are made on its settings screen or with brimtel-cli."));
+        "cashier's window. Its settings are made on its settings screen or with brimtel-cli. A terminal "
+        "without a server asks for one (\"Set up this terminal\"); /etc/brimtel-pos/installation.conf sets "
+        "up every account of the computer at once. Records live in ~/.local/share/Brimtel/brimtel-pos/boxes. "
+        "See man brimtel-pos."));
     parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     // Other arguments are the window system's; they are not this parser's to refuse.

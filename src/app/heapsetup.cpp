@@ -37,11 +37,14 @@ std::optional<std::string> tunablesWithHugePageHeap(const char *current)
     return value;
 }
 
-void restartWithHugePageHeap(char *argv[], const QString &storeFolder)
+void restartWithHugePageHeap(char *argv[], const QStringList &storeFolders)
 {
 #if defined(__linux__) && defined(__GLIBC__)
     const std::optional<std::string> value = tunablesWithHugePageHeap(std::getenv("GLIBC_TUNABLES"));
-    if (!value || storeBytes(storeFolder) < kWorthFrom)
+    qint64 bytes = 0;
+    for (const QString &folder : storeFolders)
+        bytes += storeBytes(folder);
+    if (!value || bytes < kWorthFrom)
         return;
     if (setenv("GLIBC_TUNABLES", value->c_str(), 1) != 0)
         return;
@@ -49,6 +52,6 @@ void restartWithHugePageHeap(char *argv[], const QString &storeFolder)
     // Still here: the restart failed, so carry on as we are.
 #else
     (void)argv;
-    (void)storeFolder;
+    (void)storeFolders;
 #endif
 }

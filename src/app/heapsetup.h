@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <optional>
 #include <string>
 
@@ -15,7 +16,7 @@ std::optional<std::string> tunablesWithHugePageHeap(const char *current);
 // page of it costs a fault; the C library lays its heap out in huge pages only when told so
 // before the program starts. So the program starts itself once more with that setting added to
 // GLIBC_TUNABLES (same process, same arguments). The restart costs a second loading of the
-// libraries, so it is only made when the boxes in `storeFolder` are large enough to gain more.
+// libraries, so it is only made when the boxes in `storeFolders` are large enough to gain more (summed over `storeFolders`).
 // Nothing happens when the setting is already there or the restart is refused: the program
 // then runs on an ordinary heap.
-void restartWithHugePageHeap(char *argv[], const QString &storeFolder);
+void restartWithHugePageHeap(char *argv[], const QStringList &storeFolders);

@@ -4,6 +4,7 @@
 #include "displaymode.h"
 #include "heapsetup.h"
 #include "mainmode.h"
+#include "store/storeplace.h"
 
 #include "common/log.h"
 
@@ -18,6 +19,7 @@
 #include <QWindow>
 #include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -118,9 +120,12 @@ int main(int argc, char *argv[])
 {
     if (const std::optional<int> answered = answerInfoOptions(argc, argv))
         return *answered;
-    // The customer display opens no store.
+    // The names first: the store's folder is found by them.
+    AppIdentity::apply();
+    // The customer display opens no store. Boxes an older version left in the documents folder
+    // count too: they are moved before the store opens.
     if (!isDisplayMode(argumentsOf(argc, argv)))
-        restartWithHugePageHeap(argv, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        restartWithHugePageHeap(argv, {StorePlace::defaultFolder(), StorePlace::legacyFolder()});
 
     if (noDisplay()) {
         std::fprintf(stderr, "brimtel-pos: no display to open the window on (DISPLAY is not set); start it from the "
@@ -140,9 +145,14 @@ int main(int argc, char *argv[])
     const QStringList args = app.arguments().mid(1);
     if (isDisplayMode(args))
         return runDisplayMode(app, args);
-    SingleTerminal single;
-    if (single.raiseRunning())
+    auto single = std::make_unique<SingleTerminal>();
+    if (single->raiseRunning())
         return alreadyRunning(app);
-    single.listen();
-    return runMainMode(app);
+    single->listen();
+    const int result = runMainMode(app);
+    single.reset(); // the terminal started again must find no other one running
+    // The first-run setup saved a new server: start again (the services are gone, the boxes free).
+    if (result == 0 && app.property("brimtelRestart").toBool())
+        execv("/proc/self/exe", argv);
+    return result;
 }

@@ -4,8 +4,10 @@
 #include "common/log.h"
 #include "diagnosticlog.h"
 #include "servicegraph.h"
+#include "termination.h"
 #include "shell/appservices.h"
 #include "shell/imagecache.h"
+#include "store/storeplace.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -20,8 +22,23 @@ int runMainMode(QApplication &app)
     // First, so that start-up itself is in the file.
     DiagnosticLog diagnostics(LogFile::defaultPath());
 
+    // The boxes of an older version leave the documents folder before the store opens.
+    const QString dataFolder = StorePlace::defaultFolder();
+    try {
+        StorePlace::moveFromOlderVersion(StorePlace::legacyFolder(), dataFolder);
+    } catch (...) {
+        const QString failure = currentErrorText();
+        blog(QStringLiteral("Startup: ") + failure);
+        std::fprintf(stderr, "%s\n", qPrintable(failure));
+        return 1;
+    }
+
+    // A SIGTERM ends the loop like closing the window: everything below is then destroyed in order.
+    TerminationWatch termination;
+
     // Declared before the engine: the window holds the services until it goes.
     ServiceGraph graph({.documentsFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                        .dataFolder = dataFolder,
                         .settingsFile = QString()});
     ImageCacheFactory images(ImageCacheFactory::defaultFolder());
     QQmlApplicationEngine engine;
@@ -46,5 +63,7 @@ int runMainMode(QApplication &app)
     };
     // Started from inside the loop, so that a failure at the very first step still ends it.
     QTimer::singleShot(0, &app, [&] { start(); });
-    return app.exec();
+    const int result = app.exec();
+    blog(QStringLiteral("Shutdown: the terminal has stopped"));
+    return result;
 }

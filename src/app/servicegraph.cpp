@@ -3,6 +3,7 @@
 #include "auth/authservice.h"
 #include "auth/authtokenholder.h"
 #include "auth/localdatapurge.h"
+#include "auth/offlinelogins.h"
 #include "business/businessservice.h"
 #include "customers/customerservice.h"
 #include "customers/localcustomerservice.h"
@@ -49,7 +50,7 @@ ServiceGraph::~ServiceGraph()
 QCoro::Task<void> ServiceGraph::build()
 {
     // The boxes: a store that cannot be opened ends start-up.
-    m_store = std::make_unique<RecordStore>(m_options.documentsFolder);
+    m_store = std::make_unique<RecordStore>(m_options.dataFolder.isEmpty() ? m_options.documentsFolder : m_options.dataFolder);
     StoreSetup(*m_store).init();
 
     // The settings, loaded once.
@@ -75,8 +76,10 @@ QCoro::Task<void> ServiceGraph::build()
     m_business = std::make_unique<BusinessService>(*m_api, *m_storage, *m_purge);
     m_business->init();
 
+    m_offlineLogins = std::make_unique<OfflineLogins>(*m_settingsStore, *secrets, *m_settings, systemClock(),
+                                                      m_options.verifierCost);
     m_auth = std::make_unique<AuthService>(*m_api, *m_storage, *m_settings, *m_business, *m_purge, systemClock(),
-                                           m_options.startupWait);
+                                           m_options.startupWait, m_offlineLogins.get());
     m_tokenHolder->set(m_auth.get());
     co_await m_auth->init();
 
@@ -158,6 +161,7 @@ QCoro::Task<void> ServiceGraph::build()
         .temporaryCustomers = m_temporaryCustomers.get(),
         .catalogue = m_catalogue.get(),
         .auth = m_auth.get(),
+        .readyToUpload = [auth = m_auth.get()] { return auth->readyToUpload(); },
     });
     m_sync->startSyncLoop();
 

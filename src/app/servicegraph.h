@@ -1,5 +1,6 @@
 #pragma once
 
+#include "auth/passwordverifier.h"
 #include "net/apiclient.h"
 
 #include <QCoro/QCoroTask>
@@ -26,6 +27,7 @@ class LocalProductService;
 class LocalSalesService;
 class NetworkChecker;
 class NoticeCenter;
+class OfflineLogins;
 class ProcessWindowFacility;
 class PrintService;
 class ProductService;
@@ -51,8 +53,10 @@ class ServiceGraph
 public:
     struct Options
     {
-        // Where the boxes and the saved receipts live.
+        // Where the saved receipts live, and the boxes unless dataFolder says otherwise.
         QString documentsFolder;
+        // Where the boxes live; empty: documentsFolder.
+        QString dataFolder;
         // The settings file; empty: the terminal's own per-user file.
         QString settingsFile;
         // Seams for tests; none means the real ones (the OS secret store, a probe of the
@@ -65,6 +69,8 @@ public:
         // waits for the stored-login check (tests shorten them).
         ApiClient::Options api{};
         std::chrono::milliseconds startupWait{5000};
+        // The cost of an offline-login verifier (tests make it cheap).
+        VerifierCost verifierCost{};
     };
 
     explicit ServiceGraph(Options options);
@@ -96,6 +102,7 @@ private:
     std::unique_ptr<SalesInFlight> m_salesInFlight;
     std::unique_ptr<LocalDataPurge> m_purge;
     std::unique_ptr<BusinessService> m_business;
+    std::unique_ptr<OfflineLogins> m_offlineLogins;
     std::unique_ptr<AuthService> m_auth;
     std::unique_ptr<ConnectivityCheck> m_ownConnectivity;
     std::unique_ptr<NetworkChecker> m_network;

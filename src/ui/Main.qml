@@ -24,6 +24,7 @@ BrimtelDesktopApp {
     readonly property var routes: ({
         "home": { home: true },
         "initialSync": { screen: initialSyncComponent, replace: true },
+        "setup": { screen: setupComponent },
         "inventory": { screen: inventoryComponent },
         "pos": { screen: posComponent },
         "calculator": { dialog: calculatorComponent },
@@ -84,6 +85,11 @@ BrimtelDesktopApp {
             services: app.services
             onHoldsHomeChanged: app.holdHome = holdsHome
         }
+    }
+
+    Component {
+        id: setupComponent
+        SetupScreen {}
     }
 
     Component {

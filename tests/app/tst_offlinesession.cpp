@@ -148,7 +148,8 @@ private slots:
         QCOMPARE(m_sim->receiveCount(sale.localId), 1);
     }
 
-    // The token endpoint's own refusal still ends the login; the unsynced sale is kept aside.
+    // The token endpoint's own refusal still ends the login; the catalogue and the unsynced
+    // sale stay for the next login to the same business.
     void refusedRefreshLogsOut()
     {
         auto t = terminal();
@@ -162,8 +163,9 @@ private slots:
         QVERIFY(!t->services().auth()->isAuthenticated());
         QVERIFY(!t->services().storage()->getTokenData());
         QVERIFY(QTest::qWaitFor([&] { return !t->services().purge()->isBusy(); }, 20000));
-        QCOMPARE(t->services().localProducts()->getProducts().size(), 0);
-        QCOMPARE(t->services().purge()->heldSalesCount(), 1);
+        QVERIFY(t->services().localProducts()->getProducts().size() > 0);
+        QCOMPARE(t->services().purge()->heldSalesCount(), 0);
+        QCOMPARE(t->services().localSales()->getUnsyncedSales().size(), 1);
     }
 
     void settingsOfTheWrongKindDoNotStopTheTerminal()

@@ -5,6 +5,7 @@
 #include "net/apiclient.h"
 #include "settings/settingsstore.h"
 #include "shell/appservices.h"
+#include "store/adapters.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"
 #include "support/backofficesim.h"
@@ -297,6 +298,51 @@ private slots:
         QCOMPARE(status.exitCode, 0);
         QCOMPARE(QString::fromStdString(nlohmann::ordered_json::parse(status.out.toStdString())["log_file"].get<std::string>()),
                  logFile);
+    }
+
+    // The first start of this version over an older profile moves its boxes, pending sale
+    // included, out of the documents folder; the session's SIGTERM (a logout, a shutdown) then
+    // closes the window as the close button would: a log line, a normal exit and every box lock
+    // released.
+    void upgradedProfileStartsAndStopsCleanly()
+    {
+        QTemporaryDir home;
+        const QString logFile = home.filePath(QStringLiteral(".local/share/Brimtel/brimtel-pos/brimtel-pos.log"));
+        const QString boxes = home.filePath(QStringLiteral(".local/share/Brimtel/brimtel-pos/boxes"));
+        const QString documents = home.filePath(QStringLiteral("Documents"));
+        {
+            QVERIFY(QDir().mkpath(documents));
+            RecordStore older(documents);
+            StoreSetup(older).init();
+            Sale pending;
+            pending.localId = QStringLiteral("before-the-upgrade");
+            pending.transactionDate = QDateTime::currentDateTime();
+            pending.finalTotal = 250;
+            older.box(BoxNames::sales).putRecord(pending.localId, pending);
+        }
+        QProcess terminal;
+        terminal.setProcessEnvironment(terminalEnvironment(home));
+        terminal.start(QStringLiteral(BRIMTEL_BIN_DIR "/brimtel-pos"), {});
+        QVERIFY(terminal.waitForStarted());
+        const auto logged = [&] {
+            QFile f(logFile);
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return logged().contains(QStringLiteral("Startup: main window shown")); }, 30000),
+                 qPrintable(logged()));
+        QVERIFY(!QDir(boxes).entryList({QStringLiteral("*.lock")}, QDir::Files).isEmpty()); // held while it runs
+        terminal.terminate();
+        QVERIFY(terminal.waitForFinished(10000));
+        QCOMPARE(terminal.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(terminal.exitCode(), 0);
+        QVERIFY(logged().contains(QStringLiteral("Shutdown: the session asked the terminal to stop; closing the window")));
+        QVERIFY(logged().contains(QStringLiteral("Shutdown: the terminal has stopped")));
+        QCOMPARE(QDir(boxes).entryList({QStringLiteral("*.lock")}, QDir::Files), QStringList());
+        QVERIFY(QFileInfo::exists(boxes + QStringLiteral("/sales_box.box")));
+        QCOMPARE(QDir(documents).entryList({QStringLiteral("*.box"), QStringLiteral("*.lock")}, QDir::Files), QStringList());
+        RecordStore moved(boxes);
+        StoreSetup(moved).init();
+        QVERIFY(moved.box(BoxNames::sales).containsKey(QStringLiteral("before-the-upgrade")));
     }
 };
 

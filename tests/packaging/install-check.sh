@@ -26,7 +26,10 @@ cmake --install "$build" --prefix "$tmp/simulator" --component simulator >/dev/n
 
 expected_pos=(bin/brimtel-boxtool bin/brimtel-cli bin/brimtel-pos
               "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml"
-              "share/icons/hicolor/scalable/apps/$id.svg")
+              "share/icons/hicolor/scalable/apps/$id.svg"
+              share/doc/brimtel-pos/copyright share/doc/brimtel-pos/changelog.gz
+              share/doc/brimtel-pos/installation.conf.example
+              share/man/man1/brimtel-pos.1.gz share/man/man1/brimtel-cli.1.gz share/man/man1/brimtel-boxtool.1.gz)
 for size in $sizes; do expected_pos+=("share/icons/hicolor/${size}x${size}/apps/$id.png"); done
 check_tree() {
     local prefix=$1 want got
@@ -37,7 +40,15 @@ check_tree() {
     else fail "$(basename "$prefix") component: expected and installed files differ:"; diff <(echo "$want") <(echo "$got") >&2 || true; fi
 }
 check_tree "$tmp/pos" "${expected_pos[@]}"
-check_tree "$tmp/simulator" bin/brimtel-backoffice-sim
+check_tree "$tmp/simulator" bin/brimtel-backoffice-sim share/doc/brimtel-backoffice-sim/copyright \
+    share/doc/brimtel-backoffice-sim/changelog.gz share/man/man1/brimtel-backoffice-sim.1.gz
+
+# --- Each manual page reads without a warning and names its program's version.
+for page in "$tmp"/pos/share/man/man1/*.1.gz "$tmp"/simulator/share/man/man1/*.1.gz; do
+    warnings=$(zcat "$page" | LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 - 2>&1 >/dev/null || true)
+    [ -z "$warnings" ] && pass "man page $(basename "$page")" || fail "man page $(basename "$page"): $warnings"
+    zcat "$page" | grep -q " $version\"" || fail "man page $(basename "$page") does not name version $version"
+done
 
 # --- Every program answers --version and --help, with no display to reach.
 for program in "$tmp/pos/bin/brimtel-pos" "$tmp/pos/bin/brimtel-cli" "$tmp/pos/bin/brimtel-boxtool" \

@@ -24,6 +24,8 @@ struct AppWindowOptions
     // The user the terminal is logged in as with AppWindow::LoggedIn.
     BackOfficeSim::Credentials user = BackOfficeSim::admin();
     QSize windowSize = QSize(1280, 800);
+    // False: a terminal nobody has set up yet (no server, no OAuth client).
+    bool installed = true;
 };
 
 // The main window (Main.qml) over the terminal's real services and the back-office simulator,
@@ -72,9 +74,9 @@ public:
             return false;
         }
         m_t = std::make_unique<TerminalFixture>(TerminalFixture::Options{
-            .baseUrl = m_sim->baseUrl().toString(),
-            .clientId = BackOfficeSim::clientId(),
-            .clientSecret = BackOfficeSim::clientSecret(),
+            .baseUrl = options.installed ? m_sim->baseUrl().toString() : QString(),
+            .clientId = options.installed ? BackOfficeSim::clientId() : QString(),
+            .clientSecret = options.installed ? BackOfficeSim::clientSecret() : QString(),
             .fakeConnectivity = options.fakeConnectivity,
         });
         if (!m_t->start())

@@ -3,6 +3,7 @@
 #include "auth/authservice.h"
 #include "auth/authtokenholder.h"
 #include "auth/localdatapurge.h"
+#include "auth/offlinelogins.h"
 #include "business/businessservice.h"
 #include "net/apiclient.h"
 #include "sales/salesinflight.h"
@@ -32,13 +33,18 @@ struct LoginFixture
         purge = std::make_unique<LocalDataPurge>(store, &inFlight);
         business = std::make_unique<BusinessService>(*api, *storage, *purge);
         business->init();
-        auth = std::make_unique<AuthService>(*api, *storage, *settings, *business, *purge,
-                                             [this] { return now().addSecs(clockOffsetSecs); });
+        offlineLogins = std::make_unique<OfflineLogins>(settingsStore, secrets, *settings, clock(), VerifierCost::cheapest());
+        auth = std::make_unique<AuthService>(*api, *storage, *settings, *business, *purge, clock(),
+                                             AuthService::kStartupWait, offlineLogins.get());
         holder.set(auth.get());
     }
     ~LoginFixture() { holder.set(nullptr); }
 
     static QDateTime now() { return QDateTime::currentDateTime(); }
+    Clock clock()
+    {
+        return [this] { return now().addSecs(clockOffsetSecs); };
+    }
     Box &box(const QString &name) { return store.box(name); }
 
     RecordStore store;
@@ -51,6 +57,7 @@ struct LoginFixture
     std::unique_ptr<StorageService> storage;
     std::unique_ptr<LocalDataPurge> purge;
     std::unique_ptr<BusinessService> business;
+    std::unique_ptr<OfflineLogins> offlineLogins;
     std::unique_ptr<AuthService> auth;
     qint64 clockOffsetSecs = 0;
 };

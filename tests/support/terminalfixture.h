@@ -74,6 +74,7 @@ struct TerminalFixture
             .print = &print,
             .api = options.api,
             .startupWait = options.startupWait,
+            .verifierCost = VerifierCost::cheapest(),
         });
         try {
             test::await(graph->build());

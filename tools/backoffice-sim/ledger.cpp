@@ -93,7 +93,18 @@ Json Ledger::toJson() const
 
 void Ledger::clear()
 {
+    const qint64 offset = m_idOffset;
     *this = Ledger();
+    setIdOffset(offset);
+}
+
+void Ledger::setIdOffset(qint64 offset)
+{
+    m_transactionId += offset - m_idOffset;
+    m_sellLineId += offset - m_idOffset;
+    m_paymentId += offset - m_idOffset;
+    m_registerId += offset - m_idOffset;
+    m_idOffset = offset;
 }
 
 } // namespace sim

@@ -54,11 +54,15 @@ public:
 
     Json toJson() const;
     void clear();
+    // Ids handed out start this much higher (kept by clear()): a server that was down comes
+    // back counting on, it does not give the ids it gave before again.
+    void setIdOffset(qint64 offset);
 
 private:
     QHash<QString, int> m_saleReceipts;
     QHash<QString, int> m_requestCounts; // "METHOD /path"
     Json m_recentRequests = Json::array();
+    qint64 m_idOffset = 0;
     qint64 m_transactionId = 1000;
     qint64 m_sellLineId = 5000;
     qint64 m_paymentId = 8000;

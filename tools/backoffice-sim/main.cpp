@@ -134,6 +134,7 @@ int main(int argc, char *argv[])
         return fail(QString::fromUtf8(e.what()));
     }
     context.initialConfig = context.config;
+    context.ledger.setIdOffset(o.idOffset);
 
     QString adminKey = o.adminKey;
     if (adminKey.isEmpty())

@@ -27,9 +27,10 @@ std::optional<SimOptions> SimOptions::parse(const QStringList &arguments, QStrin
     const QCommandLineOption gzip(QStringLiteral("gzip"), QStringLiteral("gzip JSON answers for clients that accept it: on or off (default on)."), QStringLiteral("on|off"));
     const QCommandLineOption stock(QStringLiteral("stock-follows-sales"), QStringLiteral("Accepted sales lower the stock, voids and returns raise it: on or off (default on)."), QStringLiteral("on|off"));
     const QCommandLineOption dump(QStringLiteral("dump-demo-data"), QStringLiteral("Print the demo shop in the --data format and exit."));
+    const QCommandLineOption idOffset(QStringLiteral("id-offset"), QStringLiteral("Start the ids of recorded sales, lines, payments and registers N higher (a server back after a stop counts on)."), QStringLiteral("N"));
     const QCommandLineOption stdinClose(QStringLiteral("exit-on-stdin-close"), QStringLiteral("Exit when standard input closes (for test harnesses)."));
     const QCommandLineOption verbose(QStringLiteral("verbose"), QStringLiteral("Log every request on stderr."));
-    p.addOptions({port, data, cert, key, ttl, admin, products, variable, perPage, shape, lookup, validators, gzip, stock, dump, stdinClose, verbose});
+    p.addOptions({port, data, cert, key, ttl, admin, products, variable, perPage, shape, lookup, validators, gzip, stock, idOffset, dump, stdinClose, verbose});
     if (!p.parse(arguments)) {
         *error = p.errorText();
         return std::nullopt;
@@ -67,6 +68,8 @@ std::optional<SimOptions> SimOptions::parse(const QStringList &arguments, QStrin
         o.variableProducts = static_cast<int>(number(variable, 0, 1000000));
     if (p.isSet(perPage))
         o.defaultPerPage = static_cast<int>(number(perPage, 0, 1000000));
+    if (p.isSet(idOffset))
+        o.idOffset = number(idOffset, 0, 1000000000);
     auto onOff = [&](const QCommandLineOption &opt) -> std::optional<bool> {
         if (!p.isSet(opt))
             return std::nullopt;

@@ -18,6 +18,7 @@ struct SimOptions
     int products = 0;
     int variableProducts = -1;
     std::optional<int> defaultPerPage;
+    qint64 idOffset = 0; // --id-offset N
     QString businessShape;
     QString sellLookup;
     std::optional<bool> validators;        // --validators on|off

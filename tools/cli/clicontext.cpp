@@ -3,6 +3,8 @@
 #include "auth/authservice.h"
 #include "auth/authtokenholder.h"
 #include "auth/localdatapurge.h"
+#include "auth/offlinelogins.h"
+#include "settings/keychainsecretstore.h"
 #include "business/businessservice.h"
 #include "common/apperror.h"
 #include "expenses/expenseservice.h"
@@ -22,6 +24,7 @@
 #include "settings/settingsstore.h"
 #include "settings/storageservice.h"
 #include "store/recordstore.h"
+#include "store/storeplace.h"
 #include "store/storesetup.h"
 #include "sync/syncservice.h"
 
@@ -98,7 +101,10 @@ StorageService &CliContext::storage()
 RecordStore &CliContext::store()
 {
     if (!m_store) {
-        auto store = std::make_unique<RecordStore>(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        // The terminal's own folder; boxes an older version left in the documents folder move there first.
+        const QString folder = StorePlace::defaultFolder();
+        StorePlace::moveFromOlderVersion(StorePlace::legacyFolder(), folder);
+        auto store = std::make_unique<RecordStore>(folder);
         StoreSetup(*store).init();
         m_store = std::move(store);
     }
@@ -137,10 +143,20 @@ AuthService &CliContext::auth()
     if (!m_auth) {
         // A command waits for the whole stored-login check: it ends before its answer otherwise.
         m_auth = std::make_unique<AuthService>(api(), storage(), settings(), business(), purge(), systemClock(),
-                                               std::chrono::milliseconds(-1));
+                                               std::chrono::milliseconds(-1), &offlineLogins());
         m_holder->set(m_auth.get());
     }
     return *m_auth;
+}
+
+OfflineLogins &CliContext::offlineLogins()
+{
+    if (!m_offlineLogins) {
+        // The same place as the window's, so a cashier known to one is known to the other.
+        m_verifierSecrets = std::make_unique<KeychainSecretStore>();
+        m_offlineLogins = std::make_unique<OfflineLogins>(settingsStore(), *m_verifierSecrets, settings());
+    }
+    return *m_offlineLogins;
 }
 
 QCoro::Task<bool> CliContext::restoreLogin()

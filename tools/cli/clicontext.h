@@ -18,6 +18,7 @@ class LocalDataPurge;
 class LocalProductService;
 class LocalSalesService;
 class NetworkChecker;
+class OfflineLogins;
 class ReferenceDataService;
 class SalesInFlight;
 class RecordStore;
@@ -56,6 +57,8 @@ public:
     // Built with its stored details and locations restored, as at start-up.
     BusinessService &business();
     AuthService &auth();
+    // The cashiers who may log in offline; their verifiers in the OS secret store when there is one.
+    OfflineLogins &offlineLogins();
     // Restores the stored login as the terminal does at start (asking the server for the user
     // and the business); false when there is none.
     QCoro::Task<bool> restoreLogin();
@@ -76,6 +79,8 @@ private:
     std::unique_ptr<AuthTokenHolder> m_holder;
     std::unique_ptr<ApiClient> m_api;
     std::unique_ptr<BusinessService> m_business;
+    std::unique_ptr<SecretStore> m_verifierSecrets;
+    std::unique_ptr<OfflineLogins> m_offlineLogins;
     std::unique_ptr<AuthService> m_auth;
     std::unique_ptr<LocalProductService> m_localProducts;
     std::unique_ptr<LocalSalesService> m_localSales;

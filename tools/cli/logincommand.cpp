@@ -23,6 +23,8 @@ QCoro::Task<int> runLogin(CliContext &context, CliOptions options)
     if (name.isEmpty())
         name = user ? user->username : options.value(QStringLiteral("username"));
     context.out() << name << Qt::endl;
+    if (auth.isOfflineSession())
+        context.out() << "Offline login" << Qt::endl;
     co_return 0;
 }
 

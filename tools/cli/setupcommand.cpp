@@ -1,27 +1,11 @@
 #include "clicommand.h"
 #include "clicontext.h"
 
-#include "net/serveraddress.h"
+#include "settings/installation.h"
 #include "settings/settingsservice.h"
 #include "settings/settingsstore.h"
 
-#include <QUrl>
-
 namespace {
-
-// The server is reached over HTTPS; plain HTTP only to this machine (a local simulator).
-QString checkServerUrl(const QString &text)
-{
-    const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty())
-        return QStringLiteral("--api-url must be a full address such as https://pos.example.com");
-    if (url.hasQuery() || url.hasFragment())
-        return QStringLiteral("--api-url must not carry a query or fragment");
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https") || (scheme == QLatin1String("http") && ServerAddress::isLoopbackHost(url.host())))
-        return {};
-    return QStringLiteral("--api-url must use https (http is accepted for this machine only)");
-}
 
 QCoro::Task<int> runSetup(CliContext &context, CliOptions options)
 {
@@ -29,16 +13,13 @@ QCoro::Task<int> runSetup(CliContext &context, CliOptions options)
         context.err() << "setup: --api-url and --client-id are required" << Qt::endl;
         co_return 2;
     }
-    QString url = options.value(QStringLiteral("api-url")).trimmed();
-    while (url.endsWith(u'/'))
-        url.chop(1);
-    const QString clientId = options.value(QStringLiteral("client-id")).trimmed();
-    if (const QString problem = checkServerUrl(url); !problem.isEmpty()) {
-        context.err() << "setup: " << problem << Qt::endl;
-        co_return 2;
-    }
-    if (clientId.isEmpty()) {
-        context.err() << "setup: --client-id must not be empty" << Qt::endl;
+    Installation installation;
+    installation.apiUrl = options.value(QStringLiteral("api-url"));
+    installation.clientId = options.value(QStringLiteral("client-id")).trimmed();
+    installation.clientSecret = QStringLiteral("-"); // read below, after the other checks
+    if (const QString problem = installation.normalizeAndCheck(QStringLiteral("--api-url")); !problem.isEmpty()) {
+        context.err() << "setup: " << (problem.startsWith(QLatin1String("The client id")) ? QStringLiteral("--client-id must not be empty") : problem)
+                      << Qt::endl;
         co_return 2;
     }
     const QString secret = context.readSecret(QStringLiteral("OAuth client secret: ")).trimmed();
@@ -46,9 +27,9 @@ QCoro::Task<int> runSetup(CliContext &context, CliOptions options)
         context.err() << "setup: the client secret is read from standard input, and none was given" << Qt::endl;
         co_return 2;
     }
-    context.settings().setInstallation(url, clientId, secret);
-    context.out() << "Installation saved to " << context.settingsStore().filePath() << ": server " << url
-                  << ", client " << clientId << "." << Qt::endl;
+    context.settings().setInstallation(installation.apiUrl, installation.clientId, secret);
+    context.out() << "Installation saved to " << context.settingsStore().filePath() << ": server " << installation.apiUrl
+                  << ", client " << installation.clientId << "." << Qt::endl;
     co_return 0;
 }
 

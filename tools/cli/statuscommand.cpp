@@ -3,6 +3,7 @@
 
 #include "auth/authjson.h"
 #include "auth/localdatapurge.h"
+#include "auth/offlinelogins.h"
 #include "business/businessjson.h"
 #include "common/logfile.h"
 #include "settings/settingsservice.h"
@@ -80,6 +81,19 @@ QCoro::Task<int> runStatus(CliContext &context, CliOptions)
     status["registers_unsynced"] = registersUnsynced;
     status["register_open"] = registerOpen;
     status["expenses_unsynced"] = expensesUnsynced;
+    // Who may log in while the server cannot be reached, and until when (never a verifier).
+    Json offline = Json::array();
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const OfflineLogins::Entry &e : context.offlineLogins().entries()) {
+        const QDateTime until = context.offlineLogins().validUntil(e);
+        offline.push_back(Json{{"username", utf8(e.name)},
+                               {"last_online_login", utf8(e.onlineAt.toString(Qt::ISODate))},
+                               {"until", utf8(until.toString(Qt::ISODate))},
+                               {"valid", now <= until},
+                               {"locked_until", e.lockedUntil && *e.lockedUntil > now ? Json(utf8(e.lockedUntil->toString(Qt::ISODate))) : Json(nullptr)}});
+    }
+    status["offline_login"] = std::move(offline);
+    status["offline_login_days"] = context.settings().offlineLoginDays();
     // Where the terminal writes its diagnostic log, for a shop to send it (older parts beside it).
     status["log_file"] = utf8(LogFile::defaultPath());
     context.out() << qtext(status.dump(2)) << Qt::endl;

@@ -84,6 +84,8 @@ def main():
     parser.add_argument("--user", required=True)
     parser.add_argument("--password", required=True)
     parser.add_argument("--pid-file", required=True)
+    parser.add_argument("--sim-pid", type=int)
+    parser.add_argument("--sim-program")
     parser.add_argument("--max-mb", type=float, default=350.0)
     args = parser.parse_args()
     shop = LargeShop(args)

@@ -9,6 +9,8 @@ terminal's own D-Bus session; exits non-zero with a message at the first step th
 import argparse
 import json
 import os
+import signal
+import socket
 import subprocess
 import sys
 import time
@@ -19,6 +21,8 @@ from atspi_driver import Driver, TourError
 
 WINDOW_TITLE = "Brimtel Desktop POS"
 PROGRAM = "brimtel-pos"
+# The demo cashier takes the till over during the handover.
+OTHER_USER, OTHER_PASSWORD = "cashier", "cashier123"
 
 
 class Tour:
@@ -26,6 +30,8 @@ class Tour:
         self.args = args
         self.driver = Driver(PROGRAM, args.log)
         self.window = None
+        self.sim_pid = args.sim_pid
+        self.sim = None
 
     def say(self, text):
         print("tour: " + text, flush=True)
@@ -357,6 +363,114 @@ class Tour:
             raise TourError("the expense reached the back office with another amount: %s" % expense)
         self.shot("23-dashboard-after-shift", 0.8)
 
+    # --- The handover, with the back office stopped ------------------------------------------
+
+    def sim_port(self):
+        return int(self.args.sim_url.rsplit(":", 1)[1])
+
+    def sim_answers(self):
+        try:
+            with socket.create_connection(("127.0.0.1", self.sim_port()), timeout=1):
+                return True
+        except OSError:
+            return False
+
+    def stop_simulator(self):
+        os.kill(self.sim_pid, signal.SIGTERM)
+        self.driver.wait_until(lambda: not self.sim_answers(), 15, "the back office to stop")
+        self.say("back office stopped")
+
+    def start_simulator(self):
+        """The back office again, on the same address: a fresh one, which knows no token and
+        no sale of the morning."""
+        # The back office comes back counting on: its ids are not the ones it gave before.
+        self.sim = subprocess.Popen([self.args.sim_program, "--port", str(self.sim_port()), "--id-offset", "100000",
+                                     "--default-per-page", "10", "--exit-on-stdin-close"],
+                                    stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        line = self.sim.stdout.readline()
+        if not line.startswith("LISTENING"):
+            raise TourError("the back office did not start again: %r" % line)
+        self.sim_pid = self.sim.pid
+        self.say("back office started again")
+
+    def switch_cashier(self):
+        d = self.driver
+        logins = d.log_count("Screen: Login")
+        d.press("Switch Cashier")
+        d.wait_line("Screen: Login", count=logins + 1, timeout=15)
+        d.find("LOGIN TO ACCOUNT", timeout=15)
+
+    def log_in_again(self, user, password, pick=False):
+        """Logs in on the login screen after a handover; the dashboard follows at once."""
+        d = self.driver
+        drawn, syncs = d.log_count("Screen: Dashboard drawn"), d.log_count("Screen: Initial Sync")
+        if pick:
+            d.press(user)  # one of the recent cashiers: the name is filled in
+            d.wait_until(lambda: audit.focused_name(d) == "Password", 5, "the password field after the pick")
+        else:
+            d.type_into("Username", user)
+        d.type_into("Password", password)
+        d.press("LOGIN TO ACCOUNT")
+        d.wait_line("Screen: Dashboard drawn", count=drawn + 1, timeout=60)
+        if d.log_count("Screen: Initial Sync") != syncs:
+            raise TourError("the handover to %s downloaded the business's data again" % user)
+        d.find("Switch Cashier", timeout=15)
+
+    def handover(self):
+        """The till changes hands: the demo cashier takes over (the catalogue, the register
+        and the sales stay), then, with the back office stopped, the administrator again
+        through an offline login; a sale; the back office comes back, and the sale reaches it
+        once, after the administrator has logged in online again."""
+        d = self.driver
+        self.switch_cashier()
+        d.find(self.args.user, role="push button", timeout=10)
+        self.shot("24-switch-cashier", 0.8)
+        self.check("the login screen after a handover")
+        self.log_in_again(OTHER_USER, OTHER_PASSWORD)
+        self.say("the cashier %s took over with nothing downloaded" % OTHER_USER)
+
+        self.switch_cashier()
+        self.stop_simulator()
+        self.log_in_again(self.args.user, self.args.password, pick=True)
+        d.find("Offline login", role=None, timeout=15)
+        self.shot("25-offline-login", 1.0)
+        self.check("the dashboard of an offline login")
+
+        opened = d.log_count("Screen: Open Register")
+        d.press("Point of Sale")
+        d.wait_line("Screen: Open Register", count=opened + 1, timeout=15)
+        d.find("Open Register & Start Selling", timeout=15)
+        d.type_into("Starting Cash", "500")
+        d.press("Open Register & Start Selling")
+        d.find("All Categories", timeout=30)
+        cards = d.wait_until(lambda: self.product_cards(), 15, "product cards offline")
+        d.press(node=cards[0])
+        d.wait_until(lambda: d.exists("Increase", "push button"), 10, "the cart line")
+        self.pay_cash(None)
+        self.say("a sale made in the offline session")
+        self.back_to_dashboard("Direct Cash")
+
+        self.start_simulator()
+        d.press("Sync Now")
+        d.find("Log in online", role="push button", timeout=90)
+        if self.sales():
+            raise TourError("a sale went up before its cashier logged in online again")
+        self.shot("26-log-in-online", 0.6)
+        d.press("Log in online")
+        d.find("LOG IN", timeout=10)
+        d.type_into("Password", self.args.password)
+        self.shot("27-log-in-online-password", 0.4)
+        d.press("LOG IN")
+        sales = d.wait_until(lambda: self.sales(), 90, "the offline sale on the back office")
+        d.wait_until(lambda: not d.exists("Offline login"), 15, "the offline mark to go")
+        d.press("Sync Now")
+        time.sleep(3)
+        sales = self.sales()
+        if len(sales) != 1 or sales[0].get("receive_count") != 1:
+            raise TourError("the offline sale reached the back office %s" % json.dumps(sales))
+        self.say("the offline sale %s reached the back office once" % sales[0]["offline_id"])
+        self.shot("28-after-handover", 0.8)
+
     def run(self):
         self.login()
         self.inventory()
@@ -370,6 +484,7 @@ class Tour:
         self.close_register()
         if self.driver.log_count("Screen: Login") != 1:
             raise TourError("the login screen came back during the tour")
+        self.handover()
 
 
 def main():
@@ -380,6 +495,8 @@ def main():
     parser.add_argument("--user", required=True)
     parser.add_argument("--password", required=True)
     parser.add_argument("--pid-file")
+    parser.add_argument("--sim-pid", type=int, required=True)
+    parser.add_argument("--sim-program", required=True)
     args = parser.parse_args()
     tour = Tour(args)
     try:

@@ -121,6 +121,7 @@ say "terminal starting, log in $log"
 dbus-run-session -- bash "$here/session.sh" "$work/pos.pid" "$log" "$bin/brimtel-pos" -- \
     /usr/bin/python3 "$here/$steps" --log "$log" --out "$out" --sim-url "$DEMO_API_URL" --pid-file "$work/pos.pid" \
     --user "$USER_NAME" --password "$USER_PASSWORD" \
+    --sim-pid "$DEMO_SIM_PID" --sim-program "$bin/brimtel-backoffice-sim" \
     || fail "the tour's steps failed (screenshots so far in $out)"
 
 # --- What the terminal stored: the user logged in and the catalogue downloaded.
@@ -131,7 +132,7 @@ products=$(sed -n 's/^ *"products": \([0-9]*\).*/\1/p' <<<"$status")
 
 passed=1
 if [ "$steps" = tour.py ]; then
-    say "passed: logged in as $USER_NAME, $products products stored, screens login, initial sync, dashboard, inventory, settings, open register, point of sale, checkout, sales history with a void and a return, expense, close register"
+    say "passed: logged in as $USER_NAME, $products products stored, screens login, initial sync, dashboard, inventory, settings, open register, point of sale, checkout, sales history with a void and a return, expense, close register, handover to the cashier and back offline with the back office stopped"
 else
     say "passed: $steps as $USER_NAME, $products products stored"
 fi

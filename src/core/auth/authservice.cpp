@@ -2,6 +2,7 @@
 
 #include "auth/authjson.h"
 #include "auth/localdatapurge.h"
+#include "auth/offlinelogins.h"
 #include "business/businessservice.h"
 #include "common/apperror.h"
 #include "common/log.h"
@@ -37,9 +38,10 @@ QString loginFailureText(const HttpError &e)
 } // namespace
 
 AuthService::AuthService(ApiClient &api, StorageService &storage, SettingsService &settings, BusinessService &business,
-                         LocalDataPurge &purge, Clock clock, std::chrono::milliseconds startupWait, QObject *parent)
+                         LocalDataPurge &purge, Clock clock, std::chrono::milliseconds startupWait,
+                         OfflineLogins *offlineLogins, QObject *parent)
     : QObject(parent), m_api(api), m_storage(storage), m_settings(settings), m_business(business), m_purge(purge),
-      m_clock(std::move(clock)), m_startupWait(startupWait)
+      m_clock(std::move(clock)), m_startupWait(startupWait), m_offlineLogins(offlineLogins)
 {
     m_api.setRefusedTokenHandler([this](QString refused) { return renewRefusedToken(std::move(refused)); });
 }
@@ -106,32 +108,193 @@ QCoro::Task<void> AuthService::checkStoredLogin()
 QCoro::Task<void> AuthService::login(QString username, QString password)
 {
     if (m_settings.oauthClientId().value_or(QString()).isEmpty() || m_settings.oauthClientSecret().value_or(QString()).isEmpty())
-        throw AppError(QStringLiteral("Login failed: this terminal has no OAuth client set up."));
+        throw AppError(QStringLiteral("Login failed: this terminal has no OAuth client set up. Set it up with "
+                                      "\"Set up this terminal\" on this screen, or \"brimtel-cli setup\"."));
+    // The sales in sales_box may be another business's: none goes up with the new token until
+    // the server has said which business it is.
+    std::optional<SalesInFlight::Pause> hold = m_purge.holdUploads();
+    const quint64 purgesBefore = m_purge.purgeCount();
+    const quint64 confirmationsBefore = m_purge.confirmationCount();
+    bool unreachable = false;
     try {
-        Json body = Json::object();
-        body["grant_type"] = "password";
-        addClientCredentials(body);
-        body["username"] = utf8(username);
-        body["password"] = utf8(password);
-        const ApiResponse response = co_await m_api.post(kTokenPath, std::move(body));
-        if (response.status != 200)
-            throw AppError(QStringLiteral("Login failed: %1").arg(response.status));
-
-        co_await m_purge.purgeKeepingUnsyncedSales();
-
-        AuthToken token = authTokenFromJson(response.body, m_clock());
-        ++m_session; // a refresh of an earlier login must not replace this token
-        m_refresh.reset();
-        m_token = token;
-        m_isAuthenticated = true;
-        m_storage.saveTokenData(toText(toJson(token)));
-
+        co_await passwordGrant(username, password);
+    } catch (const HttpError &e) {
+        if (e.status() != 0 || !m_offlineLogins)
+            throw AppError(QStringLiteral("Login failed: ") + loginFailureText(e));
+        blog(QStringLiteral("AuthService: The server cannot be reached (%1); trying an offline login.").arg(e.description()));
+        unreachable = true;
+    }
+    if (unreachable) {
+        co_await loginOffline(username, password);
+        co_return;
+    }
+    try {
         co_await fetchCurrentUser();
         co_await m_business.fetchBusinessDetails();
-        emit changed();
     } catch (const HttpError &e) {
         throw AppError(QStringLiteral("Login failed: ") + loginFailureText(e));
     }
+    m_keptLocalData = m_purge.purgeCount() == purgesBefore && m_purge.holdsCatalogue();
+    // Business unknown (its details could not be read): the hold stays until a sync pass
+    // has confirmed it (readyToUpload).
+    if (m_purge.confirmationCount() == confirmationsBefore && hold)
+        m_uploadHold.emplace(std::move(*hold));
+    if (m_offlineLogins && m_user)
+        co_await m_offlineLogins->remember(username, *m_user, password);
+    emit changed();
+}
+
+QCoro::Task<void> AuthService::passwordGrant(QString username, QString password)
+{
+    Json body = Json::object();
+    body["grant_type"] = "password";
+    addClientCredentials(body);
+    body["username"] = utf8(username);
+    body["password"] = utf8(password);
+    const ApiResponse response = co_await m_api.post(kTokenPath, std::move(body));
+    if (response.status != 200)
+        throw AppError(QStringLiteral("Login failed: %1").arg(response.status));
+
+    AuthToken token = authTokenFromJson(response.body, m_clock());
+    ++m_session; // a refresh of an earlier login must not replace this token
+    m_refresh.reset();
+    m_uploadHold.reset();
+    m_offlineSession = false;
+    m_needsOnlineLogin = false;
+    m_keptLocalData = false;
+    m_token = token;
+    m_isAuthenticated = true;
+    m_storage.saveTokenData(toText(toJson(token)));
+}
+
+QCoro::Task<void> AuthService::loginOffline(QString username, QString password)
+{
+    const User user = co_await m_offlineLogins->verify(username, password);
+    ++m_session;
+    m_refresh.reset();
+    m_token.reset();
+    m_user = user;
+    m_isAuthenticated = true;
+    m_offlineSession = true;
+    m_needsOnlineLogin = false;
+    m_keptLocalData = true;
+    // Nothing goes up in this user's name before they have logged in online again.
+    m_uploadHold.reset();
+    if (std::optional<SalesInFlight::Pause> hold = m_purge.holdUploads())
+        m_uploadHold.emplace(std::move(*hold));
+    blog(QStringLiteral("AuthService: Offline login of %1").arg(user.username));
+    emit changed();
+}
+
+QCoro::Task<bool> AuthService::readyToUpload()
+{
+    if (m_reloginRunning)
+        co_return false;
+    if (!m_offlineSession) {
+        if (!m_uploadHold || !m_isAuthenticated)
+            co_return true;
+        // A login whose business was not known yet: confirm it before the first upload.
+        const quint64 before = m_purge.confirmationCount();
+        try {
+            co_await m_business.fetchBusinessDetails();
+        } catch (...) {
+        }
+        if (m_purge.confirmationCount() == before)
+            co_return false;
+        m_uploadHold.reset();
+        co_return true;
+    }
+    if (m_needsOnlineLogin || !m_offlineLogins || !m_user)
+        co_return false;
+    m_reloginRunning = true;
+    const quint64 session = m_session;
+    const User user = *m_user;
+    const std::optional<QString> refreshToken = co_await m_offlineLogins->takeRefreshToken(user.username);
+    bool done = false;
+    if (refreshToken && session == m_session) {
+        Json body = Json::object();
+        body["grant_type"] = "refresh_token";
+        body["refresh_token"] = utf8(*refreshToken);
+        addClientCredentials(body);
+        bool keep = false;
+        try {
+            const ApiResponse response = co_await m_api.post(kTokenPath, std::move(body));
+            if (response.status == 200 && session == m_session) {
+                co_await endOfflineSession(authTokenFromJson(response.body, m_clock()), QString());
+                done = !m_offlineSession;
+            }
+        } catch (const HttpError &e) {
+            // Not refused, only not answered: the token may still serve the next pass.
+            keep = e.status() == 0;
+            blog(QStringLiteral("AuthService: The online re-login of %1 failed: %2").arg(user.username, e.message()));
+        } catch (...) {
+            blog(QStringLiteral("AuthService: The online re-login of %1 failed: %2").arg(user.username, currentErrorText()));
+        }
+        if (keep && session == m_session) {
+            co_await m_offlineLogins->keepRefreshToken(user.username, *refreshToken);
+            m_reloginRunning = false;
+            co_return false;
+        }
+    }
+    m_reloginRunning = false;
+    if (!done && session == m_session && m_offlineSession) {
+        m_needsOnlineLogin = true;
+        blog(QStringLiteral("AuthService: %1 must log in online again before their sales are uploaded.").arg(user.username));
+        emit changed();
+    }
+    co_return done;
+}
+
+QCoro::Task<void> AuthService::loginOnlineAgain(QString password)
+{
+    if (!m_offlineSession || !m_user)
+        co_return;
+    const User offlineUser = *m_user;
+    const quint64 session = m_session;
+    Json body = Json::object();
+    body["grant_type"] = "password";
+    addClientCredentials(body);
+    body["username"] = utf8(offlineUser.username);
+    body["password"] = utf8(password);
+    ApiResponse response;
+    try {
+        response = co_await m_api.post(kTokenPath, std::move(body));
+    } catch (const HttpError &e) {
+        throw AppError(QStringLiteral("Login failed: ") + loginFailureText(e));
+    }
+    if (response.status != 200)
+        throw AppError(QStringLiteral("Login failed: %1").arg(response.status));
+    if (session != m_session)
+        co_return;
+    co_await endOfflineSession(authTokenFromJson(response.body, m_clock()), password);
+}
+
+QCoro::Task<void> AuthService::endOfflineSession(AuthToken token, QString password)
+{
+    const User offlineUser = *m_user;
+    m_token = token;
+    m_storage.saveTokenData(toText(toJson(token)));
+    co_await fetchCurrentUser();
+    if (!m_user || m_user->id != offlineUser.id) {
+        // Another user's token: it must not upload what this cashier sold.
+        blog(QStringLiteral("AuthService: The re-login answered for another user; the session stays offline."));
+        m_token.reset();
+        m_user = offlineUser;
+        m_storage.deleteTokenData();
+        co_return;
+    }
+    m_offlineSession = false;
+    m_needsOnlineLogin = false;
+    try {
+        co_await m_business.fetchBusinessDetails();
+    } catch (...) {
+        blog(QStringLiteral("AuthService: Failed to fetch the business after the re-login: ") + currentErrorText());
+    }
+    m_uploadHold.reset();
+    if (m_offlineLogins && !password.isEmpty())
+        co_await m_offlineLogins->remember(offlineUser.username, *m_user, password);
+    blog(QStringLiteral("AuthService: %1 logged in online again").arg(offlineUser.username));
+    emit changed();
 }
 
 QCoro::Task<void> AuthService::fetchCurrentUser()
@@ -180,7 +343,9 @@ QFuture<AuthService::RefreshOutcome> AuthService::sharedRefresh()
 
 QCoro::Task<bool> AuthService::renewRefusedToken(QString refused)
 {
-    if (!m_token)
+    // An offline session holds no login the server knows: nothing to renew, and no reason to
+    // end the session (it logs in online again on its own terms).
+    if (!m_token || m_offlineSession)
         co_return false;
     // Another request renewed it meanwhile: the current token is worth a try.
     if (m_token->accessToken != refused)
@@ -255,29 +420,26 @@ bool AuthService::hasPermission(const QString &permission) const
 
 void AuthService::logout()
 {
+    // The refresh token stays usable on the server: kept, it logs this user in online again
+    // after a later offline login without asking for the password.
+    if (m_offlineLogins && m_token && m_token->refreshToken && m_user && !m_offlineSession)
+        m_offlineLogins->keepRefreshToken(m_user->username, *m_token->refreshToken); // runs on
     ++m_session;
     m_refresh.reset();
     m_token.reset();
     m_user.reset();
     m_isAuthenticated = false;
-    // Every step is tried: a logout must always end the login in memory.
+    m_offlineSession = false;
+    m_needsOnlineLogin = false;
+    m_keptLocalData = false;
+    m_uploadHold.reset();
+    // Every step is tried: a logout must always end the login in memory. The business details
+    // stay, like the catalogue: they belong to the business, not to the cashier.
     try {
-        m_storage.deleteTokenData();
+        m_storage.deleteLoginToken();
         m_storage.deleteUserData();
     } catch (...) {
         blog(QStringLiteral("AuthService: Failed to remove the stored login: ") + currentErrorText());
     }
-    // Runs on its own: it waits for the uploads under way, and one of them may be the request
-    // whose refused refresh brought us here. Nothing to wait for: done before the notification.
-    purgeAfterLogout();
     emit changed();
-}
-
-QCoro::Task<void> AuthService::purgeAfterLogout()
-{
-    try {
-        co_await m_purge.purgeKeepingUnsyncedSales();
-    } catch (...) {
-        blog(QStringLiteral("AuthService: Failed to purge local data: ") + currentErrorText());
-    }
 }

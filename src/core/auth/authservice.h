@@ -4,6 +4,7 @@
 #include "auth/user.h"
 #include "common/clock.h"
 #include "net/jsonfields.h"
+#include "sales/salesinflight.h"
 
 #include <QCoro/QCoroTask>
 #include <QFuture>
@@ -16,6 +17,7 @@
 class ApiClient;
 class BusinessService;
 class LocalDataPurge;
+class OfflineLogins;
 class SettingsService;
 class StorageService;
 
@@ -26,6 +28,8 @@ class AuthService : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool isAuthenticated READ isAuthenticated NOTIFY changed)
+    Q_PROPERTY(bool isOfflineSession READ isOfflineSession NOTIFY changed)
+    Q_PROPERTY(bool needsOnlineLogin READ needsOnlineLogin NOTIFY changed)
 public:
     // How long start-up waits for the stored-login check before going on from stored data
     // (negative: for the whole check).
@@ -33,7 +37,7 @@ public:
 
     AuthService(ApiClient &api, StorageService &storage, SettingsService &settings, BusinessService &business,
                 LocalDataPurge &purge, Clock clock = systemClock(), std::chrono::milliseconds startupWait = kStartupWait,
-                QObject *parent = nullptr);
+                OfflineLogins *offlineLogins = nullptr, QObject *parent = nullptr);
     ~AuthService() override;
 
     bool isAuthenticated() const { return m_isAuthenticated; }
@@ -47,8 +51,26 @@ public:
     // The stored-login check of init is still running.
     bool isCheckingStoredLogin() const { return m_checking; }
     // Password grant. Fails with "Login failed: ..." (or, for an error answer that is not a
-    // JSON object, an error naming that mismatch).
+    // JSON object, an error naming that mismatch). When the server cannot be reached, a cashier
+    // whose password this terminal kept logs in offline (OfflineLogins). The local data is kept
+    // for the same business; another business's is purged before anything is downloaded, and no
+    // sale is uploaded until the business is known.
     QCoro::Task<void> login(QString username, QString password);
+    // The last login kept the local data (same business, catalogue held): nothing to download.
+    bool loginKeptLocalData() const { return m_keptLocalData; }
+
+    // Logged in offline: no token; nothing is uploaded until the same user logs in online again.
+    bool isOfflineSession() const { return m_offlineSession; }
+    // An offline session whose user must type the password to log in online (no refresh token
+    // of theirs worked).
+    bool needsOnlineLogin() const { return m_needsOnlineLogin; }
+    // Before a sync pass uploads anything: true outside an offline session; in one, logs its
+    // user in online again with their kept refresh token first, and yields false when that
+    // cannot be done (needsOnlineLogin then tells why). Never fails.
+    QCoro::Task<bool> readyToUpload();
+    // The password prompt of an offline session. Fails with "Login failed: ...".
+    QCoro::Task<void> loginOnlineAgain(QString password);
+    OfflineLogins *offlineLogins() const { return m_offlineLogins; }
     // Reloads the user; failures are logged, never raised.
     QCoro::Task<void> fetchCurrentUser();
     // The access token to send, refreshed first when it is about to expire; none without a
@@ -63,8 +85,9 @@ public:
     // the token endpoint refuses ends the login (unsynced sales are kept aside).
     QCoro::Task<bool> renewRefusedToken(QString refused);
     bool hasPermission(const QString &permission) const;
-    // Ends the login at once and purges the local data tied to it (unsynced sales are kept
-    // aside); the purge first lets the uploads under way end (LocalDataPurge).
+    // Ends the login at once. The local data belongs to the business and stays, as do the
+    // business details; the user's refresh token is kept in the secret store for an online
+    // re-login after a later offline login.
     void logout();
 
 signals:
@@ -85,7 +108,10 @@ private:
     QFuture<RefreshOutcome> sharedRefresh();
     QCoro::Task<void> runSharedRefresh(std::shared_ptr<QPromise<RefreshOutcome>> promise);
     QCoro::Task<void> checkStoredLogin();
-    QCoro::Task<void> purgeAfterLogout();
+    QCoro::Task<void> loginOffline(QString username, QString password);
+    QCoro::Task<void> passwordGrant(QString username, QString password);
+    // An offline session's user got a token: the session is online from now on.
+    QCoro::Task<void> endOfflineSession(AuthToken token, QString password);
     void addClientCredentials(Json &body) const;
 
     ApiClient &m_api;
@@ -101,4 +127,11 @@ private:
     std::optional<QFuture<RefreshOutcome>> m_refresh; // the refresh in flight, if any
     quint64 m_session = 0; // bumped by logout so a late refresh cannot log back in
     bool m_checking = false;
+    OfflineLogins *m_offlineLogins;
+    bool m_keptLocalData = false;
+    bool m_offlineSession = false;
+    bool m_needsOnlineLogin = false;
+    bool m_reloginRunning = false;
+    // Held through an offline session, and through a login until its business is known.
+    std::optional<SalesInFlight::Pause> m_uploadHold;
 };

@@ -1,6 +1,5 @@
 #include "auth/localdatapurge.h"
 
-#include "sales/salesinflight.h"
 #include "store/adapters.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"
@@ -93,9 +92,7 @@ QCoro::Task<void> LocalDataPurge::purgeKeepingUnsyncedSales()
         pause.emplace(m_inFlight->pause());
     try {
         co_await waitForUploads();
-        m_store.box(BoxNames::products).clear();
-        setAside(salesBusinessId());
-        m_store.box(BoxNames::customers).clear();
+        clearBusinessData();
     } catch (...) {
         endTurn();
         throw;
@@ -115,18 +112,41 @@ QCoro::Task<void> LocalDataPurge::businessConfirmed(std::optional<qint64> busine
         const std::optional<qint64> owner = salesBusinessId();
         if (owner && *owner != *businessId) {
             co_await waitForUploads();
-            setAside(owner);
+            clearBusinessData();
         }
         // The owner changes only once sales_box holds none of the previous owner's sales, and
         // before this business's sales come back: a crash in between never misattributes a sale.
         if (owner != businessId)
             heldBox().put(kOwnerKey, Value(*businessId));
         restore(*businessId);
+        ++m_confirmations;
     } catch (...) {
         endTurn();
         throw;
     }
     endTurn();
+}
+
+void LocalDataPurge::clearBusinessData()
+{
+    ++m_purges;
+    m_store.box(BoxNames::products).clear();
+    setAside(salesBusinessId());
+    m_store.box(BoxNames::customers).clear();
+    m_store.box(BoxNames::paymentAccounts).clear();
+    m_store.box(BoxNames::referenceData).clear();
+}
+
+bool LocalDataPurge::holdsCatalogue() const
+{
+    return !m_store.box(BoxNames::products).isEmpty();
+}
+
+std::optional<SalesInFlight::Pause> LocalDataPurge::holdUploads()
+{
+    if (!m_inFlight)
+        return std::nullopt;
+    return m_inFlight->pause();
 }
 
 void LocalDataPurge::discardAllSales()

@@ -6,18 +6,21 @@
 #include <QString>
 #include <optional>
 
+#include "sales/salesinflight.h"
+
 class Box;
 class RecordStore;
-class SalesInFlight;
 struct Sale;
 
-// What login, logout and a change of business do to the local data. The catalogue and the
-// customers are emptied and uploaded sales are dropped, but a sale the server has not
-// accepted yet is never thrown away: it is set aside for the business it was made for (kept
-// in an eleventh box, invisible to the upload paths) and put back into sales_box when that
-// business is confirmed again, so it is uploaded by the next pass and never to another
-// business. The owner of the sales in sales_box is persisted, so this holds across a restart
-// between a logout and the next login.
+// What a change of business does to the local data. The local data belongs to the business,
+// not to the cashier: a logout and a login to the same business keep all of it. When the
+// terminal is confirmed for another business than the one its data was kept for, the catalogue,
+// the customers, the payment accounts and the reference lists are emptied and uploaded sales are
+// dropped, but a sale the server has not accepted yet is never thrown away: it is set aside for
+// the business it was made for (kept in an eleventh box, invisible to the upload paths) and put
+// back into sales_box when that business is confirmed again, so it is uploaded by the next pass
+// and never to another business. The owner of the local data is persisted, so this holds across
+// a restart between a logout and the next login.
 //
 // Setting sales aside first waits for the uploads under way (no new one starts meanwhile): a
 // sale whose answer is still on its way, or that the server accepted but whose mark is not
@@ -33,18 +36,30 @@ public:
 
     static QString heldSalesBoxName() { return QStringLiteral("held_sales_box"); }
 
-    // Login, logout, business mismatch: empties products_box, sales_box (keeping nothing the
-    // server lacks) and customers_box, in this order. Unsynced sales go aside for their
-    // business; when that is unknown (a business without id) they stay in sales_box.
+    // Another business: empties products_box, sales_box (keeping nothing the server lacks),
+    // customers_box, payment_accounts_box and reference_data_box, in this order. Unsynced
+    // sales go aside for their business; when that is unknown (a business without id) they
+    // stay in sales_box.
     QCoro::Task<void> purgeKeepingUnsyncedSales();
 
     // The terminal now works for this business (restored at start or fetched from the
-    // server): sales of another business still in sales_box go aside, and sales held for
-    // this one come back. None (a business without id) changes nothing.
+    // server). When the local data was kept for another one it is purged first, as above;
+    // sales held for this one come back. None (a business without id) changes nothing.
     QCoro::Task<void> businessConfirmed(std::optional<qint64> businessId);
 
+    // No sale is claimed for upload while the returned pause lives (none without uploads):
+    // a login holds it until its business is confirmed, so no sale reaches the wrong one.
+    std::optional<SalesInFlight::Pause> holdUploads();
+    // How many purges have run since construction: a login tells by it whether it kept the data.
+    quint64 purgeCount() const { return m_purges; }
+    // How many times a business with an id was confirmed: a login tells by it whether its
+    // business is known.
+    quint64 confirmationCount() const { return m_confirmations; }
+    // The products box holds a catalogue.
+    bool holdsCatalogue() const;
+
     // The confirmed cache reset: products, customers and every sale, those set aside
-    // included. The owner of sales_box stays known.
+    // included. The owner of the local data stays known.
     void discardAllSales();
 
     // Returns once no operation runs or waits.
@@ -71,7 +86,11 @@ private:
     void restore(qint64 businessId);
 
     RecordStore &m_store;
+    void clearBusinessData();
+
     SalesInFlight *m_inFlight;
+    quint64 m_purges = 0;
+    quint64 m_confirmations = 0;
     bool m_busy = false;
     int m_waiting = 0;
 };

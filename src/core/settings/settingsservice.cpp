@@ -2,9 +2,12 @@
 
 #include "common/apperror.h"
 #include "common/log.h"
+#include "settings/installation.h"
 #include "settings/settingsstore.h"
 
 #include <algorithm>
+#include <QFileInfo>
+#include <QSettings>
 
 namespace {
 const QString kApiBaseUrl = QStringLiteral("api_base_url");
@@ -21,9 +24,36 @@ const QString kCatalogueStall = QStringLiteral("catalogue_stall_seconds");
 const QString kScannerMode = QStringLiteral("scanner_mode");
 const QString kScanMinLength = QStringLiteral("scan_min_length");
 const QString kScanKeyGap = QStringLiteral("scan_key_gap_ms");
+const QString kOfflineLoginDays = QStringLiteral("offline_login_days");
 }
 
-SettingsService::SettingsService(SettingsStore &store, QObject *parent) : QObject(parent), m_store(store) {}
+SettingsService::SettingsService(SettingsStore &store, QObject *parent) : QObject(parent), m_store(store)
+{
+    const QString file = Installation::machineDefaultsFile();
+    if (!QFileInfo::exists(file))
+        return;
+    QSettings machine(file, QSettings::IniFormat);
+    for (const QString &key : {kApiBaseUrl, kClientId, kClientSecret}) {
+        const QString value = machine.value(key).toString().trimmed();
+        if (!value.isEmpty())
+            m_machine.insert(key, value);
+    }
+    if (m_machine.isEmpty())
+        blog(QStringLiteral("SettingsService: %1 holds no installation (%2)")
+                 .arg(file, machine.status() == QSettings::NoError ? QStringLiteral("no values") : QStringLiteral("unreadable")));
+}
+
+std::optional<QString> SettingsService::machineDefault(const QString &key) const
+{
+    const auto it = m_machine.constFind(key);
+    return it == m_machine.cend() ? std::nullopt : std::optional<QString>(*it);
+}
+
+bool SettingsService::isInstalled() const
+{
+    return !apiBaseUrl().isEmpty() && !oauthClientId().value_or(QString()).isEmpty()
+        && !oauthClientSecret().value_or(QString()).isEmpty();
+}
 
 // A value of the wrong kind counts as absent, so its default applies.
 template <class T, class Read>
@@ -42,7 +72,9 @@ std::optional<T> SettingsService::read(const QString &key, Read reader) const
 
 QString SettingsService::apiBaseUrl() const
 {
-    return read<QString>(kApiBaseUrl, [this](const QString &k) { return m_store.text(k); }).value_or(QString());
+    if (std::optional<QString> own = read<QString>(kApiBaseUrl, [this](const QString &k) { return m_store.text(k); }))
+        return *own;
+    return machineDefault(kApiBaseUrl).value_or(QString());
 }
 
 qint64 SettingsService::syncIntervalSeconds() const
@@ -77,12 +109,29 @@ std::optional<qint64> SettingsService::terminalLocationId() const
 
 std::optional<QString> SettingsService::oauthClientId() const
 {
-    return read<QString>(kClientId, [this](const QString &k) { return m_store.text(k); });
+    if (std::optional<QString> own = read<QString>(kClientId, [this](const QString &k) { return m_store.text(k); }))
+        return own;
+    return machineDefault(kClientId);
 }
 
 std::optional<QString> SettingsService::oauthClientSecret() const
 {
-    return read<QString>(kClientSecret, [this](const QString &k) { return m_store.text(k); });
+    if (std::optional<QString> own = read<QString>(kClientSecret, [this](const QString &k) { return m_store.text(k); }))
+        return own;
+    return machineDefault(kClientSecret);
+}
+
+qint64 SettingsService::offlineLoginDays() const
+{
+    const qint64 days = read<qint64>(kOfflineLoginDays, [this](const QString &k) { return m_store.wholeNumber(k); })
+                            .value_or(kDefaultOfflineLoginDays);
+    return days < 0 ? 0 : days; // zero: no offline login at all
+}
+
+void SettingsService::setOfflineLoginDays(qint64 days)
+{
+    m_store.setWholeNumber(kOfflineLoginDays, days);
+    emit changed();
 }
 
 bool SettingsService::scannerMode() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <optional>
@@ -26,8 +27,14 @@ public:
     // within this many milliseconds of the last, ending in Enter or Tab.
     static constexpr qint64 kDefaultScanMinLength = 4;
     static constexpr qint64 kDefaultScanKeyGapMs = 30;
+    // Days since a cashier's last online login during which an offline login is accepted.
+    static constexpr qint64 kDefaultOfflineLoginDays = 7;
 
+    // The server address and OAuth client fall back to the machine-wide default
+    // (Installation::machineDefaultsFile) while this user has none of their own.
     explicit SettingsService(SettingsStore &store, QObject *parent = nullptr);
+    // Whether the server address and both client values are set, from either place.
+    bool isInstalled() const;
 
     QString apiBaseUrl() const;
     qint64 syncIntervalSeconds() const;
@@ -47,6 +54,7 @@ public:
     bool scannerMode() const;
     qint64 scanMinLength() const;
     qint64 scanKeyGapMs() const;
+    qint64 offlineLoginDays() const;
 
     void setSyncInterval(qint64 seconds);
     void setBusinessName(const QString &name);
@@ -57,6 +65,7 @@ public:
     void setScannerMode(bool on);
     void setScanMinLength(qint64 keys);
     void setScanKeyGapMs(qint64 milliseconds);
+    void setOfflineLoginDays(qint64 days);
 
     // Installation values, written by the operator tool only (the program has no screen).
     void setInstallation(const QString &apiBaseUrl, const QString &clientId, const QString &clientSecret);
@@ -70,6 +79,9 @@ private:
     template <class T, class Read>
     std::optional<T> read(const QString &key, Read reader) const;
 
+    std::optional<QString> machineDefault(const QString &key) const;
+
     SettingsStore &m_store;
+    QHash<QString, QString> m_machine; // the machine-wide installation, read once
     mutable QSet<QString> m_reported; // keys whose bad value was logged
 };

@@ -32,6 +32,11 @@ void StorageService::deleteTokenData()
     m_store.remove(kBusiness);
 }
 
+void StorageService::deleteLoginToken()
+{
+    m_store.remove(kToken);
+}
+
 void StorageService::saveUserData(const QString &json)
 {
     m_store.setText(kUser, json);
@@ -67,9 +72,10 @@ std::optional<QString> StorageService::getLocationsData() const
     return m_store.text(kLocations);
 }
 
-QCoro::Task<void> StorageService::saveRememberMe(bool enabled, QString username, QString password)
+QCoro::Task<bool> StorageService::saveRememberMe(bool enabled, QString username, QString password)
 {
     m_store.setFlag(kRememberMe, enabled);
+    bool kept = true;
     if (enabled) {
         m_store.setText(kRememberedUser, username);
         try {
@@ -77,6 +83,7 @@ QCoro::Task<void> StorageService::saveRememberMe(bool enabled, QString username,
         } catch (const std::exception &e) {
             // Never fall back to the settings file: the password is just not remembered.
             blog(QStringLiteral("StorageService: Secure storage unavailable, the password is not remembered: %1").arg(errorText(e)));
+            kept = false;
         }
     } else {
         m_store.remove(kRememberedUser);
@@ -86,6 +93,7 @@ QCoro::Task<void> StorageService::saveRememberMe(bool enabled, QString username,
             blog(QStringLiteral("StorageService: Secure storage unavailable, could not remove the remembered password: %1").arg(errorText(e)));
         }
     }
+    co_return kept;
 }
 
 bool StorageService::getRememberMeEnabled() const

@@ -18,6 +18,7 @@ public:
     void saveTokenData(const QString &json);
     std::optional<QString> getTokenData() const;
     void deleteTokenData(); // also removes the stored business details
+    void deleteLoginToken(); // the token alone: the business details stay for the next login
 
     void saveUserData(const QString &json);
     std::optional<QString> getUserData() const;
@@ -29,7 +30,8 @@ public:
     void saveLocationsData(const QString &json);
     std::optional<QString> getLocationsData() const;
 
-    QCoro::Task<void> saveRememberMe(bool enabled, QString username, QString password);
+    // False when the password could not be kept (no secret store): the name and flag are.
+    QCoro::Task<bool> saveRememberMe(bool enabled, QString username, QString password);
     bool getRememberMeEnabled() const;
     std::optional<QString> getRememberedUsername() const;
     QCoro::Task<std::optional<QString>> getRememberedPassword();

@@ -122,7 +122,18 @@ QCoro::Task<void> SyncService::_attemptSync()
         blog(QStringLiteral("SyncService: Not logged in. Skipping sync."));
         co_return;
     }
-    // Another pass may have started while the check was answered.
+    // The session's check (an offline login logs in online again first); kept apart from the pass.
+    bool ready = true;
+    if (m_deps.readyToUpload)
+        ready = co_await m_deps.readyToUpload();
+    if (!ready) {
+        blog(QStringLiteral("SyncService: The session may not upload yet (an offline login not logged in online again, "
+                            "or a business not confirmed). Skipping sync."));
+        m_lastSyncMessage = QStringLiteral("Sync failed: this session may not upload yet; an offline login must log in online first.");
+        emit changed();
+        co_return;
+    }
+    // Another pass may have started while the checks were answered.
     if (m_isSyncing)
         co_return;
     m_isSyncing = true;
@@ -201,6 +212,12 @@ QCoro::Task<SyncService::Counts> SyncService::_syncSales()
         // Local data is being purged: it waits for this pass's sends, so none may start.
         if (m_deps.salesInFlight.isPaused())
             break;
+        // The login ended during the pass (its token refused for good): the rest wait for the
+        // next login, kept as they are.
+        if (m_deps.auth && !m_deps.auth->isAuthenticated()) {
+            counts.failed += int(unsynced.size() - i);
+            break;
+        }
         SaleUploader::Report report;
         try {
             report = co_await _pushSaleToServer(listed);

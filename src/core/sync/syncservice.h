@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <chrono>
 #include <memory>
+#include <functional>
 #include <optional>
 
 class AccountService;
@@ -52,6 +53,9 @@ struct SyncServiceDeps
     CatalogueDownload *catalogue = nullptr;
     // Without a login no pass runs (every request would be refused). None: passes always run.
     AuthService *auth = nullptr;
+    // Asked before each pass: false skips it (an offline login whose user has not logged in
+    // online again, so nothing may go up in their name yet). None: always ready.
+    std::function<QCoro::Task<bool>()> readyToUpload;
 };
 
 // Keeps the terminal and the server in step: a background loop uploads unsynced sales,

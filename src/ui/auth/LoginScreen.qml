@@ -20,6 +20,7 @@ Page {
     LoginViewModel {
         id: vm
         services: root.services
+        onPasswordWanted: passwordField.forceActiveFocus()
     }
 
     Component.onCompleted: {
@@ -97,6 +98,36 @@ Page {
                             Layout.fillWidth: true
                             visible: vm.errorMessage !== ""
                             text: vm.errorMessage
+                        }
+                        FilledButton {
+                            objectName: "setupButton"
+                            Layout.fillWidth: true
+                            visible: vm.needsSetup
+                            text: "Set up this terminal"
+                            onClicked: vm.navigate("setup")
+                        }
+
+                        // The handover: the cashiers who logged in here lately.
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            visible: vm.recentUsers.length > 0
+                            spacing: 6
+                            FieldLabel {
+                                text: "Recent cashiers"
+                            }
+                            Flow {
+                                objectName: "recentUsers"
+                                Layout.fillWidth: true
+                                spacing: 8
+                                Repeater {
+                                    model: vm.recentUsers
+                                    OutlinedButton {
+                                        objectName: "recentUser_" + modelData
+                                        text: modelData
+                                        onClicked: vm.pickUser(modelData)
+                                    }
+                                }
+                            }
                         }
 
                         InputField {

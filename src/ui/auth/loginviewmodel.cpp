@@ -1,8 +1,10 @@
 #include "loginviewmodel.h"
 
 #include "auth/authservice.h"
+#include "auth/offlinelogins.h"
 #include "common/apperror.h"
 #include "common/detached.h"
+#include "settings/settingsservice.h"
 #include "settings/storageservice.h"
 #include "shell/appservices.h"
 
@@ -10,7 +12,34 @@
 
 LoginViewModel::LoginViewModel(QObject *parent) : ScreenViewModel(parent) {}
 
-void LoginViewModel::attach(AppServices &) {}
+void LoginViewModel::attach(AppServices &services)
+{
+    QStringList names;
+    if (OfflineLogins *kept = services.auth()->offlineLogins()) {
+        for (const OfflineLogins::Entry &e : kept->entries()) {
+            if (names.size() < kRecentUsers && !names.contains(e.name, Qt::CaseInsensitive))
+                names.append(e.name);
+        }
+    }
+    if (names != m_recentUsers) {
+        m_recentUsers = names;
+        emit recentUsersChanged();
+    }
+    emit errorMessageChanged(); // needsSetup now knows the settings
+}
+
+bool LoginViewModel::needsSetup() const
+{
+    return m_errorMessage.contains(QLatin1String("no OAuth client set up"))
+        || (services() && !app().settings()->isInstalled());
+}
+
+void LoginViewModel::pickUser(const QString &username)
+{
+    setUsername(username);
+    setPassword(QString());
+    emit passwordWanted();
+}
 
 void LoginViewModel::setUsername(const QString &username)
 {
@@ -122,10 +151,20 @@ QCoro::Task<void> LoginViewModel::_login()
         co_await auth->login(username, password);
         if (!self)
             co_return;
-        co_await storage->saveRememberMe(m_rememberMe, username, password);
+        const bool remember = m_rememberMe;
+        const bool kept = co_await storage->saveRememberMe(remember, username, password);
         if (!self)
             co_return;
-        navigate(QStringLiteral("initialSync"));
+        if (remember && !kept)
+            notify(QStringLiteral("Remember Me could not keep the password: this computer has no secret store "
+                                  "(install gnome-keyring or another Secret Service)."),
+                   NoticeCenter::Red);
+        if (auth->loginKeptLocalData() || auth->isOfflineSession()) {
+            setHoldsHome(false);
+            navigate(QStringLiteral("home"));
+        } else {
+            navigate(QStringLiteral("initialSync"));
+        }
     } catch (...) {
         const QString text = withoutExceptionPrefix(currentErrorText());
         if (!self)

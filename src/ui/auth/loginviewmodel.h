@@ -6,7 +6,8 @@
 
 // The login screen: the form, the remember-me choice and the login itself. The screen stays
 // until a successful login has stored the remember-me choice; then it gives way to the initial
-// sync screen (route "initialSync").
+// sync screen (route "initialSync"), or straight to the dashboard when the login kept the
+// business's data or was made offline: there is nothing to download then.
 class LoginViewModel : public ScreenViewModel
 {
     Q_OBJECT
@@ -21,6 +22,10 @@ class LoginViewModel : public ScreenViewModel
     // True from the moment a login starts until it has failed: the home view must not swap
     // this screen for the dashboard while the login finishes its own steps.
     Q_PROPERTY(bool holdsHome READ holdsHome NOTIFY holdsHomeChanged)
+    // The cashiers who logged in here lately, the most recent first: a handover picks one.
+    Q_PROPERTY(QStringList recentUsers READ recentUsers NOTIFY recentUsersChanged)
+    // The terminal has no server set up (or the last failure said so): the screen offers the setup.
+    Q_PROPERTY(bool needsSetup READ needsSetup NOTIFY errorMessageChanged)
 
 public:
     explicit LoginViewModel(QObject *parent = nullptr);
@@ -36,11 +41,17 @@ public:
     QString usernameError() const { return m_usernameError; }
     QString passwordError() const { return m_passwordError; }
     bool holdsHome() const { return m_holdsHome; }
+    QStringList recentUsers() const { return m_recentUsers; }
+    bool needsSetup() const;
+
+    static constexpr int kRecentUsers = 6;
 
     // The screen was shown: fills the form from the remembered login, if any.
     Q_INVOKABLE void opened();
     // The button: checks the fields, then logs in.
     Q_INVOKABLE void login();
+    // A recent cashier picked: their name goes into the form, the password is theirs to type.
+    Q_INVOKABLE void pickUser(const QString &username);
 
 signals:
     void usernameChanged();
@@ -50,9 +61,11 @@ signals:
     void errorMessageChanged();
     void fieldErrorsChanged();
     void holdsHomeChanged();
+    void recentUsersChanged();
+    void passwordWanted();
 
 protected:
-    AppServices::Services needs() const override { return AppServices::Storage | AppServices::Auth; }
+    AppServices::Services needs() const override { return AppServices::Storage | AppServices::Auth | AppServices::Settings; }
     void attach(AppServices &services) override;
 
 private:
@@ -71,4 +84,5 @@ private:
     QString m_usernameError;
     QString m_passwordError;
     bool m_holdsHome = false;
+    QStringList m_recentUsers;
 };

@@ -37,6 +37,23 @@ FocusScope {
 
     Accessible.role: Accessible.EditableText
     Accessible.name: label !== "" ? label : placeholderText
+    // A password field is told by the stand-in below alone: Qt's accessible text of this item
+    // and of the input reads their text, and would hand the typed password in clear to any
+    // program on the session bus.
+    Accessible.ignored: password
+
+    Item {
+        id: passwordStandIn
+        objectName: root.objectName !== "" ? root.objectName + "Accessible" : ""
+        visible: root.password
+        anchors.fill: parent
+        Accessible.role: Accessible.EditableText
+        Accessible.name: root.Accessible.name
+        Accessible.focusable: true
+        Accessible.focused: input.activeFocus
+        // A screen reader (or a test driving the window) that focuses it reaches the input.
+        onActiveFocusChanged: if (activeFocus) input.forceActiveFocus()
+    }
 
     Column {
         id: column
@@ -111,6 +128,7 @@ FocusScope {
                 selectByMouse: true
 
                 Accessible.name: root.Accessible.name
+                Accessible.ignored: root.password
 
                 onAccepted: root.accepted()
                 onTextEdited: root.textEdited()

@@ -30,6 +30,11 @@ Page {
 
     header: AppBar {
         title: "Brimtel POS"
+        SessionMark {
+            id: session
+            objectName: "sessionMark"
+            services: root.services
+        }
         IconButton {
             objectName: "logoutButton"
             iconName: "logout"
@@ -248,6 +253,13 @@ Page {
                     iconName: "monitor"
                     accent: AppTheme.secondary
                     onClicked: vm.openCustomerDisplay()
+                }
+                QuickActionButton {
+                    objectName: "switchCashierAction"
+                    text: "Switch Cashier"
+                    iconName: "person"
+                    accent: AppTheme.primary
+                    onClicked: session.viewModel.switchCashier()
                 }
                 QuickActionButton {
                     objectName: "closeRegisterAction"

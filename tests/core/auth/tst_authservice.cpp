@@ -5,6 +5,7 @@
 #include "support/fakebackoffice.h"
 #include "support/logcapture.h"
 #include "support/loginfixture.h"
+#include "support/scriptedserver.h"
 #include "store/adapters.h"
 
 #include <QSignalSpy>
@@ -61,6 +62,7 @@ class TestAuthService : public QObject
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<FakeBackOffice> m_office;
     std::unique_ptr<LoginFixture> m_t;
+    bool m_claimDuringLogin = false;
 
     void start()
     {
@@ -127,11 +129,11 @@ private slots:
         QCOMPARE(userFromJson(JsonRead::parseText(*m_t->storage->getUserData())), *m_t->auth->user());
         QVERIFY(m_t->storage->getBusinessData());
 
-        // The login purge: catalogue and customers gone, uploaded sale gone, the unsynced
-        // sale back in sales_box for the next upload pass.
-        QCOMPARE(m_t->box(BoxNames::products).length(), 0);
-        QCOMPARE(m_t->box(BoxNames::customers).length(), 0);
-        QCOMPARE(saleIds(m_t->box(BoxNames::sales)), QStringList{QStringLiteral("unsynced-1")});
+        // The first business the terminal learns adopts what it holds: nothing is purged.
+        QCOMPARE(m_t->box(BoxNames::products).length(), 1);
+        QCOMPARE(m_t->box(BoxNames::customers).length(), 1);
+        QCOMPARE(saleIds(m_t->box(BoxNames::sales)), (QStringList{QStringLiteral("synced-1"), QStringLiteral("unsynced-1")}));
+        QVERIFY(m_t->auth->loginKeptLocalData());
     }
 
     void loginFailures_data()
@@ -149,7 +151,8 @@ private slots:
                                              << "Expected a JSON object as the server's error answer, found a text (status 500)";
         QTest::newRow("error as array") << 422 << QByteArray("[]")
                                         << "Expected a JSON object as the server's error answer, found array (status 422)";
-        QTest::newRow("server down") << 0 << QByteArray() << "Login failed: Connection refused";
+        // With the server down the offline login answers, and it knows nobody yet.
+        QTest::newRow("server down") << 0 << QByteArray() << OfflineLogins::wrongCredentialsMessage();
     }
     void loginFailures()
     {
@@ -175,8 +178,10 @@ private slots:
     void loginWithoutInstalledClientFails()
     {
         m_t = std::make_unique<LoginFixture>(m_dir->path() + QStringLiteral("/uninstalled"), m_office->baseUrl());
+        // The message names the fix.
         QCOMPARE(failureText(m_t->auth->login(QStringLiteral("cashier"), QStringLiteral("cashier-pw"))),
-                 QStringLiteral("Login failed: this terminal has no OAuth client set up."));
+                 QStringLiteral("Login failed: this terminal has no OAuth client set up. Set it up with \"Set up this "
+                                "terminal\" on this screen, or \"brimtel-cli setup\"."));
         QCOMPARE(m_office->passwordGrants(), 0);
     }
 
@@ -228,7 +233,7 @@ private slots:
         QCOMPARE(authTokenFromJson(JsonRead::parseText(*m_t->storage->getTokenData())).accessToken, token);
     }
 
-    void failedRefreshLogsOutButKeepsUnsyncedSales()
+    void failedRefreshLogsOutAndKeepsLocalData()
     {
         login(QStringLiteral("cashier"), QStringLiteral("cashier-pw"));
         seedLocalData();
@@ -248,17 +253,68 @@ private slots:
         QVERIFY(!m_t->auth->isAuthenticated());
         QVERIFY(!m_t->auth->token() && !m_t->auth->user());
         QVERIFY(changed.count() >= 1);
-        QVERIFY(!m_t->storage->getTokenData() && !m_t->storage->getUserData() && !m_t->storage->getBusinessData());
+        QVERIFY(!m_t->storage->getTokenData() && !m_t->storage->getUserData());
+        // The business's data stays for the next cashier: details, catalogue, customers, sales.
+        QVERIFY(m_t->storage->getBusinessData());
         QVERIFY(m_t->storage->getLocationsData());
+        QCOMPARE(m_t->box(BoxNames::products).length(), 1);
+        QCOMPARE(m_t->box(BoxNames::customers).length(), 1);
+        QCOMPARE(m_t->box(BoxNames::sales).length(), 2);
+        QCOMPARE(m_t->purge->heldSalesCount(), 0);
+    }
+
+    // A handover: logout and login of the same business keep everything, across a restart
+    // too; the next login reaches the dashboard with no download. Another business purges
+    // before its first download.
+    void handoverKeepsTheBusinessData_data()
+    {
+        QTest::addColumn<bool>("restart");
+        QTest::newRow("same process") << false;
+        QTest::newRow("restart between") << true;
+    }
+    void handoverKeepsTheBusinessData()
+    {
+        QFETCH(bool, restart);
+        login(QStringLiteral("cashier"), QStringLiteral("cashier-pw"));
+        seedLocalData();
+        m_t->box(BoxNames::paymentAccounts).addRecord(PaymentAccount{});
+        m_t->box(BoxNames::referenceData).put(QStringLiteral("ref_price_groups"), Value(QStringLiteral("[]")));
+        m_t->auth->logout();
+        if (restart)
+            start();
+        m_office->server().clearRequests();
+
+        login(QStringLiteral("admin"), QStringLiteral("admin-pw")); // another cashier, business 1
+        QVERIFY(m_t->auth->loginKeptLocalData());
+        QCOMPARE(m_t->box(BoxNames::products).length(), 1);
+        QCOMPARE(m_t->box(BoxNames::customers).length(), 1);
+        QCOMPARE(m_t->box(BoxNames::paymentAccounts).length(), 1);
+        QCOMPARE(m_t->box(BoxNames::referenceData).length(), 1);
+        QCOMPARE(saleIds(m_t->box(BoxNames::sales)), (QStringList{QStringLiteral("synced-1"), QStringLiteral("unsynced-1")}));
+        QCOMPARE(m_office->server().count("GET", QStringLiteral("/connector/api/product")), 0);
+
+        m_t->auth->logout();
+        login(QStringLiteral("other"), QStringLiteral("other-pw")); // business 2
+        QVERIFY(!m_t->auth->loginKeptLocalData());
         QCOMPARE(m_t->box(BoxNames::products).length(), 0);
         QCOMPARE(m_t->box(BoxNames::customers).length(), 0);
-        QCOMPARE(m_t->box(BoxNames::sales).length(), 0); // nothing left for an upload to send
+        QCOMPARE(m_t->box(BoxNames::paymentAccounts).length(), 0);
+        QCOMPARE(m_t->box(BoxNames::referenceData).length(), 0);
+        QVERIFY(m_t->box(BoxNames::sales).isEmpty()); // the synced one dropped, the other set aside
         QCOMPARE(m_t->purge->heldSalesCount(), 1);
+    }
 
-        // Logging in again to the same business brings the unsynced sale back for upload.
+    // While a login waits for its business, no sale of the previous one can be claimed for upload.
+    void loginHoldsUploadsUntilTheBusinessIsKnown()
+    {
+        m_office->server().on("GET", "/connector/api/business-details", [&](const ScriptedServer::Request &) {
+            // Asked during the login: the upload paths must be held here.
+            m_claimDuringLogin = bool(m_t->inFlight.claim(QStringLiteral("unsynced-1")));
+            return ScriptedServer::Reply::json(200, Json{{"data", Json{{"id", 1}, {"name", "Shop"}}}});
+        });
         login(QStringLiteral("cashier"), QStringLiteral("cashier-pw"));
-        QCOMPARE(saleIds(m_t->box(BoxNames::sales)), QStringList{QStringLiteral("unsynced-1")});
-        QCOMPARE(m_t->purge->heldSalesCount(), 0);
+        QVERIFY(!m_claimDuringLogin);
+        QVERIFY(m_t->inFlight.claim(QStringLiteral("unsynced-1"))); // and released after it
     }
 
     void permissions_data()

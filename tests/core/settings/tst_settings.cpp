@@ -276,6 +276,39 @@ private slots:
         QVERIFY(!log.contains(QStringLiteral("s3cret")));
         QVERIFY(!fileBytes(store.filePath()).contains("s3cret"));
         QCOMPARE(test::await(storage.getRememberedPassword()), std::nullopt);
+        // The caller learns it, to tell the cashier.
+        QCOMPARE(test::await(storage.saveRememberMe(true, QStringLiteral("ada"), QStringLiteral("s3cret"))), false);
+        secrets.unavailable = false;
+        QCOMPARE(test::await(storage.saveRememberMe(true, QStringLiteral("ada"), QStringLiteral("s3cret"))), true);
+    }
+
+    // One set-up under /etc serves every account of the shop PC; an account's own set-up wins.
+    void machineWideInstallation()
+    {
+        QTemporaryDir dir;
+        const QString machine = dir.filePath(QStringLiteral("installation.conf"));
+        {
+            QFile f(machine);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("# the shop's server\n[General]\napi_base_url=https://pos.example.com\noauth_client_id=7\n"
+                    "oauth_client_secret=k3Vb9qLm2Xw8Rt5Yp1Zs4Hd6Jf0Gc7Nn3Ee2Aa1B\n");
+        }
+        const QByteArray before = qgetenv("BRIMTEL_MACHINE_SETTINGS");
+        qputenv("BRIMTEL_MACHINE_SETTINGS", machine.toLocal8Bit());
+        SettingsStore store(dir.filePath(QStringLiteral("s.ini")));
+        SettingsService settings(store);
+        qputenv("BRIMTEL_MACHINE_SETTINGS", before);
+        QVERIFY(settings.isInstalled());
+        QCOMPARE(settings.apiBaseUrl(), QStringLiteral("https://pos.example.com"));
+        QCOMPARE(settings.oauthClientId(), std::optional<QString>(QStringLiteral("7")));
+        QCOMPARE(settings.oauthClientSecret()->size(), 40);
+
+        settings.setInstallation(QStringLiteral("https://other.example.com"), QStringLiteral("9"), QStringLiteral("own"));
+        QCOMPARE(settings.apiBaseUrl(), QStringLiteral("https://other.example.com"));
+        QCOMPARE(settings.oauthClientId(), std::optional<QString>(QStringLiteral("9")));
+
+        SettingsStore bare(dir.filePath(QStringLiteral("bare.ini")));
+        QVERIFY(!SettingsService(bare).isInstalled()); // the test environment names no machine file
     }
 };
 

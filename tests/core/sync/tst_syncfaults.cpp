@@ -188,8 +188,8 @@ private slots:
         QCOMPARE(fx.sync->lastSyncMessage().value_or(QString()), QStringLiteral("Sync completed: 30 sales, 0 registers uploaded."));
     }
 
-    // When the refresh itself is refused the login ends, and the sales not yet uploaded are set
-    // aside for the next login, never lost.
+    // When the refresh itself is refused the login ends, and the sales not yet uploaded stay in
+    // the terminal, pending, for the next login: never lost.
     void refusedRefreshEndsTheLoginKeepingTheSales()
     {
         m_sim->reset();
@@ -209,7 +209,7 @@ private slots:
         QVERIFY(!fx.login.auth->isAuthenticated());
         const int uploaded = int(m_sim->state()["sales"].size());
         QVERIFY2(uploaded >= 3 && uploaded < 10, qPrintable(QString::number(uploaded)));
-        QCOMPARE(fx.login.purge->heldSalesCount(), 10 - uploaded);
+        QCOMPARE(fx.localSales->getUnsyncedSales().size(), 10 - uploaded);
         QCOMPARE(m_sim->requestCount(QStringLiteral("POST"), SaleUpload::kPath), uploaded + 1);
 
         // No pass runs without a login.

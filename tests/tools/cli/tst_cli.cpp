@@ -1,5 +1,6 @@
 #include "app/appidentity.h"
 #include "support/clirunner.h"
+#include "auth/offlinelogins.h"
 #include "support/fakebackoffice.h"
 
 #include <QProcess>
@@ -226,6 +227,33 @@ private slots:
         QVERIFY(!r.out.contains(FakeBackOffice::clientSecret()));
         QCOMPARE(cli({QStringLiteral("settings"), QStringLiteral("get")}).exitCode, 2);
         QCOMPARE(cli({QStringLiteral("settings"), QStringLiteral("set"), QStringLiteral("scanner_mode")}).exitCode, 2);
+    }
+
+    // A cashier known from an online login logs in with the server down; status tells who may
+    // log in offline and until when, and never shows a verifier.
+    void offlineLoginAndItsStatus()
+    {
+        setup();
+        QCOMPARE(cli({QStringLiteral("login"), QStringLiteral("--username"), QStringLiteral("cashier")}, "cashier-pw\n").exitCode, 0);
+        Json s = status();
+        QCOMPARE(s["offline_login"].size(), size_t(1));
+        const Json entry = s["offline_login"][0];
+        QVERIFY(entry["username"] == Json("cashier"));
+        QVERIFY(entry["valid"] == Json(true));
+        const QDateTime until = QDateTime::fromString(QString::fromStdString(entry["until"].get<std::string>()), Qt::ISODate);
+        QVERIFY(qAbs(until.secsTo(QDateTime::currentDateTime().addDays(7))) < 120);
+        QVERIFY(s["offline_login_days"] == Json(7));
+        QVERIFY(!QString::fromStdString(s.dump()).contains(QStringLiteral("argon2")));
+        QCOMPARE(cli({QStringLiteral("logout")}).exitCode, 0);
+
+        m_office.reset(); // the server is gone
+        Result r = cli({QStringLiteral("login"), QStringLiteral("--username"), QStringLiteral("cashier")}, "wrong\n");
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.err.trimmed().split(u'\n').last(), OfflineLogins::wrongCredentialsMessage()); // after the log lines
+        r = cli({QStringLiteral("login"), QStringLiteral("--username"), QStringLiteral("cashier")}, "cashier-pw\n");
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out.trimmed(), QStringLiteral("Bola\nOffline login"));
+        QVERIFY(status()["offline_login"][0]["locked_until"].is_null());
     }
 };
 

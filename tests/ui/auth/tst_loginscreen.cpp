@@ -1,8 +1,10 @@
 #include "support/appwindow.h"
 #include "auth/authservice.h"
+#include "settings/settingsservice.h"
 #include "settings/storageservice.h"
 #include "support/logcapture.h"
 
+#include <QAccessible>
 #include <QtTest>
 
 using test::AppWindow;
@@ -14,7 +16,93 @@ class TestLoginScreen : public QObject
 {
     Q_OBJECT
 
+    // Every text an accessible object of the screen offers, in every form a screen reader or
+    // another program on the session bus can ask for.
+    static QStringList accessibleTexts(QAccessibleInterface *iface, int depth = 0)
+    {
+        QStringList out;
+        if (!iface || depth > 64)
+            return out;
+        for (QAccessible::Text t : {QAccessible::Name, QAccessible::Description, QAccessible::Value, QAccessible::Help,
+                                    QAccessible::Accelerator})
+            out << iface->text(t);
+        if (QAccessibleTextInterface *text = iface->textInterface()) {
+            const int n = text->characterCount();
+            out << text->text(0, n) << QString::number(n);
+            int start = 0, end = 0;
+            out << text->textAtOffset(0, QAccessible::LineBoundary, &start, &end);
+            out << text->textAtOffset(0, QAccessible::CharBoundary, &start, &end);
+        }
+        if (QAccessibleValueInterface *value = iface->valueInterface())
+            out << value->currentValue().toString();
+        for (int i = 0; i < iface->childCount(); ++i)
+            out << accessibleTexts(iface->child(i), depth + 1);
+        return out;
+    }
+
 private slots:
+    // A terminal nobody set up: the login screen leads to the setup, which checks the fields,
+    // tests the client against the server and keeps it for this account.
+    void aFirstStartIsSetUpFromTheWindow()
+    {
+        AppWindow w;
+        QVERIFY(w.start(AppWindow::LoggedOut, {.installed = false}));
+        QVERIFY(w.showing(QStringLiteral("loginScreen")));
+        QTRY_VERIFY(w.shown(QStringLiteral("setupButton")));
+        QVERIFY(w.qml().typeText(QStringLiteral("usernameField"), QStringLiteral("admin")));
+        QVERIFY(w.qml().typeText(QStringLiteral("passwordField"), QStringLiteral("admin123")));
+        QVERIFY(w.qml().click(QStringLiteral("loginButton")));
+        QTRY_VERIFY(w.shown(QStringLiteral("loginError")));
+        QVERIFY(w.text(QStringLiteral("loginError")).contains(QStringLiteral("Set up this terminal")));
+
+        QVERIFY(w.qml().click(QStringLiteral("setupButton")));
+        QVERIFY(w.showing(QStringLiteral("setupScreen")));
+        QVERIFY(w.qml().typeText(QStringLiteral("setupServerUrl"), QStringLiteral("http://pos.example.com")));
+        QVERIFY(w.qml().typeText(QStringLiteral("setupClientId"), BackOfficeSim::clientId()));
+        QVERIFY(w.qml().typeText(QStringLiteral("setupClientSecret"), QStringLiteral("wrong-secret")));
+        QVERIFY(w.qml().click(QStringLiteral("setupSaveButton")));
+        QTRY_COMPARE(w.text(QStringLiteral("setupError")),
+                     QStringLiteral("The server address must use https (http is accepted for this machine only)"));
+
+        QVERIFY(w.qml().retypeText(QStringLiteral("setupServerUrl"), w.sim().baseUrl().toString() + QStringLiteral("/")));
+        QVERIFY(w.qml().click(QStringLiteral("setupTestButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(w.text(QStringLiteral("setupTestResult")),
+                                  QStringLiteral("The server refused this client id and secret."), 10000);
+        QVERIFY(!w.shown(QStringLiteral("setupError")));
+
+        QVERIFY(w.qml().retypeText(QStringLiteral("setupClientSecret"), BackOfficeSim::clientSecret()));
+        QVERIFY(w.qml().click(QStringLiteral("setupSaveButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(w.shown(QStringLiteral("setupSaved")), 10000);
+        QVERIFY(w.shown(QStringLiteral("setupRestartButton")));
+        QVERIFY(w.snap(QStringLiteral("setup-saved")));
+        SettingsService &settings = *w.services().settings();
+        QCOMPARE(settings.apiBaseUrl(), w.sim().baseUrl().toString()); // the trailing slash dropped
+        QCOMPARE(settings.oauthClientId(), std::optional<QString>(BackOfficeSim::clientId()));
+        QCOMPARE(settings.oauthClientSecret(), std::optional<QString>(BackOfficeSim::clientSecret()));
+    }
+
+    void passwordFieldExposesOnlyItsName()
+    {
+        AppWindow w;
+        QVERIFY(w.start(AppWindow::LoggedOut));
+        QVERIFY(w.showing(QStringLiteral("loginScreen")));
+        const QString secret = QStringLiteral("s3cret-Passw0rd");
+        QVERIFY(w.qml().typeText(QStringLiteral("passwordField"), secret));
+        QCOMPARE(w.qml().find(QStringLiteral("passwordField"))->property("text").toString(), secret);
+
+        QAccessibleInterface *field = QAccessible::queryAccessibleInterface(w.qml().item(QStringLiteral("passwordFieldAccessible")));
+        QVERIFY(field);
+        QCOMPARE(field->text(QAccessible::Name), QStringLiteral("Password"));
+        QCOMPARE(field->role(), QAccessible::EditableText);
+        QVERIFY(field->state().focusable);
+        QAccessibleInterface *root = QAccessible::queryAccessibleInterface(w.qml().window());
+        const QStringList texts = accessibleTexts(root) + accessibleTexts(field);
+        for (const QString &t : texts) {
+            QVERIFY2(!t.contains(QStringLiteral("s3cret")), qPrintable(t));
+            QVERIFY2(t != QString::number(secret.size()), "the length of the password is told");
+        }
+    }
+
     void aFirstStartShowsTheLoginScreen()
     {
         LogCapture log;

@@ -15,7 +15,58 @@ class TestDashboardScreen : public QObject
 {
     Q_OBJECT
 
+    // From the dashboard to the login screen, a recent cashier picked and their password typed.
+    static bool handOverTo(AppWindow &w, const BackOfficeSim::Credentials &user)
+    {
+        if (!w.qml().click(QStringLiteral("switchCashierAction")) || !w.showing(QStringLiteral("loginScreen")) || w.depth() != 1)
+            return false;
+        if (!w.qml().click(QStringLiteral("recentUser_") + user.username))
+            return false;
+        if (w.qml().find(QStringLiteral("usernameField"))->property("text").toString() != user.username)
+            return false;
+        if (!QTest::qWaitFor([&] { return w.qml().item(QStringLiteral("passwordFieldInput"))->hasActiveFocus(); }))
+            return false;
+        return w.qml().typeText(QStringLiteral("passwordField"), user.password) && w.qml().click(QStringLiteral("loginButton"));
+    }
+
 private slots:
+    // The till changes hands: the register stays open, the catalogue stays, and the next
+    // cashier reaches the dashboard with no initial download.
+    void switchCashierHandsTheTillOver()
+    {
+        AppWindow w;
+        QVERIFY(w.start(AppWindow::LoggedIn));
+        QVERIFY(w.showing(QStringLiteral("dashboardScreen")));
+        w.services().registers()->openRegister(5000);
+        const QString products = w.property(QStringLiteral("inventoryCard"), "value").toString();
+        QVERIFY(products != QStringLiteral("0"));
+        LogCapture log;
+
+        QVERIFY(handOverTo(w, BackOfficeSim::admin()));
+        QVERIFY(w.showing(QStringLiteral("dashboardScreen")));
+        QVERIFY(!log.contains(QStringLiteral("Screen: Initial Sync")));
+        QVERIFY(w.services().auth()->isAuthenticated());
+        QVERIFY(w.services().registers()->activeRegister().has_value());
+        QCOMPARE(w.property(QStringLiteral("inventoryCard"), "value").toString(), products);
+        QVERIFY(!w.shown(QStringLiteral("offlineLoginMark")));
+    }
+
+    // With the server gone a known cashier logs in offline, and the dashboard says so.
+    void anOfflineLoginIsMarkedOnTheDashboard()
+    {
+        AppWindow w;
+        QVERIFY(w.start(AppWindow::LoggedIn));
+        QVERIFY(w.showing(QStringLiteral("dashboardScreen")));
+        QVERIFY(w.fixture().syncIdle());
+        w.sim().stop();
+        QVERIFY(handOverTo(w, BackOfficeSim::admin()));
+        QVERIFY(w.showing(QStringLiteral("dashboardScreen")));
+        QVERIFY(w.services().auth()->isOfflineSession());
+        QTRY_VERIFY(w.shown(QStringLiteral("offlineLoginMark")));
+        QCOMPARE(w.text(QStringLiteral("offlineLoginMark")), QStringLiteral("Offline login"));
+        QVERIFY(w.snap(QStringLiteral("dashboard-offline-login")));
+    }
+
     void dashboardCardsTakeTheirStateColours()
     {
         AppWindow w;

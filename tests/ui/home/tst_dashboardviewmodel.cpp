@@ -246,16 +246,17 @@ private slots:
         QVERIFY(!vm->isOnline());
     }
 
-    // The question promises every unsynced sale on this device: those set aside at a logout,
-    // for this business or another, go too. Which business owns sales_box stays known.
+    // The question promises every unsynced sale on this device: those set aside for another
+    // business go too. Which business owns sales_box stays known.
     void resetCacheAlsoDiscardsTheSalesSetAside()
     {
         holdBusiness(QStringLiteral("Lekki Mart"), QStringLiteral("₦"));
         LocalDataPurge &purge = *services().purge();
         services().localSales()->saveSale(sale(QStringLiteral("s1"), 300, now(), false));
-        services().auth()->logout(); // sets s1 aside for business 1
-        QTRY_COMPARE(purge.heldSalesCount(), 1);
+        services().auth()->logout(); // a handover keeps s1 where it is
+        QCOMPARE(box(BoxNames::sales).length(), 1);
         box(LocalDataPurge::heldSalesBoxName()).putRecord(QStringLiteral("2:s2"), sale(QStringLiteral("s2"), 50, now(), false));
+        QCOMPARE(purge.heldSalesCount(), 1);
 
         makeViewModel()->resetCache();
         QCOMPARE(purge.heldSalesCount(), 0);
