@@ -141,7 +141,8 @@ QVariantList CartPanelViewModel::customers() const
     for (const Contact &c : app().customers()->customers()) {
         if (!needle.isEmpty() && !c.name.contains(needle, Qt::CaseInsensitive))
             continue;
-        out.append(QVariantMap{{QStringLiteral("id"), c.id}, {QStringLiteral("name"), c.name}});
+        out.append(QVariantMap{{QStringLiteral("id"), c.id},
+                               {QStringLiteral("name"), c.id == Contact::walkIn().id ? Contact::walkIn().name : c.name}});
     }
     return out;
 }
@@ -158,7 +159,10 @@ qint64 CartPanelViewModel::selectedCustomerId() const
 
 QString CartPanelViewModel::selectedCustomerName() const
 {
-    return services() ? app().cart()->selectedCustomer().name : Contact::walkIn().name;
+    // The walk-in customer has one name on every screen, whatever the server calls it.
+    if (!services() || app().cart()->selectedCustomer().id == Contact::walkIn().id)
+        return Contact::walkIn().name;
+    return app().cart()->selectedCustomer().name;
 }
 
 void CartPanelViewModel::selectCustomer(qint64 id)

@@ -243,7 +243,10 @@ private slots:
     {
         const QList<Contact> all = services().customers()->customers();
         QCOMPARE(vm().customers().size(), all.size());
-        QCOMPARE(vm().customers().first().toMap().value(QStringLiteral("name")).toString(), all.first().name);
+        // The walk-in customer first, under its one name whatever the server calls it.
+        QCOMPARE(all.first().id, Contact::walkIn().id);
+        QCOMPARE(vm().customers().first().toMap().value(QStringLiteral("name")).toString(), Contact::walkIn().name);
+        QCOMPARE(vm().selectedCustomerName(), Contact::walkIn().name);
         const QString part = all.at(3).name.mid(1, 3).toUpper();
         vm().setCustomerFilter(part);
         QStringList expected;
