@@ -154,6 +154,42 @@ private slots:
         QVERIFY(w.snap(QStringLiteral("pos-after-keyboard-sale")));
     }
 
+    // The calculator takes typed keys as its buttons, and a screen reader knows it by name.
+    void calculatorTakesTypedKeys()
+    {
+        AppWindow w;
+        QVERIFY(w.start(AppWindow::LoggedIn, {.windowSize = QSize(1366, 768)}));
+        QVERIFY(openPos(w));
+        QVERIFY(w.qml().click(QStringLiteral("topBarCalculator")));
+        QTRY_VERIFY(w.qml().find(QStringLiteral("calculatorDialog"))
+                    && w.qml().find(QStringLiteral("calculatorDialog"))->property("opened").toBool());
+        for (char c : QByteArray("12+3"))
+            QTest::keyClick(w.qml().window(), c);
+        QCOMPARE(w.text(QStringLiteral("calculatorDisplay")), QStringLiteral("3"));
+        w.qml().pressKey(Qt::Key_Return);
+        QCOMPARE(w.text(QStringLiteral("calculatorDisplay")), QStringLiteral("15"));
+        QTest::keyClick(w.qml().window(), '*');
+        QTest::keyClick(w.qml().window(), '2');
+        QTest::keyClick(w.qml().window(), '=');
+        QCOMPARE(w.text(QStringLiteral("calculatorDisplay")), QStringLiteral("30"));
+        w.qml().pressKey(Qt::Key_Backspace);
+        QCOMPARE(w.text(QStringLiteral("calculatorDisplay")), QStringLiteral("3"));
+        w.qml().pressKey(Qt::Key_Delete);
+        QCOMPARE(w.text(QStringLiteral("calculatorDisplay")), QStringLiteral("0"));
+        QStringList names;
+        std::function<void(QAccessibleInterface *, int)> walk = [&](QAccessibleInterface *n, int depth) {
+            if (!n || depth > 80)
+                return;
+            names.append(n->text(QAccessible::Name));
+            for (int i = 0; i < n->childCount(); ++i)
+                walk(n->child(i), depth + 1);
+        };
+        walk(QAccessible::queryAccessibleInterface(w.qml().window()), 0);
+        QVERIFY(names.contains(QStringLiteral("Calculator")));
+        w.qml().pressKey(Qt::Key_Escape);
+        QTRY_VERIFY(!w.qml().find(QStringLiteral("calculatorDialog")) || !w.qml().find(QStringLiteral("calculatorDialog"))->property("visible").toBool());
+    }
+
     // Delete on the line's quantity removes it; Escape there goes back to the search.
     void keyboardRemovesALine()
     {
