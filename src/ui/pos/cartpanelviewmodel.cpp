@@ -182,6 +182,11 @@ void CartPanelViewModel::addCustomer(const QString &name, const QString &phone, 
 {
     if (!services() || m_addingCustomer || name.trimmed().isEmpty())
         return;
+    // The server refuses a customer without a mobile number: said here, not silently.
+    if (phone.trimmed().isEmpty()) {
+        refuse(QStringLiteral("Please enter the customer's phone number"));
+        return;
+    }
     // A credit limit that is empty or not a number is left out.
     startDetached(_addCustomer(name.trimmed(), phone.trimmed(), email.trimmed(), readDecimal(creditLimit)),
                   QStringLiteral("POS screen: quick add customer"));
@@ -199,8 +204,10 @@ QCoro::Task<void> CartPanelViewModel::_addCustomer(QString name, QString phone, 
         co_return;
     m_addingCustomer = false;
     emit addingCustomerChanged();
-    if (!created)
+    if (!created) {
+        refuse(QStringLiteral("The customer could not be added. Check the connection and try again."));
         co_return;
+    }
     app().cart()->selectCustomer(*created, app().products()->products());
     emit customerAdded();
 }
