@@ -154,6 +154,24 @@ private slots:
         QVERIFY(w.snap(QStringLiteral("pos-after-keyboard-sale")));
     }
 
+    // A seven-digit total keeps "Recent Sales" inside a 1280 pixels wide window.
+    void aLongTotalKeepsTheFooterInside()
+    {
+        AppWindow w;
+        QVERIFY(w.start(AppWindow::LoggedIn, {.windowSize = QSize(1280, 800)}));
+        QVERIFY(openPos(w));
+        QVERIFY(pressProduct(w, held(w, true).at(0)));
+        CartProvider &cart = *w.services().cart();
+        cart.updateItemPrice(cart.items().at(0).lineKey(), 2469135.5);
+        QTRY_COMPARE(w.text(QStringLiteral("footerTotal")), w.services().money()(cart.total()));
+        w.qml().settle(200);
+        QQuickItem *history = w.qml().item(QStringLiteral("historyButton"));
+        QVERIFY(history);
+        const QRectF box = history->mapRectToScene(QRectF(0, 0, history->width(), history->height()));
+        QVERIFY2(box.right() <= 1280, qPrintable(QString::number(box.right())));
+        QVERIFY(w.snap(QStringLiteral("pos-long-total")));
+    }
+
     // The calculator takes typed keys as its buttons, and a screen reader knows it by name.
     void calculatorTakesTypedKeys()
     {
