@@ -147,7 +147,8 @@ Card {
                 iconName: !!root.viewModel && root.viewModel.isProcessing ? "spinner" : "check"
                 onClicked: root.viewModel.confirm()
                 // Disabled is said, not only drawn.
-                Accessible.description: enabled ? "" : (root.viewModel ? root.viewModel.confirmHint : "")
+                Accessible.description: enabled ? ""
+                    : "Unavailable" + (root.viewModel && root.viewModel.confirmHint !== "" ? ": " + root.viewModel.confirmHint : "")
             }
 
             AppText {

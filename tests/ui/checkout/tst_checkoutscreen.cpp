@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include "pos/footer/footerviewmodel.h"
 #include "products/localproductservice.h"
 #include "sales/localsalesservice.h"
@@ -101,6 +102,12 @@ private slots:
         QVERIFY(w.qml().typeText(QStringLiteral("paymentAmount0"), QString::number(total - 10, 'f', 2)));
         QTRY_COMPARE(w.text(QStringLiteral("balanceAmount")), QStringLiteral("₦ 10.00"));
         QVERIFY(!w.qml().item(QStringLiteral("confirmButton"))->isEnabled());
+        // Disabled is what a screen reader hears too (Qt Quick 6.4 reports no disabled state:
+        // the description says it), with the reason that shows under the button.
+        QAccessibleInterface *confirm = QAccessible::queryAccessibleInterface(w.qml().item(QStringLiteral("confirmButton")));
+        QVERIFY(confirm);
+        QVERIFY(w.shown(QStringLiteral("confirmHint")));
+        QCOMPARE(confirm->text(QAccessible::Description), QStringLiteral("Unavailable: ") + w.text(QStringLiteral("confirmHint")));
         QVERIFY(w.qml().click(QStringLiteral("fillRemaining1")));
         QTRY_COMPARE(w.text(QStringLiteral("balanceLabel")), QStringLiteral("Change Due"));
         QCOMPARE(w.qml().find(QStringLiteral("paymentAmount1"))->property("text").toString(), QStringLiteral("10.00"));
