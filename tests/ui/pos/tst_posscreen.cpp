@@ -257,17 +257,28 @@ private slots:
         QAccessibleInterface *root = QAccessible::queryAccessibleInterface(w.qml().window());
         QVERIFY(root);
         QStringList texts;
-        staticTexts(root, texts);
-        for (const QString &figure : {QStringLiteral("Items: 1"), QStringLiteral("Total: ") + money(cart.total()),
-                                      money.number(line.lineTotal), money(cart.total())})
-            QVERIFY2(texts.contains(figure), qPrintable(figure + QStringLiteral(" not in: ") + texts.join(u'|')));
+        // The first figure the tree does not read, after the cart's last redraw has landed.
+        const auto missing = [&] {
+            texts.clear();
+            staticTexts(root, texts);
+            for (const QString &figure : {QStringLiteral("Items: 1"), QStringLiteral("Total: ") + money(cart.total()),
+                                          money.number(line.lineTotal), money(cart.total())})
+                if (!texts.contains(figure))
+                    return figure;
+            return QString();
+        };
+        QTRY_COMPARE(missing(), QString());
         // The line's quantity is a field named after its product, holding the figure.
+        // (Read again until the redrawn line is the one found: the cart redraws its lines.)
+        const auto quantityRead = [&] {
+            QAccessibleInterface *q = QAccessible::queryAccessibleInterface(w.qml().item(QStringLiteral("lineQuantity")));
+            return q && q->textInterface() ? q->textInterface()->text(0, q->textInterface()->characterCount()) : QString();
+        };
+        QTRY_COMPARE(quantityRead(), QStringLiteral("2"));
         QAccessibleInterface *quantity = QAccessible::queryAccessibleInterface(w.qml().item(QStringLiteral("lineQuantity")));
         QVERIFY(quantity);
         QCOMPARE(quantity->role(), QAccessible::EditableText);
         QCOMPARE(quantity->text(QAccessible::Name), QStringLiteral("Quantity of ") + line.productName);
-        QVERIFY(quantity->textInterface());
-        QCOMPARE(quantity->textInterface()->text(0, quantity->textInterface()->characterCount()), QStringLiteral("2"));
         // The product cards' price and stock are read too.
         QVERIFY2(texts.contains(PosProductModel::priceText(inStock.at(0), money)), qPrintable(texts.join(u'|')));
         QVERIFY(std::any_of(texts.cbegin(), texts.cend(), [](const QString &t) { return t.startsWith(QLatin1String("Stock: ")); }));
