@@ -108,7 +108,14 @@ class Driver:
     def press(self, name=None, role="push button", starts_with=None, timeout=10, node=None):
         """Presses a control through its accessible action ("Press", or "Toggle" for boxes)."""
         if node is None:
-            node = self.find(name=name, role=role, starts_with=starts_with, timeout=timeout)
+            if role is None:
+                # Any role, but a control: a static text of the same name offers no action.
+                def control():
+                    nodes = [n for n in self.find_all(name=name, starts_with=starts_with) if n.getRoleName() != "label"]
+                    return nodes[0] if nodes else None
+                node = self._wait(control, timeout, "control %r" % (name if name is not None else starts_with))
+            else:
+                node = self.find(name=name, role=role, starts_with=starts_with, timeout=timeout)
         try:
             actions = node.queryAction()
         except NotImplementedError:

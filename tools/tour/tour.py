@@ -9,12 +9,15 @@ terminal's own D-Bus session; exits non-zero with a message at the first step th
 import argparse
 import json
 import os
+import re
 import signal
 import socket
 import subprocess
 import sys
 import time
 import urllib.request
+
+import pyatspi
 
 import audit
 from atspi_driver import Driver, TourError
@@ -23,6 +26,20 @@ WINDOW_TITLE = "Brimtel Desktop POS"
 PROGRAM = "brimtel-pos"
 # The demo cashier takes the till over during the handover.
 OTHER_USER, OTHER_PASSWORD = "cashier", "cashier123"
+
+
+def first_value(node, key):
+    """The first value of key anywhere in a JSON value, depth first; None when absent."""
+    if isinstance(node, dict):
+        if key in node:
+            return node[key]
+        node = list(node.values())
+    if isinstance(node, list):
+        for item in node:
+            found = first_value(item, key)
+            if found is not None:
+                return found
+    return None
 
 
 class Tour:
@@ -212,6 +229,65 @@ class Tour:
         self.driver.wait_until(lambda: len(self.sales()) > before, 60, "the sale on the back office")
         self.synced_sale = self.sales()[-1]
         self.say("the sale %s reached the back office" % self.synced_sale["offline_id"])
+
+    def scanning_sale(self):
+        """Scanner mode: one item sold by scanning its code, then paid with keys alone; the
+        total is read from the accessibility tree and must be what the back office receives."""
+        d = self.driver
+        # Scanner mode is switched on from the settings screen (its switch writes at once).
+        self.back_to_dashboard("Direct Cash")
+        self.open_screen("Settings", "Settings")
+        # By keys: Tab until the switch has the focus (the screen scrolls it into view), Space.
+        d.find("Save", timeout=10)
+        for _ in range(40):
+            if audit.focused_name(d) == "Scanner Mode":
+                break
+            d.keys("Tab")
+        else:
+            raise TourError("Tab never reached the Scanner Mode switch (it is on %r)" % audit.focused_name(d))
+        d.keys("space")
+        d.wait_until(lambda: d.exists("Fewest keys in a scan", "text"), 10, "scanner mode on, with its thresholds")
+        self.shot("12a-settings-scanner-mode", 0.6)
+        self.back_to_dashboard("Save")
+        d.press("Point of Sale")
+        d.wait_until(lambda: d.exists("Direct Cash", "push button") and self.product_cards(), 15, "the selling screen")
+
+        # The code of a card in stock, as its label reads.
+        card = self.product_cards()[0]
+        code = next((n.name for n in d._walk(card) if n.getRoleName() == "label"
+                     and re.fullmatch(r"[A-Z]{2}\d{5}(-\d+)?", n.name or "")), None)
+        if not code:
+            raise TourError("no code on the card %r" % card.name)
+        before = len(self.sales())
+        subprocess.run(["xdotool", "windowfocus", "--sync", self.window], check=False, timeout=10)
+        # A scanner types fast and ends with Enter; nothing has to have the focus.
+        subprocess.run(["xdotool", "type", "--delay", "8", "--", code + "\n"], check=True)
+        items = d.wait_until(lambda: d.find_all(name="Items: 1", role="label"), 15, "the scanned line in the cart")
+        total = d.wait_until(lambda: [n.name for n in d.find_all(starts_with="Total: ", role="label")], 10,
+                             "the cart's total")[0]
+        self.say("scanned %s: the screen reader reads %r and %r" % (code, items[0].name, total))
+        self.shot("12b-pos-scanned", 0.6)
+
+        # Paid with keys: F10 for cash, Enter in the amount to confirm, Escape on the print dialog.
+        d.keys("F10")
+        d.wait_until(lambda: d.exists("CONFIRM TRANSACTION", "push button"), 15, "the checkout")
+        time.sleep(0.8)
+        d.keys("Return")
+        d.wait_until(lambda: not d.exists("CONFIRM TRANSACTION", "push button") or d.exists("Cancel", "push button"),
+                     30, "the sale confirmed")
+        if d.exists("Cancel", "push button") and not d.exists("Direct Cash", "push button"):
+            d.keys("Escape")
+            subprocess.run(["xdotool", "windowfocus", "--sync", self.window], check=False, timeout=10)
+        d.wait_until(lambda: d.exists("Direct Cash", "push button") and not d.exists("CONFIRM TRANSACTION"),
+                     30, "the selling screen after the scanned sale")
+        d.wait_until(lambda: len(self.sales()) > before, 60, "the scanned sale on the back office")
+        sale = self.sales()[-1]
+        received = float(first_value(sale.get("transaction"), "final_total")
+                         or first_value(sale.get("received"), "final_total") or -1)
+        read = float(re.sub(r"[^0-9.]", "", total.split(" ", 1)[1].replace(",", "")))
+        if abs(received - read) > 0.005:
+            raise TourError("the screen read %s as the total, the back office got %s" % (total, received))
+        self.say("the scanned sale reached the back office for %s" % total)
 
     def history(self):
         """Finds the synced sale by its id and opens its details."""
@@ -477,6 +553,7 @@ class Tour:
         self.settings()
         self.point_of_sale()
         self.checkout()
+        self.scanning_sale()
         self.history()
         self.void_unsynced()
         self.return_synced()

@@ -9,10 +9,17 @@ Card {
     property CheckoutViewModel viewModel: null
     property bool fillHeight: false
 
+    // The first card may not be made yet (the list makes its cards when it lays out): it
+    // takes the keyboard when it comes.
+    property bool firstAmountWantsFocus: false
     function focusFirstAmount() {
         const card = cards.itemAtIndex(0)
-        if (card)
+        if (card) {
+            firstAmountWantsFocus = false
             card.focusAmount()
+        } else {
+            firstAmountWantsFocus = true
+        }
     }
     // Scrolls the cards so the field being typed in is wholly in view, above the balance.
     function ensureVisible(field) {
@@ -77,6 +84,12 @@ Card {
                 width: cards.width
                 viewModel: root.viewModel
                 onFieldFocused: field => Qt.callLater(root.ensureVisible, field)
+                Component.onCompleted: {
+                    if (index === 0 && root.firstAmountWantsFocus) {
+                        root.firstAmountWantsFocus = false
+                        Qt.callLater(focusAmount)
+                    }
+                }
             }
         }
 
@@ -134,7 +147,8 @@ Card {
                 iconName: !!root.viewModel && root.viewModel.isProcessing ? "spinner" : "check"
                 onClicked: root.viewModel.confirm()
                 // Disabled is said, not only drawn.
-                Accessible.description: enabled ? "" : (root.viewModel ? root.viewModel.confirmHint : "")
+                Accessible.description: enabled ? ""
+                    : "Unavailable" + (root.viewModel && root.viewModel.confirmHint !== "" ? ": " + root.viewModel.confirmHint : "")
             }
 
             AppText {

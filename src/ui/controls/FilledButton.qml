@@ -24,6 +24,9 @@ Button {
     hoverEnabled: true
 
     Accessible.name: text
+    // Qt Quick 6.4 reports every control as enabled to screen readers: a disabled button says
+    // so in its description instead.
+    Accessible.description: enabled ? "" : "Unavailable"
     // Enter and Return press a focused button as Space does, so screens add no key handlers;
     // a screen reader presses it through its accessible action.
     Keys.onReturnPressed: clicked()

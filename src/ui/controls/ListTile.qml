@@ -25,6 +25,7 @@ Control {
 
     Accessible.role: clickable ? Accessible.Button : Accessible.ListItem
     Accessible.name: title
+    Accessible.description: subtitle
     // A clickable row is a button for the keyboard and for screen readers too.
     focusPolicy: clickable ? Qt.StrongFocus : Qt.NoFocus
     Keys.onReturnPressed: if (clickable) clicked()

@@ -104,18 +104,31 @@ void CustomerDisplayApp::showWindow()
         // A customer display belongs on a screen of its own when there is one.
         const auto screens = QGuiApplication::screens();
         QScreen *primary = QGuiApplication::primaryScreen();
+        QScreen *own = nullptr;
         for (QScreen *screen : screens) {
             if (screen != primary) {
-                m_window->setScreen(screen);
-                m_window->setGeometry(screen->availableGeometry());
+                own = screen;
                 break;
             }
         }
-        m_window->show();
+        if (own) {
+            m_window->setScreen(own);
+            m_window->setGeometry(own->availableGeometry());
+            m_window->show();
+        } else {
+            // One screen, the till's: beside it on the right half, behind the till's window,
+            // never over what the cashier is doing.
+            if (primary) {
+                const QRect area = primary->availableGeometry();
+                m_window->setGeometry(area.x() + area.width() / 2, area.y(), area.width() / 2, area.height());
+            }
+            m_window->show();
+            m_window->lower();
+        }
     } else {
         m_window->raise();
     }
-    m_window->requestActivate();
+    // The keyboard stays with the till: a scan or a typed key must not land on the display.
     if (m_channel)
         m_channel->sendEvent(QStringLiteral("shown"), QString());
 }

@@ -50,11 +50,15 @@ AppDialog {
         font.weight: Font.Bold
     }
     ListView {
+        id: detailList
         objectName: "detailItems"
         width: parent.width
-        height: Math.min(contentHeight, 220)
+        // Seven lines and the rest by scrolling (wheel, drag, the bar); the height follows the
+        // lines made so far, so it is bounded by the count rather than by contentHeight.
+        height: Math.min(count * 30, 220)
         clip: true
-        interactive: contentHeight > height
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { policy: detailList.count * 30 > 220 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
         model: root.sale.items || []
         delegate: RowLayout {
             width: ListView.view.width

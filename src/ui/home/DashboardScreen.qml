@@ -54,6 +54,80 @@ Page {
         onConfirmed: vm.resetCache()
     }
 
+    // The quick actions: after the figures on a tall window; right under the greeting on a
+    // short one (1024x768, 1280x800), so "Point of Sale" is whole on the first view.
+    readonly property bool shortWindow: (root.Window.window ? root.Window.window.height : height) < 900
+    Component {
+        id: quickActionsComponent
+        ColumnLayout {
+            spacing: 0
+            SectionHeading {
+                Layout.topMargin: 16
+                text: "Quick Actions"
+                font.pixelSize: AppTheme.titleSize
+            }
+
+            Flow {
+                objectName: "quickActions"
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                Layout.bottomMargin: 24
+                spacing: 16
+
+                QuickActionButton {
+                    objectName: "posAction"
+                    text: "Point of Sale"
+                    iconName: "point-of-sale"
+                    accent: AppTheme.primary
+                    onClicked: vm.openPointOfSale()
+                }
+                QuickActionButton {
+                    objectName: "salesHistoryAction"
+                    text: "Sales History"
+                    iconName: "history"
+                    accent: AppTheme.info
+                    onClicked: vm.navigate("salesHistory")
+                }
+                QuickActionButton {
+                    objectName: "inventoryAction"
+                    text: "Inventory"
+                    iconName: "inventory"
+                    accent: AppTheme.primary
+                    onClicked: vm.navigate("inventory")
+                }
+                QuickActionButton {
+                    objectName: "settingsAction"
+                    text: "Settings"
+                    iconName: "settings"
+                    accent: AppTheme.hint
+                    onClicked: vm.navigate("settings")
+                }
+                QuickActionButton {
+                    objectName: "customerDisplayAction"
+                    text: "Customer Display"
+                    iconName: "monitor"
+                    accent: AppTheme.secondary
+                    onClicked: vm.openCustomerDisplay()
+                }
+                QuickActionButton {
+                    objectName: "switchCashierAction"
+                    text: "Switch Cashier"
+                    iconName: "person"
+                    accent: AppTheme.primary
+                    onClicked: session.viewModel.switchCashier()
+                }
+                QuickActionButton {
+                    objectName: "closeRegisterAction"
+                    visible: vm.hasOpenRegister
+                    text: "Close Register"
+                    iconName: "lock"
+                    accent: AppTheme.error
+                    onClicked: vm.navigate("closeRegister")
+                }
+            }
+        }
+    }
+
     ScrollView {
         id: scroller
         anchors.fill: parent
@@ -102,6 +176,14 @@ Page {
                 elide: Text.ElideRight
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
+            }
+
+            Loader {
+                Layout.fillWidth: true
+                Layout.topMargin: 4
+                active: root.shortWindow
+                visible: active
+                sourceComponent: quickActionsComponent
             }
 
             // Status row
@@ -206,69 +288,11 @@ Page {
                 }
             }
 
-            SectionHeading {
-                Layout.topMargin: 16
-                text: "Quick Actions"
-                font.pixelSize: AppTheme.titleSize
-            }
-
-            Flow {
-                objectName: "quickActions"
+            Loader {
                 Layout.fillWidth: true
-                Layout.topMargin: 8
-                Layout.bottomMargin: 24
-                spacing: 16
-
-                QuickActionButton {
-                    objectName: "posAction"
-                    text: "Point of Sale"
-                    iconName: "point-of-sale"
-                    accent: AppTheme.primary
-                    onClicked: vm.openPointOfSale()
-                }
-                QuickActionButton {
-                    objectName: "salesHistoryAction"
-                    text: "Sales History"
-                    iconName: "history"
-                    accent: AppTheme.info
-                    onClicked: vm.navigate("salesHistory")
-                }
-                QuickActionButton {
-                    objectName: "inventoryAction"
-                    text: "Inventory"
-                    iconName: "inventory"
-                    accent: AppTheme.primary
-                    onClicked: vm.navigate("inventory")
-                }
-                QuickActionButton {
-                    objectName: "settingsAction"
-                    text: "Settings"
-                    iconName: "settings"
-                    accent: AppTheme.hint
-                    onClicked: vm.navigate("settings")
-                }
-                QuickActionButton {
-                    objectName: "customerDisplayAction"
-                    text: "Customer Display"
-                    iconName: "monitor"
-                    accent: AppTheme.secondary
-                    onClicked: vm.openCustomerDisplay()
-                }
-                QuickActionButton {
-                    objectName: "switchCashierAction"
-                    text: "Switch Cashier"
-                    iconName: "person"
-                    accent: AppTheme.primary
-                    onClicked: session.viewModel.switchCashier()
-                }
-                QuickActionButton {
-                    objectName: "closeRegisterAction"
-                    visible: vm.hasOpenRegister
-                    text: "Close Register"
-                    iconName: "lock"
-                    accent: AppTheme.error
-                    onClicked: vm.navigate("closeRegister")
-                }
+                active: !root.shortWindow
+                visible: active
+                sourceComponent: quickActionsComponent
             }
         }
     }

@@ -161,13 +161,20 @@ Item {
                 keyNavigationEnabled: true
                 currentIndex: 0
                 highlightFollowsCurrentItem: true
-                highlight: Rectangle {
-                    visible: grid.activeFocus
-                    color: "transparent"
-                    radius: 16
-                    border.width: 3
-                    border.color: AppTheme.primary
+                // The keyboard's card: a ring around the card itself (a cell holds the gap too).
+                highlight: Item {
                     z: 2
+                    Rectangle {
+                        visible: grid.activeFocus
+                        x: -3
+                        y: -3
+                        width: grid.cellWidth - grid.gap + 6
+                        height: grid.cellHeight - grid.gap + 6
+                        color: "transparent"
+                        radius: 18
+                        border.width: 3
+                        border.color: AppTheme.primary
+                    }
                 }
                 Keys.onReturnPressed: root.vm.addToCart(currentIndex)
                 Keys.onEnterPressed: root.vm.addToCart(currentIndex)

@@ -141,7 +141,8 @@ QVariantList CartPanelViewModel::customers() const
     for (const Contact &c : app().customers()->customers()) {
         if (!needle.isEmpty() && !c.name.contains(needle, Qt::CaseInsensitive))
             continue;
-        out.append(QVariantMap{{QStringLiteral("id"), c.id}, {QStringLiteral("name"), c.name}});
+        out.append(QVariantMap{{QStringLiteral("id"), c.id},
+                               {QStringLiteral("name"), c.id == Contact::walkIn().id ? Contact::walkIn().name : c.name}});
     }
     return out;
 }
@@ -158,7 +159,10 @@ qint64 CartPanelViewModel::selectedCustomerId() const
 
 QString CartPanelViewModel::selectedCustomerName() const
 {
-    return services() ? app().cart()->selectedCustomer().name : Contact::walkIn().name;
+    // The walk-in customer has one name on every screen, whatever the server calls it.
+    if (!services() || app().cart()->selectedCustomer().id == Contact::walkIn().id)
+        return Contact::walkIn().name;
+    return app().cart()->selectedCustomer().name;
 }
 
 void CartPanelViewModel::selectCustomer(qint64 id)
@@ -178,6 +182,11 @@ void CartPanelViewModel::addCustomer(const QString &name, const QString &phone, 
 {
     if (!services() || m_addingCustomer || name.trimmed().isEmpty())
         return;
+    // The server refuses a customer without a mobile number: said here, not silently.
+    if (phone.trimmed().isEmpty()) {
+        refuse(QStringLiteral("Please enter the customer's phone number"));
+        return;
+    }
     // A credit limit that is empty or not a number is left out.
     startDetached(_addCustomer(name.trimmed(), phone.trimmed(), email.trimmed(), readDecimal(creditLimit)),
                   QStringLiteral("POS screen: quick add customer"));
@@ -195,8 +204,10 @@ QCoro::Task<void> CartPanelViewModel::_addCustomer(QString name, QString phone, 
         co_return;
     m_addingCustomer = false;
     emit addingCustomerChanged();
-    if (!created)
+    if (!created) {
+        refuse(QStringLiteral("The customer could not be added. Check the connection and try again."));
         co_return;
+    }
     app().cart()->selectCustomer(*created, app().products()->products());
     emit customerAdded();
 }

@@ -47,7 +47,7 @@ void PosScanner::readSettings()
     const bool on = settings->scannerMode();
     m_catcher.setMinLength(int(settings->scanMinLength()));
     m_catcher.setMaxGapMs(int(settings->scanKeyGapMs()));
-    m_catcher.setEnabled(on);
+    m_catcher.setEnabled(on && m_onTop);
     if (on != m_scannerMode) {
         m_scannerMode = on;
         emit scannerModeChanged();
@@ -69,6 +69,7 @@ void PosScanner::setOnTop(bool onTop)
     if (m_onTop == onTop)
         return;
     m_onTop = onTop;
+    m_catcher.setEnabled(m_scannerMode && m_onTop);
     emit onTopChanged();
     applyWaiting();
 }

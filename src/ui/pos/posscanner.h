@@ -14,8 +14,9 @@ class QQuickItem;
 // Scanner mode on the selling screen. With the setting on, a code scanned anywhere on the
 // window (ScanCatcher) or entered in the search field adds the product whose SKU or sub-SKU it
 // is, as pressing its card would; an unknown code is named in a red notice with a beep. Scans
-// that come while a dialog is open, or while another screen is on top, wait and are applied in
-// order once the selling screen is free again.
+// that come while a dialog is open wait and are applied in order once it closes. While another
+// screen covers the selling screen (the checkout, the history) nothing is caught: keys are that
+// screen's.
 class PosScanner : public ScreenViewModel
 {
     Q_OBJECT

@@ -99,7 +99,8 @@ void PosViewModel::setSearchText(const QString &text)
     if (m_searchText == text)
         return;
     m_searchText = text;
-    m_query.text = text.toLower();
+    // Blanks around the words are no part of the search: a query of spaces finds everything.
+    m_query.text = text.trimmed().toLower();
     applyQuery();
     emit searchChanged();
 }

@@ -55,6 +55,13 @@ bool ScanCatcher::isCodeKey(const QKeyEvent *event)
     return !event->isAutoRepeat() && other == Qt::NoModifier && event->text().size() == 1 && event->text().at(0).isPrint();
 }
 
+bool ScanCatcher::isEndKey(const QKeyEvent *event)
+{
+    const int key = event->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || event->text() == u"\n"
+        || event->text() == u"\r";
+}
+
 void ScanCatcher::hold(const QKeyEvent *event)
 {
     m_held.append({event->type() == QEvent::KeyPress, event->key(), event->modifiers(), event->text(),
@@ -89,6 +96,19 @@ bool ScanCatcher::onKey(QKeyEvent *event)
 {
     if (!m_enabled)
         return false;
+    // A scanner types capitals as a keyboard does, with Shift around them: modifier keys alone
+    // neither end a burst nor count in it.
+    switch (event->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_CapsLock:
+        return false;
+    default:
+        break;
+    }
     const bool press = event->type() == QEvent::KeyPress;
     if (!press) {
         if (m_swallowRelease && event->key() == m_swallowRelease) {
@@ -115,7 +135,7 @@ bool ScanCatcher::onKey(QKeyEvent *event)
         m_timeout.start();
         return true;
     }
-    if (isEndKey(event->key()) && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && inTime && m_code.size() >= m_minLength) {
+    if (isEndKey(event) && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && inTime && m_code.size() >= m_minLength) {
         const QString code = m_code;
         m_timeout.stop();
         m_held.clear();

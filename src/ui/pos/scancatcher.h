@@ -57,7 +57,8 @@ private:
     bool onKey(QKeyEvent *event);
     qint64 timeOf(const QKeyEvent *event) const;
     static bool isCodeKey(const QKeyEvent *event);
-    static bool isEndKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab; }
+    // Enter, Return or Tab; also a line feed, which some scanners (and X tools) send for Enter.
+    static bool isEndKey(const QKeyEvent *event);
     void hold(const QKeyEvent *event);
 
     QPointer<QObject> m_window;

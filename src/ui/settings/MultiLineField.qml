@@ -66,8 +66,20 @@ FocusScope {
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 15
                 selectByMouse: true
-                // Tab leaves the field rather than typing a tab.
-                KeyNavigation.priority: KeyNavigation.BeforeItem
+                // Tab leaves the field rather than typing a tab (before the area sees the key).
+                Keys.priority: Keys.BeforeItem
+                Keys.onTabPressed: event => {
+                    const next = area.nextItemInFocusChain(true)
+                    if (next)
+                        next.forceActiveFocus(Qt.TabFocusReason)
+                    event.accepted = true
+                }
+                Keys.onBacktabPressed: event => {
+                    const previous = area.nextItemInFocusChain(false)
+                    if (previous)
+                        previous.forceActiveFocus(Qt.BacktabFocusReason)
+                    event.accepted = true
+                }
                 Accessible.name: root.label
 
                 onTextChanged: if (activeFocus) root.textEdited()

@@ -35,6 +35,8 @@ Page {
         }
     }
 
+    KeepFocusInView { flickable: scroller.contentItem }
+
     ScrollView {
         id: scroller
         anchors.fill: parent

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include "pos/footer/footerviewmodel.h"
 #include "products/localproductservice.h"
 #include "sales/localsalesservice.h"
@@ -87,6 +88,33 @@ private slots:
         QVERIFY(w.snap(QStringLiteral("checkout-%1x%2").arg(size.width()).arg(size.height())));
     }
 
+    // With several payment lines at 1280x800, the field taking the keyboard is scrolled into
+    // view above the balance strip, down to a bank transfer's reference.
+    void theFieldBeingTypedInIsInView()
+    {
+        AppWindow w;
+        QVERIFY(w.startTerminal(AppWindow::LoggedIn, {.windowSize = QSize(1280, 800)}));
+        fillCart(w, 2);
+        QVERIFY(w.show());
+        QVERIFY(openCheckout(w, true));
+        QVERIFY(w.qml().click(QStringLiteral("chip-cheque")));
+        QVERIFY(w.qml().click(QStringLiteral("chip-bank_transfer")));
+        QTRY_VERIFY(w.qml().item(QStringLiteral("paymentReference3")));
+        QQuickItem *strip = w.qml().item(QStringLiteral("balanceStrip"));
+        for (const char *name : {"paymentReference3Input", "paymentNote3Input", "paymentAmount0Input", "paymentReference2Input"}) {
+            QQuickItem *field = w.qml().item(QString::fromLatin1(name));
+            QVERIFY2(field, name);
+            field->forceActiveFocus(Qt::TabFocusReason);
+            w.qml().settle(200);
+            const QRectF box = field->mapRectToScene(QRectF(0, 0, field->width(), field->height()));
+            const QRectF list = w.qml().item(QStringLiteral("paymentCards"))->mapRectToScene(
+                QRectF(0, 0, w.qml().item(QStringLiteral("paymentCards"))->width(), w.qml().item(QStringLiteral("paymentCards"))->height()));
+            QVERIFY2(box.top() >= list.top() - 1 && box.bottom() <= list.bottom() + 1, name);
+            QVERIFY2(box.bottom() <= strip->mapToScene(QPointF(0, 0)).y(), name);
+        }
+        QVERIFY(w.snap(QStringLiteral("checkout-reference-in-view")));
+    }
+
     // Typing an amount moves the strip and the button at once; a bank transfer without
     // accounts says so.
     void stripFollowsTyping()
@@ -101,6 +129,12 @@ private slots:
         QVERIFY(w.qml().typeText(QStringLiteral("paymentAmount0"), QString::number(total - 10, 'f', 2)));
         QTRY_COMPARE(w.text(QStringLiteral("balanceAmount")), QStringLiteral("₦ 10.00"));
         QVERIFY(!w.qml().item(QStringLiteral("confirmButton"))->isEnabled());
+        // Disabled is what a screen reader hears too (Qt Quick 6.4 reports no disabled state:
+        // the description says it), with the reason that shows under the button.
+        QAccessibleInterface *confirm = QAccessible::queryAccessibleInterface(w.qml().item(QStringLiteral("confirmButton")));
+        QVERIFY(confirm);
+        QVERIFY(w.shown(QStringLiteral("confirmHint")));
+        QCOMPARE(confirm->text(QAccessible::Description), QStringLiteral("Unavailable: ") + w.text(QStringLiteral("confirmHint")));
         QVERIFY(w.qml().click(QStringLiteral("fillRemaining1")));
         QTRY_COMPARE(w.text(QStringLiteral("balanceLabel")), QStringLiteral("Change Due"));
         QCOMPARE(w.qml().find(QStringLiteral("paymentAmount1"))->property("text").toString(), QStringLiteral("10.00"));

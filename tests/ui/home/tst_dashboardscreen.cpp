@@ -143,7 +143,8 @@ private slots:
         QVERIFY(w.property(QStringLiteral("inventoryCard"), "value").toString() != QLatin1String("0"));
         auto *dialog = w.qml().find(QStringLiteral("resetDialog"));
 
-        QVERIFY(w.qml().click(QStringLiteral("resetCacheButton")));
+        // Below the quick actions on a short window: scrolled to, as a person would.
+        QVERIFY(w.qml().click(w.scrolledTo(QStringLiteral("resetCacheButton"))));
         QTRY_VERIFY(dialog->property("opened").toBool());
         QCOMPARE(dialog->property("title").toString(), QStringLiteral("Reset Sales Cache?"));
         QCOMPARE(dialog->property("text").toString(),
@@ -162,6 +163,30 @@ private slots:
         QCOMPARE(w.notices().text(), QStringLiteral("Cache reset successfully"));
     }
 
+
+    // At the counter's small screens every quick action is whole and can be reached.
+    void quickActionsFitSmallScreens_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280x800") << QSize(1280, 800);
+        QTest::newRow("1024x768") << QSize(1024, 768);
+    }
+    void quickActionsFitSmallScreens()
+    {
+        QFETCH(QSize, size);
+        AppWindow w;
+        QVERIFY(w.start(AppWindow::LoggedIn, {.fakeConnectivity = true, .windowSize = size}));
+        QVERIFY(w.showing(QStringLiteral("dashboardScreen")));
+        w.qml().settle(200);
+        QVERIFY(w.snap(QStringLiteral("dashboard-%1x%2").arg(size.width()).arg(size.height())));
+        for (const char *name : {"posAction", "salesHistoryAction", "inventoryAction", "settingsAction", "customerDisplayAction"}) {
+            QQuickItem *action = w.scrolledTo(QString::fromLatin1(name));
+            QVERIFY2(action, name);
+            const QRectF box = action->mapRectToScene(QRectF(0, 0, action->width(), action->height()));
+            QVERIFY2(box.left() >= 0 && box.right() <= size.width() && box.top() >= 0 && box.bottom() <= size.height(),
+                     qPrintable(QStringLiteral("%1 at %2,%3 %4x%5").arg(QLatin1String(name)).arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())));
+        }
+    }
 };
 
 QTEST_MAIN(TestDashboardScreen)

@@ -243,7 +243,10 @@ private slots:
     {
         const QList<Contact> all = services().customers()->customers();
         QCOMPARE(vm().customers().size(), all.size());
-        QCOMPARE(vm().customers().first().toMap().value(QStringLiteral("name")).toString(), all.first().name);
+        // The walk-in customer first, under its one name whatever the server calls it.
+        QCOMPARE(all.first().id, Contact::walkIn().id);
+        QCOMPARE(vm().customers().first().toMap().value(QStringLiteral("name")).toString(), Contact::walkIn().name);
+        QCOMPARE(vm().selectedCustomerName(), Contact::walkIn().name);
         const QString part = all.at(3).name.mid(1, 3).toUpper();
         vm().setCustomerFilter(part);
         QStringList expected;
@@ -267,6 +270,10 @@ private slots:
         QSignalSpy added(&vm(), &CartPanelViewModel::customerAdded);
         vm().addCustomer(QStringLiteral("   "), {}, {}, {});
         QVERIFY(!vm().addingCustomer());
+        // No phone: the server would refuse it, so the cashier is told at once.
+        vm().addCustomer(QStringLiteral("Ngozi Bello"), QStringLiteral("  "), {}, {});
+        QVERIFY(!vm().addingCustomer());
+        QCOMPARE(services().notices()->text(), QStringLiteral("Please enter the customer's phone number"));
 
         vm().addCustomer(QStringLiteral(" Ngozi Bello "), QStringLiteral(" 0803 "), QString(), QStringLiteral("abc"));
         QVERIFY(added.wait(10000));
@@ -277,9 +284,10 @@ private slots:
         for (int status : {422, 500}) {
             m_sim->injectFault(BackOfficeSim::Fault::status(QStringLiteral("/connector/api/contactapi"), status)
                                    .forMethod("POST"));
-            vm().addCustomer(QStringLiteral("Refused %1").arg(status), {}, {}, {});
+            vm().addCustomer(QStringLiteral("Refused %1").arg(status), QStringLiteral("0803"), {}, {});
             QVERIFY(vm().addingCustomer());
             QTRY_VERIFY_WITH_TIMEOUT(!vm().addingCustomer(), 10000);
+            QCOMPARE(services().notices()->text(), QStringLiteral("The customer could not be added. Check the connection and try again."));
             QCOMPARE(added.size(), 1);
             QCOMPARE(cart().selectedCustomer().name, QStringLiteral("Ngozi Bello"));
             m_sim->clearFaults();

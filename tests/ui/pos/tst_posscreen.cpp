@@ -154,6 +154,60 @@ private slots:
         QVERIFY(w.snap(QStringLiteral("pos-after-keyboard-sale")));
     }
 
+    // A seven-digit total keeps "Recent Sales" inside a 1280 pixels wide window.
+    void aLongTotalKeepsTheFooterInside()
+    {
+        AppWindow w;
+        QVERIFY(w.start(AppWindow::LoggedIn, {.windowSize = QSize(1280, 800)}));
+        QVERIFY(openPos(w));
+        QVERIFY(pressProduct(w, held(w, true).at(0)));
+        CartProvider &cart = *w.services().cart();
+        cart.updateItemPrice(cart.items().at(0).lineKey(), 2469135.5);
+        QTRY_COMPARE(w.text(QStringLiteral("footerTotal")), w.services().money()(cart.total()));
+        w.qml().settle(200);
+        QQuickItem *history = w.qml().item(QStringLiteral("historyButton"));
+        QVERIFY(history);
+        const QRectF box = history->mapRectToScene(QRectF(0, 0, history->width(), history->height()));
+        QVERIFY2(box.right() <= 1280, qPrintable(QString::number(box.right())));
+        QVERIFY(w.snap(QStringLiteral("pos-long-total")));
+    }
+
+    // The calculator takes typed keys as its buttons, and a screen reader knows it by name.
+    void calculatorTakesTypedKeys()
+    {
+        AppWindow w;
+        QVERIFY(w.start(AppWindow::LoggedIn, {.windowSize = QSize(1366, 768)}));
+        QVERIFY(openPos(w));
+        QVERIFY(w.qml().click(QStringLiteral("topBarCalculator")));
+        QTRY_VERIFY(w.qml().find(QStringLiteral("calculatorDialog"))
+                    && w.qml().find(QStringLiteral("calculatorDialog"))->property("opened").toBool());
+        for (char c : QByteArray("12+3"))
+            QTest::keyClick(w.qml().window(), c);
+        QCOMPARE(w.text(QStringLiteral("calculatorDisplay")), QStringLiteral("3"));
+        w.qml().pressKey(Qt::Key_Return);
+        QCOMPARE(w.text(QStringLiteral("calculatorDisplay")), QStringLiteral("15"));
+        QTest::keyClick(w.qml().window(), '*');
+        QTest::keyClick(w.qml().window(), '2');
+        QTest::keyClick(w.qml().window(), '=');
+        QCOMPARE(w.text(QStringLiteral("calculatorDisplay")), QStringLiteral("30"));
+        w.qml().pressKey(Qt::Key_Backspace);
+        QCOMPARE(w.text(QStringLiteral("calculatorDisplay")), QStringLiteral("3"));
+        w.qml().pressKey(Qt::Key_Delete);
+        QCOMPARE(w.text(QStringLiteral("calculatorDisplay")), QStringLiteral("0"));
+        QStringList names;
+        std::function<void(QAccessibleInterface *, int)> walk = [&](QAccessibleInterface *n, int depth) {
+            if (!n || depth > 80)
+                return;
+            names.append(n->text(QAccessible::Name));
+            for (int i = 0; i < n->childCount(); ++i)
+                walk(n->child(i), depth + 1);
+        };
+        walk(QAccessible::queryAccessibleInterface(w.qml().window()), 0);
+        QVERIFY(names.contains(QStringLiteral("Calculator")));
+        w.qml().pressKey(Qt::Key_Escape);
+        QTRY_VERIFY(!w.qml().find(QStringLiteral("calculatorDialog")) || !w.qml().find(QStringLiteral("calculatorDialog"))->property("visible").toBool());
+    }
+
     // Delete on the line's quantity removes it; Escape there goes back to the search.
     void keyboardRemovesALine()
     {
@@ -203,17 +257,28 @@ private slots:
         QAccessibleInterface *root = QAccessible::queryAccessibleInterface(w.qml().window());
         QVERIFY(root);
         QStringList texts;
-        staticTexts(root, texts);
-        for (const QString &figure : {QStringLiteral("Items: 1"), QStringLiteral("Total: ") + money(cart.total()),
-                                      money.number(line.lineTotal), money(cart.total())})
-            QVERIFY2(texts.contains(figure), qPrintable(figure + QStringLiteral(" not in: ") + texts.join(u'|')));
+        // The first figure the tree does not read, after the cart's last redraw has landed.
+        const auto missing = [&] {
+            texts.clear();
+            staticTexts(root, texts);
+            for (const QString &figure : {QStringLiteral("Items: 1"), QStringLiteral("Total: ") + money(cart.total()),
+                                          money.number(line.lineTotal), money(cart.total())})
+                if (!texts.contains(figure))
+                    return figure;
+            return QString();
+        };
+        QTRY_COMPARE(missing(), QString());
         // The line's quantity is a field named after its product, holding the figure.
+        // (Read again until the redrawn line is the one found: the cart redraws its lines.)
+        const auto quantityRead = [&] {
+            QAccessibleInterface *q = QAccessible::queryAccessibleInterface(w.qml().item(QStringLiteral("lineQuantity")));
+            return q && q->textInterface() ? q->textInterface()->text(0, q->textInterface()->characterCount()) : QString();
+        };
+        QTRY_COMPARE(quantityRead(), QStringLiteral("2"));
         QAccessibleInterface *quantity = QAccessible::queryAccessibleInterface(w.qml().item(QStringLiteral("lineQuantity")));
         QVERIFY(quantity);
         QCOMPARE(quantity->role(), QAccessible::EditableText);
         QCOMPARE(quantity->text(QAccessible::Name), QStringLiteral("Quantity of ") + line.productName);
-        QVERIFY(quantity->textInterface());
-        QCOMPARE(quantity->textInterface()->text(0, quantity->textInterface()->characterCount()), QStringLiteral("2"));
         // The product cards' price and stock are read too.
         QVERIFY2(texts.contains(PosProductModel::priceText(inStock.at(0), money)), qPrintable(texts.join(u'|')));
         QVERIFY(std::any_of(texts.cbegin(), texts.cend(), [](const QString &t) { return t.startsWith(QLatin1String("Stock: ")); }));

@@ -146,6 +146,13 @@ private slots:
         QCOMPARE(names(*vm), (QStringList{"Abc Soap", "Peak Milk"}));
         QVERIFY(!vm->noResults());
 
+        // Blanks around the words are trimmed: spaces alone find everything.
+        vm->setSearchText(QStringLiteral("  abc "));
+        QCOMPARE(vm->searchQuery(), QStringLiteral("abc"));
+        QCOMPARE(names(*vm), (QStringList{"Abc Soap", "Peak Milk"}));
+        vm->setSearchText(QStringLiteral("   "));
+        QCOMPARE(names(*vm).size(), 4);
+
         vm->setSearchText(QStringLiteral("abcz"));
         QVERIFY(vm->noResults());
         QCOMPARE(vm->noResultsText(), QStringLiteral("No results for \"abcz\""));

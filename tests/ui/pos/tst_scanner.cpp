@@ -69,16 +69,29 @@ int keyOf(QChar c)
     return c == u'-' ? Qt::Key_Minus : Qt::Key_unknown;
 }
 
-// Types `text` at `gapMs` a key, then `end` (Enter, Tab or none), from time `start`.
+void sendModifier(QWindow *window, QEvent::Type type, ulong at)
+{
+    QKeyEvent shift(type, Qt::Key_Shift, type == QEvent::KeyPress ? Qt::ShiftModifier : Qt::NoModifier);
+    shift.setTimestamp(at);
+    QCoreApplication::sendEvent(window, &shift);
+}
+
+// Types `text` at `gapMs` a key, then `end` (Enter, Tab or none), from time `start`; capitals
+// with Shift pressed and released around them, as a keyboard (and a scanner) sends them.
 ulong typeBurst(QWindow *window, const QString &text, int gapMs, int end = Qt::Key_Return, ulong start = 1000)
 {
     ulong at = start;
     for (QChar c : text) {
+        const bool capital = c.isUpper();
+        if (capital)
+            sendModifier(window, QEvent::KeyPress, at);
         sendKey(window, keyOf(c), QString(c), at);
+        if (capital)
+            sendModifier(window, QEvent::KeyRelease, at + 1);
         at += ulong(gapMs);
     }
     if (end != 0)
-        sendKey(window, end, end == Qt::Key_Tab ? QStringLiteral("\t") : QStringLiteral("\r"), at);
+        sendKey(window, end, end == Qt::Key_Tab ? QStringLiteral("\t") : end == 10 ? QStringLiteral("\n") : QStringLiteral("\r"), at);
     return at;
 }
 
@@ -160,6 +173,7 @@ private slots:
         QTest::addColumn<bool>("isScan");
         QTest::newRow("scanner, 8 ms a key") << "NOPE-77" << 8 << int(Qt::Key_Return) << true;
         QTest::newRow("scanner ending in Tab") << "4006381333931" << 8 << int(Qt::Key_Tab) << true;
+        QTest::newRow("scanner ending in a line feed") << "BT00001" << 8 << 10 << true;
         QTest::newRow("at the gap itself") << "ABCD" << 30 << int(Qt::Key_Return) << true;
         QTest::newRow("person, 120 ms a key") << "NOPE-77" << 120 << int(Qt::Key_Return) << false;
         QTest::newRow("just over the gap") << "ABCD" << 31 << int(Qt::Key_Return) << false;

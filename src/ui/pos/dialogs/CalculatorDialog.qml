@@ -12,6 +12,9 @@ AppDialog {
 
     preferredWidth: 320
     height: 460
+    // Typed keys work as the key buttons: digits, "." and "00", + - * / (or x and ÷), Enter
+    // or = for the result, Backspace, Delete or C to clear; Escape closes.
+    onOpened: keypad.forceActiveFocus()
     padding: 16
     topPadding: 4
 
@@ -37,7 +40,32 @@ AppDialog {
     }
 
     contentItem: ColumnLayout {
+        id: keypad
         spacing: 10
+        focus: true
+        Accessible.role: Accessible.Grouping
+        Accessible.name: "Calculator"
+        Keys.onPressed: event => {
+            const typed = {
+                "*": "×", "x": "×", "X": "×", "×": "×", "/": "÷", "÷": "÷", "+": "+", "-": "-",
+                "=": "=", ".": ".", ",": ".", "c": "C", "C": "C"
+            }
+            let key = ""
+            if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
+                key = "="
+            else if (event.key === Qt.Key_Backspace)
+                key = "⌫"
+            else if (event.key === Qt.Key_Delete)
+                key = "C"
+            else if (event.text.length === 1 && event.text >= "0" && event.text <= "9")
+                key = event.text
+            else if (typed[event.text] !== undefined)
+                key = typed[event.text]
+            if (key !== "") {
+                root.calculator.press(key)
+                event.accepted = true
+            }
+        }
         Rectangle {
             Layout.fillWidth: true
             Layout.preferredHeight: 64

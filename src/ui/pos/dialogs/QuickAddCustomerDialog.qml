@@ -34,7 +34,7 @@ AppDialog {
         id: phoneField
         objectName: "customerPhoneField"
         width: parent.width
-        label: "Phone Number"
+        label: "Phone Number *"
         inputMethodHints: Qt.ImhDialableCharactersOnly
     }
     InputField {

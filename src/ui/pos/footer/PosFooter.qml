@@ -202,6 +202,13 @@ Rectangle {
                 AppText {
                     objectName: "footerTotal"
                     anchors.right: parent.right
+                    // A long total (seven digits and more) gets smaller type rather than
+                    // pushing "Recent Sales" off the window's edge.
+                    width: Math.min(implicitWidth, Math.max(120, scroller.width - actions.implicitWidth
+                        - (historyButton.visible ? historyButton.width : 0) - 2 * scroller.margin - summary.spacing - 24))
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: 14
+                    horizontalAlignment: Text.AlignRight
                     text: vm.totalText
                     color: AppTheme.primary
                     font.pixelSize: root.compact ? AppTheme.titleSize : AppTheme.headlineSize + 4

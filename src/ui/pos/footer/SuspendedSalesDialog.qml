@@ -6,6 +6,12 @@ import Brimtel
 // Pressing one recalls it into the cart and closes the dialog.
 AppDialog {
     id: control
+    // The keyboard starts on the latest entry: Enter recalls it, Tab walks the others.
+    onOpened: Qt.callLater(() => {
+        const first = list.itemAtIndex(0)
+        if (first)
+            first.children[0].forceActiveFocus()
+    })
     objectName: "suspendedSalesDialog"
     property AppServices services: null
     readonly property alias viewModel: vm
@@ -50,6 +56,7 @@ AppDialog {
                     title: entry.modelData.title
                     subtitle: entry.modelData.subtitle
                     onClicked: vm.recall(entry.modelData.key)
+                    Accessible.description: entry.modelData.subtitle + ", " + entry.modelData.totalText
 
                     AppText {
                         text: entry.modelData.totalText
