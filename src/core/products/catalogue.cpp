@@ -61,6 +61,20 @@ void Catalogue::forEachGrouping(const std::function<void(qsizetype, const Groupi
         m_source->forEachGrouping(f);
 }
 
+void Catalogue::forEachSku(const std::function<void(qsizetype, std::string_view)> &f) const
+{
+    if (m_source)
+        m_source->forEachSku(f);
+}
+
+void Catalogue::Source::forEachSku(const std::function<void(qsizetype, std::string_view)> &f) const
+{
+    forEach([&f](qsizetype at, const Product &p) {
+        const QByteArray sku = p.sku.toUtf8();
+        f(at, std::string_view(sku.constData(), size_t(sku.size())));
+    });
+}
+
 void Catalogue::Source::forEachGrouping(const std::function<void(qsizetype, const Grouping &)> &f) const
 {
     forEach([&f](qsizetype at, const Product &p) {

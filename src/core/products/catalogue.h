@@ -46,6 +46,9 @@ public:
         virtual void forEach(const std::function<void(qsizetype, const Product &)> &f) const = 0;
         // The grouping of every product in order; by default through forEach.
         virtual void forEachGrouping(const std::function<void(qsizetype, const Grouping &)> &f) const;
+        // The SKU of every product in order, as UTF-8 valid for the call; by default through
+        // forEach.
+        virtual void forEachSku(const std::function<void(qsizetype, std::string_view)> &f) const;
         // The position of the first product with this line key.
         virtual std::optional<qsizetype> find(qint64 lineKey) const = 0;
         virtual quint64 revision() const = 0;
@@ -66,6 +69,7 @@ public:
     Product constFirst() const { return at(0); }
     void forEach(const std::function<void(qsizetype, const Product &)> &f) const;
     void forEachGrouping(const std::function<void(qsizetype, const Grouping &)> &f) const;
+    void forEachSku(const std::function<void(qsizetype, std::string_view)> &f) const;
     // The first product, in order, with this line key.
     std::optional<Product> findLineKey(qint64 lineKey) const;
     QList<Product> toList() const;

@@ -109,6 +109,27 @@ public:
         });
     }
 
+    void forEachSku(const std::function<void(qsizetype, std::string_view)> &f) const override
+    {
+        if (!current || !box) {
+            Catalogue::Source::forEachSku(f);
+            return;
+        }
+        const RecordRegistry *registry = box->registry();
+        qsizetype i = 0;
+        box->forEachEncoded([&](const BoxKey &, const char *data, qsizetype size) {
+            std::string_view sku;
+            if (StoredProductFields::sku(data, size, sku)) {
+                f(i++, sku);
+                return;
+            }
+            ByteReader r(data, size, registry);
+            const Value v = r.value();
+            const QByteArray whole = v.recordAs<Product>() ? v.recordAs<Product>()->sku.toUtf8() : QByteArray();
+            f(i++, std::string_view(whole.constData(), size_t(whole.size())));
+        });
+    }
+
     std::optional<qsizetype> find(qint64 lineKey) const override
     {
         if (current && box && service) {

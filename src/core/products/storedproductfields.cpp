@@ -121,13 +121,13 @@ struct Identity
     Catalogue::Grouping grouping;
 };
 
-bool identityOf(std::pair<const char *, qsizetype> stored, Identity &out)
+// Name and SKU are the first two texts after the id (fields 0, 1, 2 in order).
+bool nameAndSku(const char *data, qsizetype size, std::string_view &name, std::string_view &sku)
 {
-    if (!StoredProductFields::read(stored.first, stored.second, &out.lineKey, &out.grouping))
+    if (size < 2 || quint8(data[0]) != BoxTag::RecordBase + RecordTypeId<Product>::value)
         return false;
-    // Name and SKU are the first two texts after the id: read them in place.
-    const char *p = stored.first + 2;
-    const char *const end = stored.first + stored.second;
+    const char *p = data + 2;
+    const char *const end = data + size;
     for (quint8 wanted : {quint8(1), quint8(2)}) {
         // Field 0 (the id, a whole number) first; then the texts in order.
         if (wanted == 1) {
@@ -141,13 +141,25 @@ bool identityOf(std::pair<const char *, qsizetype> stored, Identity &out)
         p += 2 + 4;
         if (end - p < qint64(n))
             return false;
-        (wanted == 1 ? out.name : out.sku) = std::string_view(p, n);
+        (wanted == 1 ? name : sku) = std::string_view(p, n);
         p += n;
     }
     return true;
 }
 
+bool identityOf(std::pair<const char *, qsizetype> stored, Identity &out)
+{
+    return StoredProductFields::read(stored.first, stored.second, &out.lineKey, &out.grouping)
+        && nameAndSku(stored.first, stored.second, out.name, out.sku);
+}
+
 } // namespace
+
+bool StoredProductFields::sku(const char *data, qsizetype size, std::string_view &out)
+{
+    std::string_view name;
+    return nameAndSku(data, size, name, out);
+}
 
 bool StoredProductFields::sameItem(std::pair<const char *, qsizetype> a, std::pair<const char *, qsizetype> b)
 {

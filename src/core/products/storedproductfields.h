@@ -11,6 +11,9 @@ namespace StoredProductFields {
 // The line key (variation id, else product id) and/or the category and brand.
 bool read(const char *data, qsizetype size, qint64 *lineKey, Catalogue::Grouping *grouping);
 
+// The SKU (a variation's sub-SKU), in place.
+bool sku(const char *data, qsizetype size, std::string_view &out);
+
 // Whether two stored products are the same item in the same place of a list: the same line
 // key, name, SKU, category and brand (stock and prices may differ). False when either cannot
 // be read this way.

@@ -2,14 +2,14 @@
 
 #include "products/catalogue.h"
 
-#include <QHash>
 #include <QString>
 #include <optional>
+#include <vector>
 
 // Finds the product a scanned code names: its SKU (a variation's sub-SKU), compared trimmed and
 // without regard to case, the first product in catalogue order winning. The index is built once
-// per catalogue on first use; a later revision of the same catalogue (stock lowered by a sale)
-// only re-reads the products that changed.
+// per catalogue on first use, from the SKUs read in place; a later revision of the same
+// catalogue (stock lowered by a sale) only re-reads the products that changed.
 class CodeLookup
 {
 public:
@@ -23,9 +23,15 @@ public:
     bool isBuilt() const { return m_built; }
 
 private:
-    void note(const QString &code, qsizetype at) const;
+    // (hash of the normalised code, position), sorted: a few bytes a product, no text kept.
+    // A hash names candidates only: find() checks each against the product it names.
+    using Entry = std::pair<size_t, qsizetype>;
+
+    static size_t hashOf(const QString &normalisedCode);
+    // `stale` is set when a candidate turned out to carry another code.
+    std::optional<Product> lookUp(const QString &key, bool *stale) const;
 
     Catalogue m_catalogue;
-    mutable QHash<QString, qsizetype> m_index;
+    mutable std::vector<Entry> m_index;
     mutable bool m_built = false;
 };
