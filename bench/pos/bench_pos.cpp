@@ -157,7 +157,7 @@ int main(int argc, char **argv)
     PosProductModel opened;
     const double open = millis([&] {
         CatalogueChips::Collector chips;
-        opened.setProducts(stored, [&chips](qsizetype at, const Product &p) { chips.see(at, p); });
+        opened.setProducts(stored, [&chips](qsizetype at, const Catalogue::Grouping &g) { chips.see(at, g); });
         (void)chips.chips();
     });
     result("pos_open_with_chips", open, "ms");

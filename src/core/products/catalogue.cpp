@@ -75,6 +75,32 @@ void Catalogue::Source::forEachSku(const std::function<void(qsizetype, std::stri
     });
 }
 
+void Catalogue::forEachSearchable(const std::function<void(qsizetype, const Searchable &)> &f) const
+{
+    if (m_source)
+        m_source->forEachSearchable(f);
+}
+
+void Catalogue::Source::forEachSearchable(const std::function<void(qsizetype, const Searchable &)> &f) const
+{
+    forEach([&f](qsizetype at, const Product &p) {
+        const QByteArray name = p.name.toUtf8();
+        const QByteArray sku = p.sku.toUtf8();
+        const QByteArray category = p.categoryName.value_or(QString()).toUtf8();
+        const QByteArray brand = p.brandName.value_or(QString()).toUtf8();
+        Searchable s;
+        s.name = std::string_view(name.constData(), size_t(name.size()));
+        s.sku = std::string_view(sku.constData(), size_t(sku.size()));
+        s.grouping.categoryId = p.categoryId;
+        s.grouping.categoryName = std::string_view(category.constData(), size_t(category.size()));
+        s.grouping.hasCategoryName = p.categoryName.has_value();
+        s.grouping.brandId = p.brandId;
+        s.grouping.brandName = std::string_view(brand.constData(), size_t(brand.size()));
+        s.grouping.hasBrandName = p.brandName.has_value();
+        f(at, s);
+    });
+}
+
 void Catalogue::Source::forEachGrouping(const std::function<void(qsizetype, const Grouping &)> &f) const
 {
     forEach([&f](qsizetype at, const Product &p) {

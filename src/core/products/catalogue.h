@@ -34,6 +34,15 @@ public:
         bool hasBrandName = false;
     };
 
+    // What the search needs of a product, as stored: name and SKU as UTF-8 and its grouping,
+    // valid for the call only.
+    struct Searchable
+    {
+        std::string_view name;
+        std::string_view sku;
+        Grouping grouping;
+    };
+
     // Where a catalogue's products come from.
     class Source
     {
@@ -49,6 +58,8 @@ public:
         // The SKU of every product in order, as UTF-8 valid for the call; by default through
         // forEach.
         virtual void forEachSku(const std::function<void(qsizetype, std::string_view)> &f) const;
+        // Name, SKU and grouping of every product in order; by default through forEach.
+        virtual void forEachSearchable(const std::function<void(qsizetype, const Searchable &)> &f) const;
         // The position of the first product with this line key.
         virtual std::optional<qsizetype> find(qint64 lineKey) const = 0;
         virtual quint64 revision() const = 0;
@@ -70,6 +81,7 @@ public:
     void forEach(const std::function<void(qsizetype, const Product &)> &f) const;
     void forEachGrouping(const std::function<void(qsizetype, const Grouping &)> &f) const;
     void forEachSku(const std::function<void(qsizetype, std::string_view)> &f) const;
+    void forEachSearchable(const std::function<void(qsizetype, const Searchable &)> &f) const;
     // The first product, in order, with this line key.
     std::optional<Product> findLineKey(qint64 lineKey) const;
     QList<Product> toList() const;

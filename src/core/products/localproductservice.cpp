@@ -130,6 +130,28 @@ public:
         });
     }
 
+    void forEachSearchable(const std::function<void(qsizetype, const Catalogue::Searchable &)> &f) const override
+    {
+        if (!current || !box) {
+            Catalogue::Source::forEachSearchable(f);
+            return;
+        }
+        const RecordRegistry *registry = box->registry();
+        qsizetype i = 0;
+        box->forEachEncoded([&](const BoxKey &key, const char *data, qsizetype size) {
+            Catalogue::Searchable s;
+            if (StoredProductFields::searchable(data, size, s)) {
+                f(i++, s);
+                return;
+            }
+            // Read the general way, for the one record: the default walk builds the texts.
+            Q_UNUSED(registry);
+            const std::optional<Product> p = box->get<Product>(key);
+            Catalogue(QList<Product>{p.value_or(Product())}).forEachSearchable([&](qsizetype, const Catalogue::Searchable &one) { f(i, one); });
+            ++i;
+        });
+    }
+
     std::optional<qsizetype> find(qint64 lineKey) const override
     {
         if (current && box && service) {

@@ -44,10 +44,12 @@ void ProductFilter::setProducts(const Catalogue &products, const Visit &alsoVisi
     m_keys.reserve(size_t(products.size()));
     m_rows.clear();
     m_last.reset();
-    products.forEach([&](qsizetype at, const Product &p) {
-        m_keys.push_back(keyOf(p));
+    products.forEachSearchable([&](qsizetype at, const Catalogue::Searchable &s) {
+        const QString name = QString::fromUtf8(s.name.data(), qsizetype(s.name.size()));
+        const QString sku = QString::fromUtf8(s.sku.data(), qsizetype(s.sku.size()));
+        m_keys.push_back(keyOf(name, sku, s.grouping));
         if (alsoVisit)
-            alsoVisit(at, p);
+            alsoVisit(at, s.grouping);
     });
 }
 
@@ -67,23 +69,31 @@ bool ProductFilter::update(qsizetype position, const Product &product)
 
 ProductFilter::Key ProductFilter::keyOf(const Product &p)
 {
+    Catalogue::Grouping g;
+    g.categoryId = p.categoryId;
+    g.brandId = p.brandId;
+    return keyOf(p.name, p.sku, g);
+}
+
+ProductFilter::Key ProductFilter::keyOf(QStringView productName, QStringView productSku, const Catalogue::Grouping &g)
+{
     auto append = [this](const QString &lower) {
         const quint32 at = quint32(m_text.size());
         m_text.insert(m_text.end(), lower.utf16(), lower.utf16() + lower.size());
         return at;
     };
-    const QString name = p.name.toLower();
-    const QString sku = p.sku.toLower();
+    const QString name = productName.toString().toLower();
+    const QString sku = productSku.toString().toLower();
     Key key;
     key.nameAt = append(name);
     key.nameLength = quint32(name.size());
     key.skuAt = append(sku);
     key.skuLength = quint32(sku.size());
     key.characters = characterBits(name) | characterBits(sku);
-    key.hasCategory = p.categoryId.has_value();
-    key.categoryId = p.categoryId.value_or(0);
-    key.hasBrand = p.brandId.has_value();
-    key.brandId = p.brandId.value_or(0);
+    key.hasCategory = g.categoryId.has_value();
+    key.categoryId = g.categoryId.value_or(0);
+    key.hasBrand = g.brandId.has_value();
+    key.brandId = g.brandId.value_or(0);
     return key;
 }
 

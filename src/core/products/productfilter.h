@@ -31,10 +31,12 @@ public:
         bool operator==(const Query &) const = default;
     };
 
-    using Visit = std::function<void(qsizetype, const Product &)>;
+    // The grouping of each product of the same walk (the filter chips).
+    using Visit = std::function<void(qsizetype, const Catalogue::Grouping &)>;
 
-    // Makes the keys of a new list; the next apply() scans it whole. `alsoVisit` sees each
-    // product of the same walk (decoding a large catalogue twice costs a tenth of a second).
+    // Makes the keys of a new list from its products' names, SKUs and groupings as stored
+    // (no product is built); the next apply() scans it whole. `alsoVisit` sees each product's
+    // grouping in the same walk.
     void setProducts(const Catalogue &products, const Visit &alsoVisit = {});
     // The product at `position` changed: its key follows, and the next apply() scans whole.
     // True when its category or brand changed.
@@ -64,6 +66,7 @@ private:
     };
 
     Key keyOf(const Product &product);
+    Key keyOf(QStringView name, QStringView sku, const Catalogue::Grouping &grouping);
     static quint64 characterBits(QStringView text);
     bool textMatches(const Key &key, QStringView needle) const;
     bool narrows(const Query &next) const;

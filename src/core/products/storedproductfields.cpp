@@ -161,6 +161,11 @@ bool StoredProductFields::sku(const char *data, qsizetype size, std::string_view
     return nameAndSku(data, size, name, out);
 }
 
+bool StoredProductFields::searchable(const char *data, qsizetype size, Catalogue::Searchable &out)
+{
+    return read(data, size, nullptr, &out.grouping) && nameAndSku(data, size, out.name, out.sku);
+}
+
 bool StoredProductFields::sameItem(std::pair<const char *, qsizetype> a, std::pair<const char *, qsizetype> b)
 {
     Identity x;

@@ -13,6 +13,8 @@ bool read(const char *data, qsizetype size, qint64 *lineKey, Catalogue::Grouping
 
 // The SKU (a variation's sub-SKU), in place.
 bool sku(const char *data, qsizetype size, std::string_view &out);
+// Name, SKU, category and brand, in place.
+bool searchable(const char *data, qsizetype size, Catalogue::Searchable &out);
 
 // Whether two stored products are the same item in the same place of a list: the same line
 // key, name, SKU, category and brand (stock and prices may differ). False when either cannot

@@ -76,7 +76,7 @@ void PosViewModel::reloadProducts()
         chipsHold = m_chips.carries(products.at(at));
     }
     CatalogueChips::Collector collector;
-    const ProductFilter::Visit see = [&collector](qsizetype at, const Product &p) { collector.see(at, p); };
+    const ProductFilter::Visit see = [&collector](qsizetype at, const Catalogue::Grouping &g) { collector.see(at, g); };
     if (!changed) {
         m_model.setProducts(products, see); // a new list: its chips come from the same walk
         m_chips = collector.chips();
