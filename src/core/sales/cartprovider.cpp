@@ -63,26 +63,40 @@ const SaleItem *CartProvider::itemForKey(qint64 lineKey) const
     return i < 0 ? nullptr : &m_items.at(i);
 }
 
+Money CartProvider::subtotalMoney() const
+{
+    Money sum;
+    for (const SaleItem &line : m_items)
+        sum += Money::fromReal(line.unitPrice * double(line.quantity));
+    return sum;
+}
+
+Money CartProvider::discountMoney() const
+{
+    const Money sub = subtotalMoney();
+    const Money discount = m_discountType == kPercentage ? sub.percent(m_discountAmount) : Money::fromReal(m_discountAmount);
+    // A discount takes the goods down to nothing at most: the sale never pays the customer.
+    return Money::min(Money::max(discount, Money()), Money::max(sub, Money()));
+}
+
+Money CartProvider::totalMoney() const
+{
+    return subtotalMoney() - discountMoney() + Money::fromReal(m_taxAmount) + Money::fromReal(m_shippingCharges);
+}
+
 double CartProvider::subtotal() const
 {
-    double sum = 0;
-    for (const SaleItem &line : m_items)
-        sum += line.unitPrice * double(line.quantity);
-    return sum;
+    return subtotalMoney().toReal();
 }
 
 double CartProvider::discountTotal() const
 {
-    if (m_discountType == kPercentage)
-        return subtotal() * m_discountAmount / 100;
-    return m_discountAmount;
+    return discountMoney().toReal();
 }
 
 double CartProvider::total() const
 {
-    const double sub = subtotal();
-    const double discount = m_discountType == kPercentage ? sub * m_discountAmount / 100 : m_discountAmount;
-    return sub - discount + m_taxAmount + m_shippingCharges;
+    return totalMoney().toReal();
 }
 
 QString CartProvider::currency() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/clock.h"
+#include "common/money.h"
 #include "customers/contact.h"
 #include "products/catalogue.h"
 #include "products/product.h"
@@ -36,9 +37,14 @@ public:
     // Queries.
     QList<SaleItem> items() const { return m_items; } // a copy: later changes do not show through
     Contact selectedCustomer() const; // the walk-in customer when none is selected
+    // Worked in the minor unit, each line rounded: the figures the screens, the stored sale
+    // and the upload share. The discount never exceeds the subtotal.
     double subtotal() const;
     double discountTotal() const;
     double total() const;
+    Money subtotalMoney() const;
+    Money discountMoney() const;
+    Money totalMoney() const;
     QString currency() const;
     bool isEmpty() const { return m_items.isEmpty(); }
     const SaleItem *itemForKey(qint64 lineKey) const;

@@ -8,6 +8,7 @@
 #include "products/localproductservice.h"
 #include "sales/localsalesservice.h"
 #include "sales/salejson.h"
+#include "sales/salerules.h"
 #include "sales/salesinflight.h"
 #include "sales/saleupload.h"
 #include "sales/saleuploader.h"
@@ -57,6 +58,7 @@ QCoro::Task<Sale> SalesService::createSale(SaleDraft draft)
     sale.payments = std::move(draft.payments);
     sale.sellingPriceGroupId = draft.priceGroupId;
     sale.isSynced = false;
+    SaleRules::roundFigures(sale);
 
     // Stores the sale, notifies its listeners and lowers the stock; a failed write ends here.
     m_deps.localSales.saveSale(sale);

@@ -3,6 +3,7 @@
 #include "business/businessservice.h"
 #include "common/apperror.h"
 #include "common/detached.h"
+#include "common/money.h"
 #include "expenses/expenseservice.h"
 #include "reference/taxservice.h"
 
@@ -193,15 +194,17 @@ void AddExpenseViewModel::setErrors(const QString &location, const QString &amou
     emit errorsChanged();
 }
 
-QString AddExpenseViewModel::checkAmount(const QString &text)
+QString AddExpenseViewModel::checkAmount(const QString &text, const MoneyFormat &format)
 {
-    if (text.trimmed().isEmpty())
+    const QString typed = text.trimmed();
+    if (typed.isEmpty())
         return QStringLiteral("Required");
-    bool ok = false;
-    const double amount = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(amount))
+    // The reader takes no sign; a negative amount is still a number, and told so.
+    const bool negative = typed.startsWith(u'-');
+    const TypedAmount amount = readTypedAmount(negative ? typed.mid(1) : typed, format, false);
+    if (!amount.ok())
         return QStringLiteral("Invalid amount");
-    if (amount <= 0)
+    if (negative || !amount.amount->isPositive())
         return QStringLiteral("Must be > 0");
     return QString();
 }
@@ -211,7 +214,7 @@ void AddExpenseViewModel::submit()
     if (!services() || m_busy)
         return;
     const bool hasLocation = within(m_locationIndex, app().business()->locations().size());
-    setErrors(hasLocation ? QString() : QStringLiteral("Required"), checkAmount(m_amountText));
+    setErrors(hasLocation ? QString() : QStringLiteral("Required"), checkAmount(m_amountText, money()));
     if (!m_locationError.isEmpty() || !m_amountError.isEmpty())
         return;
     startDetached(_submit(), QStringLiteral("Add Expense: submit"));
@@ -224,7 +227,7 @@ QCoro::Task<void> AddExpenseViewModel::_submit()
     QPointer<ExpenseService> expenses = app().expenses();
 
     ExpenseDraft draft;
-    draft.amount = m_amountText.trimmed().toDouble();
+    draft.amount = readTypedAmount(m_amountText, money(), false).amount.value_or(Money()).toReal();
     draft.locationId = app().business()->locations().at(m_locationIndex).id;
     draft.categoryId = chosenCategoryId();
     if (draft.categoryId) {

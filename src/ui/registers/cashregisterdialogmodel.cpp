@@ -1,9 +1,9 @@
 #include "cashregisterdialogmodel.h"
 
 #include "business/businessservice.h"
-#include "cashamount.h"
 #include "common/apperror.h"
 #include "common/formatting.h"
+#include "common/money.h"
 #include "home/salesfigures.h"
 #include "registers/localcashregisterservice.h"
 
@@ -113,14 +113,14 @@ bool CashRegisterDialogModel::closeRegister()
 {
     if (!services())
         return false;
-    // Read as the closing screen reads it: "1,400" is 1400, never a silent 0.
-    const std::optional<double> counted = readCashAmount(m_amountText);
-    if (!counted) {
+    // Read as every amount field reads: "1,400" is 1400, never a silent 0.
+    const TypedAmount counted = readTypedAmount(m_amountText, ScreenViewModel::money(), false);
+    if (!counted.ok()) {
         notify(QStringLiteral("Please enter a valid closing amount."), NoticeCenter::Red);
         return false;
     }
     try {
-        app().registers()->closeRegister(m_noteText, *counted, expectedAmount());
+        app().registers()->closeRegister(m_noteText, counted.amount->toReal(), expectedAmount());
     } catch (...) {
         notify(QStringLiteral("Error closing register: ") + withoutExceptionPrefix(currentErrorText()), NoticeCenter::Red);
         return false;

@@ -1,8 +1,8 @@
 #include "closeregisterviewmodel.h"
 
-#include "cashamount.h"
 #include "common/apperror.h"
 #include "common/formatting.h"
+#include "common/money.h"
 #include "history/salesindex.h"
 #include "registers/localcashregisterservice.h"
 
@@ -92,14 +92,14 @@ void CloseRegisterViewModel::closeRegister()
 {
     if (!services() || m_busy)
         return;
-    const std::optional<double> counted = readCashAmount(m_countText);
-    if (!counted) {
+    const TypedAmount counted = readTypedAmount(m_countText, ScreenViewModel::money(), false);
+    if (!counted.ok()) {
         notify(QStringLiteral("Please enter a valid closing amount."), NoticeCenter::Red);
         return;
     }
     setBusy(true);
     try {
-        app().registers()->closeRegister(m_noteText, *counted, m_expectedCash);
+        app().registers()->closeRegister(m_noteText, counted.amount->toReal(), m_expectedCash);
     } catch (...) {
         notify(withoutExceptionPrefix(currentErrorText()), NoticeCenter::Red);
         setBusy(false);

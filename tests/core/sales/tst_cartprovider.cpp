@@ -183,7 +183,10 @@ private slots:
         QTest::newRow("percentage") << std::optional<QString>("percentage") << 10.0 << 20.0 << 200.0;
         QTest::newRow("fixed") << std::optional<QString>("fixed") << 10.0 << 10.0 << 210.0;
         QTest::newRow("no type is an amount") << std::optional<QString>() << 10.0 << 10.0 << 210.0;
-        QTest::newRow("fixed above subtotal") << std::optional<QString>("fixed") << 300.0 << 300.0 << -80.0;
+        // Never below zero: the goods go for nothing, tax and shipping stay.
+        QTest::newRow("fixed above subtotal") << std::optional<QString>("fixed") << 300.0 << 200.0 << 20.0;
+        QTest::newRow("all of it") << std::optional<QString>("percentage") << 100.0 << 200.0 << 20.0;
+        QTest::newRow("a third, to the kobo") << std::optional<QString>("percentage") << 33.33 << 66.66 << 153.34;
     }
     void totals()
     {

@@ -38,7 +38,8 @@ private slots:
         QTest::newRow("empty") << "" << "Required";
         QTest::newRow("blank") << "  " << "Required";
         QTest::newRow("letters") << "abc" << "Invalid amount";
-        QTest::newRow("grouped") << "1,000" << "Invalid amount";
+        QTest::newRow("grouped") << "12,500" << "";
+        QTest::newRow("misgrouped") << "1,00" << "Invalid amount";
         QTest::newRow("not a number") << "nan" << "Invalid amount";
         QTest::newRow("zero") << "0" << "Must be > 0";
         QTest::newRow("negative") << "-5" << "Must be > 0";

@@ -1,6 +1,7 @@
+#include "common/money.h"
+#include "common/moneyformat.h"
 #include "history/salesindex.h"
 #include "notices/noticecenter.h"
-#include "registers/cashamount.h"
 #include "registers/cashregisterdialogmodel.h"
 #include "registers/closeregisterviewmodel.h"
 #include "registers/localcashregisterservice.h"
@@ -120,7 +121,9 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(std::optional<double>, amount);
-        QCOMPARE(readCashAmount(text), amount);
+        // The register fields read with the one reader, an empty field refused.
+        const TypedAmount read = readTypedAmount(text, MoneyFormat(), false);
+        QCOMPARE(read.ok() ? std::optional<double>(read.amount->toReal()) : std::nullopt, amount);
     }
 
     // 1000 + 300 + 100 in cash = 1400 expected; all methods after opening = 650; the sale
