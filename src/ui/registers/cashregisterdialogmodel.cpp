@@ -6,6 +6,7 @@
 #include "common/money.h"
 #include "home/salesfigures.h"
 #include "registers/localcashregisterservice.h"
+#include "shiftexpectedcash.h"
 
 CashRegisterDialogModel::CashRegisterDialogModel(QObject *parent) : ScreenViewModel(parent) {}
 
@@ -68,9 +69,9 @@ double CashRegisterDialogModel::todaySales() const
 
 double CashRegisterDialogModel::expectedAmount() const
 {
-    // Every sale of the day counts, whatever it was paid with and whenever the shift began.
+    // The close screen's figure: the shift's float and cash, not the day's sales of every method.
     const std::optional<CashRegister> open = services() ? app().registers()->activeRegister() : std::nullopt;
-    return (open ? open->openingAmount : 0.0) + todaySales();
+    return open ? shiftExpectedCash(app(), *open).total().toReal() : 0.0;
 }
 
 QString CashRegisterDialogModel::todaySalesText() const

@@ -5,6 +5,7 @@
 #include "common/money.h"
 #include "history/salesindex.h"
 #include "registers/localcashregisterservice.h"
+#include "shiftexpectedcash.h"
 
 CloseRegisterViewModel::CloseRegisterViewModel(QObject *parent) : ScreenViewModel(parent) {}
 
@@ -24,7 +25,7 @@ void CloseRegisterViewModel::_calculateExpectedCash()
         m_openingAmount = open->openingAmount;
         const SalesIndex::ShiftCash cash = app().salesIndex()->shiftCashAfter(open->openedAt);
         m_totalSales = cash.totalSales;
-        m_expectedCash = open->openingAmount + cash.cashTaken;
+        m_expectedCash = shiftExpectedCash(app(), *open).total().toReal();
     }
     emit figuresChanged();
 }

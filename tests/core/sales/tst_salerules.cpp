@@ -1,3 +1,4 @@
+#include "registers/expectedcash.h"
 #include "sales/sale.h"
 #include "sales/salerules.h"
 
@@ -161,6 +162,26 @@ private slots:
             QCOMPARE(out.at(i).method, expectedMethods.at(i));
             QCOMPARE(out.at(i).amount, expected.at(i));
         }
+    }
+
+    void cashKept_data()
+    {
+        QTest::addColumn<double>("cash");
+        QTest::addColumn<double>("paid");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<double>("kept");
+        QTest::newRow("tendered, change given") << 20000.0 << 20000.0 << 18141.25 << 18141.25;
+        QTest::newRow("already net") << 6229.69 << 9229.69 << 9229.69 << 6229.69;
+        QTest::newRow("change beyond the cash") << 50.0 << 550.0 << 420.0 << 0.0;
+        QTest::newRow("part paid") << 100.0 << 100.0 << 420.0 << 100.0;
+    }
+    void cashKept()
+    {
+        QFETCH(double, cash);
+        QFETCH(double, paid);
+        QFETCH(double, total);
+        QFETCH(double, kept);
+        QVERIFY(::cashKept(cash, paid, total) == m(kept));
     }
 
     void figuresAreRoundedOnce()
