@@ -135,7 +135,8 @@ void CartProvider::addToCart(const Product &product, const ErrorCallback &onErro
                 onError(QStringLiteral("Only ") + Format::real(stock) + QStringLiteral(" items available in stock."));
             return;
         }
-        const double price = _getPriceForProduct(product);
+        // A price the cashier set stays with its line.
+        const double price = m_overriddenKeys.contains(key) ? line.unitPrice : _getPriceForProduct(product);
         const qint64 quantity = line.quantity + 1;
         m_items[i] = repriced(line, quantity, price, double(quantity) * price);
     }
@@ -150,6 +151,7 @@ void CartProvider::decreaseQuantity(qint64 lineKey)
     const SaleItem &line = m_items.at(i);
     if (line.quantity < 2) {
         m_items.removeAt(i);
+        m_overriddenKeys.remove(lineKey);
         reindexLines();
     } else {
         const qint64 quantity = line.quantity - 1;
@@ -163,6 +165,7 @@ void CartProvider::removeFromCart(qint64 lineKey)
     const int i = indexOfKey(lineKey);
     if (i >= 0) {
         m_items.removeAt(i);
+        m_overriddenKeys.remove(lineKey);
         reindexLines();
     }
     notify();
@@ -174,6 +177,7 @@ void CartProvider::updateItemPrice(qint64 lineKey, double price)
     if (i < 0)
         return;
     const SaleItem &line = m_items.at(i);
+    m_overriddenKeys.insert(lineKey);
     m_items[i] = repriced(line, line.quantity, price,
                           _calculateLineTotal(line.quantity, line.discountType, price, line.discountAmount));
     notify();
@@ -190,7 +194,21 @@ void CartProvider::setTax(std::optional<qint64> taxRateId, double taxAmount)
 {
     m_taxRateId = taxRateId;
     m_taxAmount = taxAmount;
+    m_taxRate.reset();
     notify();
+}
+
+void CartProvider::setTaxRate(qint64 taxRateId, double ratePercent)
+{
+    m_taxRateId = taxRateId;
+    m_taxRate = ratePercent;
+    notify();
+}
+
+void CartProvider::retax()
+{
+    if (m_taxRate)
+        m_taxAmount = (subtotalMoney() - discountMoney()).percent(*m_taxRate).toReal();
 }
 
 void CartProvider::setShipping(std::optional<QString> details, double charges)
@@ -245,6 +263,8 @@ void CartProvider::resetState()
     m_discountType.reset();
     m_taxAmount = 0;
     m_taxRateId.reset();
+    m_taxRate.reset();
+    m_overriddenKeys.clear();
     m_shippingCharges = 0;
     m_shippingDetails.reset();
     m_isKitchenOrder = false;
@@ -298,7 +318,10 @@ void CartProvider::resumeSale(const Sale &sale)
             break;
         }
     }
-    m_priceGroupId = sale.sellingPriceGroupId;
+    // A parked cart records its customer's own group as its price group; taken as the cart's
+    // choice it would outlive that customer, and choosing another one would not reprice.
+    if (sale.sellingPriceGroupId != m_selectedCustomer->sellingPriceGroupId)
+        m_priceGroupId = sale.sellingPriceGroupId;
     m_isKitchenOrder = sale.isKitchenOrder;
     m_typesOfServiceId = sale.typesOfServiceId;
     m_serviceStaffId = sale.resWaiterId;
@@ -337,8 +360,8 @@ void CartProvider::_recalculateItemPrices(const Catalogue &products)
     for (int i = 0; i < m_items.size(); ++i) {
         const SaleItem &line = m_items.at(i);
         const std::optional<Product> product = products.findLineKey(line.lineKey());
-        if (!product)
-            continue; // not in the list: the line keeps its price
+        if (!product || m_overriddenKeys.contains(line.lineKey()))
+            continue; // not in the list, or priced by the cashier: the line keeps its price
         const double price = _getPriceForProduct(*product);
         m_items[i] = repriced(line, line.quantity, price, double(line.quantity) * price);
     }
@@ -374,6 +397,7 @@ void CartProvider::_updateSelectedCustomer()
 
 void CartProvider::notify()
 {
+    retax();
     emit changed();
     if (m_display.isSecondaryWindowOpen())
         m_display.updateCart(cartSnapshot(m_items, subtotal(), discountTotal(), m_taxAmount, total()));

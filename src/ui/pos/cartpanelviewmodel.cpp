@@ -429,9 +429,9 @@ void CartPanelViewModel::applyTax(int option, const QString &customText)
     CartProvider &cart = *app().cart();
     const QList<Tax> taxes = app().taxes()->taxes();
     if (option >= 1 && option <= taxes.size()) {
-        // The rate becomes an amount once, from the subtotal now; later line changes keep it.
+        // Worked again by the cart on every change, after the discount.
         const Tax &tax = taxes.at(option - 1);
-        cart.setTax(tax.id, cart.subtotal() * tax.amount / 100);
+        cart.setTaxRate(tax.id, tax.amount);
     } else if (option == int(taxes.size()) + 1) {
         cart.setTax(std::nullopt, readDecimal(customText).value_or(0));
     } else {

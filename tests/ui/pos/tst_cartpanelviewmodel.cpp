@@ -122,7 +122,7 @@ private slots:
         QTEST(vm().initialCustomTaxText(), "customText");
     }
 
-    void taxRateBecomesAnAmountOnce()
+    void aRateTaxFollowsTheCart()
     {
         cart().addToCart(priced(1, 100));
         cart().addToCart(priced(1, 100));
@@ -135,9 +135,13 @@ private slots:
         vm().applyTax(taxIndex(QStringLiteral("VAT")), QString());
         QCOMPARE(cart().taxAmount(), 15.0);
         QVERIFY(cart().taxRateId().has_value());
+        // Worked again on every change, on the amount after the discount.
         cart().addToCart(priced(1, 100));
-        QCOMPARE(cart().taxAmount(), 15.0);
+        QCOMPARE(cart().taxAmount(), 22.5);
+        cart().setDiscount(QStringLiteral("percentage"), 33.33);
+        QCOMPARE(cart().taxAmount(), 15.0); // 7.5 % of 300 - 99.99
         QCOMPARE(vm().taxText(), QStringLiteral("₦ 15.00"));
+        cart().setDiscount(std::nullopt, 0);
 
         vm().applyTax(customOption(), QStringLiteral("abc"));
         QCOMPARE(cart().taxAmount(), 0.0);
