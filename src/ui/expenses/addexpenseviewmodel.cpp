@@ -6,6 +6,7 @@
 #include "common/money.h"
 #include "expenses/expenseservice.h"
 #include "reference/taxservice.h"
+#include "sync/uploadlocation.h"
 
 #include <cmath>
 
@@ -27,11 +28,12 @@ AddExpenseViewModel::AddExpenseViewModel(QObject *parent) : ScreenViewModel(pare
 
 void AddExpenseViewModel::attach(AppServices &services)
 {
-    // The first location is chosen; without any, the dialog cannot be submitted.
-    m_locationIndex = services.business()->locations().isEmpty() ? -1 : 0;
+    // The terminal's selling location is chosen, as for its sales and registers (the first
+    // location when it is not listed); without any, the dialog cannot be submitted.
+    m_locationIndex = sellingLocationIndex();
     connect(services.business(), &BusinessService::changed, this, [this] {
         if (!within(m_locationIndex, app().business()->locations().size()))
-            m_locationIndex = app().business()->locations().isEmpty() ? -1 : 0;
+            m_locationIndex = sellingLocationIndex();
         emit choicesChanged();
     });
     connect(services.taxes(), &TaxService::changed, this, &AddExpenseViewModel::choicesChanged);
@@ -49,6 +51,18 @@ void AddExpenseViewModel::attach(AppServices &services)
 void AddExpenseViewModel::opened()
 {
     logShown(QStringLiteral("Add Expense"));
+}
+
+int AddExpenseViewModel::sellingLocationIndex() const
+{
+    const QList<BusinessLocation> list = app().business()->locations();
+    if (list.isEmpty())
+        return -1;
+    const qint64 selling = uploadLocationId(app().settings(), app().business());
+    for (int i = 0; i < list.size(); ++i)
+        if (list.at(i).id == selling)
+            return i;
+    return 0;
 }
 
 QVariantList AddExpenseViewModel::locations() const

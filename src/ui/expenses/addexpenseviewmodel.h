@@ -82,8 +82,9 @@ signals:
 protected:
     AppServices::Services needs() const override
     {
-        return AppServices::Business | AppServices::Expenses | AppServices::Taxes;
+        return AppServices::Business | AppServices::Expenses | AppServices::Taxes | AppServices::Settings;
     }
+    int sellingLocationIndex() const;
     void attach(AppServices &services) override;
 
 private:
