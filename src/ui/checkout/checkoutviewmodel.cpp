@@ -264,7 +264,8 @@ QCoro::Task<void> CheckoutViewModel::_processSale()
         .paymentStatus = paymentStatus,
         // Cash net of the change handed back, no empty lines.
         .payments = SaleRules::settledPayments(m_lines.payments(), total),
-        // No price group: a checkout sale has none.
+        // The group the cashier chose for the cart; a customer's own group is the server's to know.
+        .priceGroupId = cart.priceGroupId(),
     };
 
     QPointer<CheckoutViewModel> self(this);

@@ -245,14 +245,21 @@ void CartPanelViewModel::setReference(const QString &kind, int index)
         if (index >= 1 && index <= items.size())
             id = items.at(index - 1).id;
         CartProvider &cart = *app().cart();
-        if (kind == QLatin1String("priceGroup"))
+        if (kind == QLatin1String("priceGroup")) {
+            // A price group changes every price: the price override permission is asked.
+            if (!app().auth()->hasPermission(QStringLiteral("edit_product_price_from_pos_screen"))) {
+                refuse(QStringLiteral("Access Denied: Price group not allowed"));
+                emit referenceChanged(); // the list shows the cart's group again
+                return;
+            }
             cart.setPriceGroup(id, app().products()->products());
-        else if (kind == QLatin1String("serviceType"))
+        } else if (kind == QLatin1String("serviceType")) {
             cart.setTypesOfService(id);
-        else if (kind == QLatin1String("serviceStaff"))
+        } else if (kind == QLatin1String("serviceStaff")) {
             cart.setServiceStaff(id);
-        else
+        } else {
             cart.setCommissionAgentId(id);
+        }
         return;
     }
 }

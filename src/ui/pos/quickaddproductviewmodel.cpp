@@ -1,5 +1,6 @@
 #include "quickaddproductviewmodel.h"
 
+#include "auth/authservice.h"
 #include "common/apperror.h"
 #include "common/detached.h"
 #include "common/numbers.h"
@@ -36,6 +37,11 @@ void QuickAddProductViewModel::submit()
 
 QCoro::Task<void> QuickAddProductViewModel::_submit()
 {
+    // A product made here is sold at once: the server's permission to create products is asked.
+    if (!app().auth()->hasPermission(QStringLiteral("product.create"))) {
+        notify(QStringLiteral("Access Denied: Adding products not allowed"), NoticeCenter::Red);
+        co_return;
+    }
     const QString name = m_nameText.trimmed();
     const QString priceText = m_priceText.trimmed();
     if (name.isEmpty() || priceText.isEmpty()) {

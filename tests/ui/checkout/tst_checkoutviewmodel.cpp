@@ -247,7 +247,7 @@ private slots:
         QCOMPARE(sale.paymentStatus, paymentStatus);
         QCOMPARE(sale.finalTotal, 420.0);
         QCOMPARE(sale.contactId, registered ? std::optional<qint64>(42) : std::optional<qint64>(1));
-        QVERIFY2(!sale.sellingPriceGroupId, "a checkout sale carries no price group");
+        QVERIFY2(!sale.sellingPriceGroupId, "no group chosen for the cart: the sale names none");
         QFETCH(QList<double>, stored);
         QCOMPARE(sale.payments.size(), stored.size());
         for (int i = 0; i < stored.size(); ++i) {
@@ -318,6 +318,17 @@ private slots:
         QCOMPARE(sale.payments.size(), stored.size());
         for (int i = 0; i < stored.size(); ++i)
             QCOMPARE(sale.payments[i].amount, stored[i]);
+    }
+
+    // The group the cashier chose goes with the sale, so the server prices it alike.
+    void theChosenPriceGroupIsRecorded()
+    {
+        fillCart(420);
+        cart().setPriceGroup(3, {});
+        auto vm = open(QStringLiteral("cash"), false);
+        vm->setAutoSaveReceipt(false);
+        test::await(vm->_processSale());
+        QCOMPARE(storedSales().value(0).sellingPriceGroupId, std::optional<qint64>(3));
     }
 
     // Her first credit sale is still on this terminal: the second one counts it.

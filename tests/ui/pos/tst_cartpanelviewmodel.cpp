@@ -302,6 +302,10 @@ private slots:
         QCOMPARE(services().notices()->kind(), NoticeCenter::Red);
         QVERIFY(!vm().mayOverridePrice());
         QCOMPARE(services().notices()->text(), QStringLiteral("Access Denied: Price override not allowed"));
+        // Nor a price group, which reprices as an override does.
+        vm().setReference(QStringLiteral("priceGroup"), 1);
+        QCOMPARE(services().notices()->text(), QStringLiteral("Access Denied: Price group not allowed"));
+        QVERIFY(!cart().priceGroupId());
     }
 };
 
