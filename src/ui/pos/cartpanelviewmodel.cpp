@@ -3,6 +3,7 @@
 #include "auth/authservice.h"
 #include "common/detached.h"
 #include "common/formatting.h"
+#include "common/money.h"
 #include "common/numbers.h"
 #include "customers/customerservice.h"
 #include "products/productservice.h"
@@ -344,10 +345,14 @@ QString CartPanelViewModel::unitPriceText(qint64 lineKey) const
 
 bool CartPanelViewModel::applyPrice(qint64 lineKey, const QString &text)
 {
-    const std::optional<double> price = readDecimal(text);
-    if (!services() || !price)
+    if (!services())
         return false;
-    app().cart()->updateItemPrice(lineKey, *price);
+    const TypedAmount price = readTypedAmount(text, money(), false);
+    if (!price.ok()) {
+        refuse(price.error);
+        return false;
+    }
+    app().cart()->updateItemPrice(lineKey, price.amount->toReal());
     return true;
 }
 

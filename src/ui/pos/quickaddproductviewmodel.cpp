@@ -3,7 +3,7 @@
 #include "auth/authservice.h"
 #include "common/apperror.h"
 #include "common/detached.h"
-#include "common/numbers.h"
+#include "common/money.h"
 #include "products/productservice.h"
 #include "sales/cartprovider.h"
 #include "shell/appservices.h"
@@ -48,11 +48,12 @@ QCoro::Task<void> QuickAddProductViewModel::_submit()
         notify(QStringLiteral("Name and Price are required."), NoticeCenter::Red);
         co_return;
     }
-    const std::optional<double> price = readDecimal(priceText);
-    if (!price || !(*price > 0)) {
+    const TypedAmount typed = readTypedAmount(priceText, money(), false);
+    if (!typed.ok() || !typed.amount->isPositive()) {
         notify(QStringLiteral("Invalid price value."), NoticeCenter::Red);
         co_return;
     }
+    const std::optional<double> price = typed.amount->toReal();
     QPointer<QuickAddProductViewModel> self(this);
     QPointer<NoticeCenter> notices = app().notices();
     QPointer<CartProvider> cart = app().cart();

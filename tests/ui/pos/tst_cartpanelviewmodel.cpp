@@ -196,10 +196,16 @@ private slots:
         cart().addToCart(priced(1, 100));
         QCOMPARE(vm().unitPriceText(1), QStringLiteral("100.00"));
         QVERIFY(!vm().applyPrice(1, QStringLiteral("ninety")));
+        QCOMPARE(services().notices()->text(), QStringLiteral("\"ninety\" is not an amount."));
         QCOMPARE(cart().items().first().unitPrice, 100.0);
         QVERIFY(vm().applyPrice(1, QStringLiteral("90")));
         QCOMPARE(cart().items().first().unitPrice, 90.0);
         QCOMPARE(vm().lines().first().toMap().value(QStringLiteral("priceText")).toString(), QStringLiteral("@ ₦ 90.00"));
+        // Grouped as the screens show amounts, and kept when + is pressed.
+        QVERIFY(vm().applyPrice(1, QStringLiteral("2,499.99")));
+        cart().addToCart(priced(1, 100));
+        QCOMPARE(cart().items().first().unitPrice, 2499.99);
+        QCOMPARE(cart().items().first().lineTotal, 4999.98);
     }
 
     void linesPlusAndMinus()
