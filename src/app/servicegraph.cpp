@@ -165,8 +165,8 @@ QCoro::Task<void> ServiceGraph::build()
     });
     m_sync->startSyncLoop();
 
-    // Starts its own download of the taxes.
-    m_taxes = std::make_unique<TaxService>(*m_api);
+    // Offers the kept taxes at once and starts its own download.
+    m_taxes = std::make_unique<TaxService>(*m_api, TaxService::Options{.store = m_store.get()});
 
     ProcessWindowFacility::Options windowOptions;
     windowOptions.imageBaseUrl = m_settings->apiBaseUrl();

@@ -6,7 +6,7 @@
 // grouped in thousands with the business's separator and two decimals after its decimal
 // separator ("₦ 2,500.00"); a negative amount is signed in front ("-₦ 150.00"). Rounding is
 // half away from zero at the second decimal; an amount that shows as zero is never signed.
-// Only writes: reading typed amounts is the fields' business.
+// Only writes: typed amounts are read by readTypedAmount (common/money.h) with the same marks.
 class MoneyFormat
 {
 public:
@@ -15,6 +15,8 @@ public:
     MoneyFormat(QString symbol, QString thousandSeparator, QString decimalSeparator);
 
     QString symbol() const { return m_symbol; }
+    QString thousandSeparator() const { return m_thousands; }
+    QString decimalSeparator() const { return m_decimal; }
     // "₦ 2,500.00".
     QString text(double amount) const;
     QString operator()(double amount) const { return text(amount); }

@@ -3,9 +3,11 @@
 #include "business/businessdetailssource.h"
 #include "common/apperror.h"
 #include "common/log.h"
+#include "common/money.h"
 #include "expenses/expensejson.h"
 #include "net/apiclient.h"
 #include "net/networkchecker.h"
+#include "sales/salejson.h"
 #include "store/adapters.h"
 #include "store/box.h"
 #include "store/recordstore.h"
@@ -19,12 +21,17 @@ namespace {
 const QString kExpensePath = QStringLiteral("/connector/api/expense");
 
 // The upload form: the written expense, the upload location when none was chosen, and the
-// chosen payment method as a one-element "payment" list.
+// chosen payment method as a one-element "payment" list and, when the expense holds no payments,
+// as its payment of the whole amount, so the back office records it as paid.
 Json uploadBody(const Expense &expense, qint64 fallbackLocation)
 {
     Json body = toJson(expense);
     if (expense.locationId <= 0)
         body["location_id"] = fallbackLocation;
+    if (expense.paymentMethod && expense.payments.isEmpty()) {
+        body["payments"] = Json::array({toJson(SalePayment{*expense.paymentMethod, Money::round(expense.finalTotal)})});
+        body["payment_status"] = "paid";
+    }
     if (expense.paymentMethod) {
         Json payment = Json::object();
         payment["method"] = utf8(*expense.paymentMethod);

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// A tax rate; held in memory only.
+// A tax rate, kept in taxes_box.
 struct Tax
 {
     qint64 id = 0;

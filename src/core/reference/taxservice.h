@@ -7,9 +7,11 @@
 #include <QObject>
 
 class ApiClient;
+class RecordStore;
 
-// The business's taxes, held in memory only. A download starts when the service is built
-// and each time the selling screen opens. Observable; notifications are deferred to right
+// The business's taxes: read back from taxes_box when the service is built, replaced there by
+// each download. A download starts when the service is built and each time the selling screen
+// opens. Observable; notifications are deferred to right
 // after the current step, since downloads start while a screen is being built.
 class TaxService : public QObject
 {
@@ -18,6 +20,8 @@ public:
     struct Options
     {
         bool fetchAtConstruction = true;
+        // Where the taxes are kept; without one they live in memory only.
+        RecordStore *store = nullptr;
     };
 
     explicit TaxService(ApiClient &api, QObject *parent = nullptr);
@@ -35,8 +39,11 @@ signals:
 
 private:
     void notifyDeferred();
+    void loadKept();
+    void keep(const QList<Tax> &taxes);
 
     ApiClient &m_api;
+    RecordStore *m_store = nullptr;
     QList<Tax> m_taxes;
     bool m_isLoading = false;
 };

@@ -63,26 +63,40 @@ const SaleItem *CartProvider::itemForKey(qint64 lineKey) const
     return i < 0 ? nullptr : &m_items.at(i);
 }
 
+Money CartProvider::subtotalMoney() const
+{
+    Money sum;
+    for (const SaleItem &line : m_items)
+        sum += Money::fromReal(line.unitPrice * double(line.quantity));
+    return sum;
+}
+
+Money CartProvider::discountMoney() const
+{
+    const Money sub = subtotalMoney();
+    const Money discount = m_discountType == kPercentage ? sub.percent(m_discountAmount) : Money::fromReal(m_discountAmount);
+    // A discount takes the goods down to nothing at most: the sale never pays the customer.
+    return Money::min(Money::max(discount, Money()), Money::max(sub, Money()));
+}
+
+Money CartProvider::totalMoney() const
+{
+    return subtotalMoney() - discountMoney() + Money::fromReal(m_taxAmount) + Money::fromReal(m_shippingCharges);
+}
+
 double CartProvider::subtotal() const
 {
-    double sum = 0;
-    for (const SaleItem &line : m_items)
-        sum += line.unitPrice * double(line.quantity);
-    return sum;
+    return subtotalMoney().toReal();
 }
 
 double CartProvider::discountTotal() const
 {
-    if (m_discountType == kPercentage)
-        return subtotal() * m_discountAmount / 100;
-    return m_discountAmount;
+    return discountMoney().toReal();
 }
 
 double CartProvider::total() const
 {
-    const double sub = subtotal();
-    const double discount = m_discountType == kPercentage ? sub * m_discountAmount / 100 : m_discountAmount;
-    return sub - discount + m_taxAmount + m_shippingCharges;
+    return totalMoney().toReal();
 }
 
 QString CartProvider::currency() const
@@ -121,7 +135,8 @@ void CartProvider::addToCart(const Product &product, const ErrorCallback &onErro
                 onError(QStringLiteral("Only ") + Format::real(stock) + QStringLiteral(" items available in stock."));
             return;
         }
-        const double price = _getPriceForProduct(product);
+        // A price the cashier set stays with its line.
+        const double price = m_overriddenKeys.contains(key) ? line.unitPrice : _getPriceForProduct(product);
         const qint64 quantity = line.quantity + 1;
         m_items[i] = repriced(line, quantity, price, double(quantity) * price);
     }
@@ -136,6 +151,7 @@ void CartProvider::decreaseQuantity(qint64 lineKey)
     const SaleItem &line = m_items.at(i);
     if (line.quantity < 2) {
         m_items.removeAt(i);
+        m_overriddenKeys.remove(lineKey);
         reindexLines();
     } else {
         const qint64 quantity = line.quantity - 1;
@@ -149,6 +165,7 @@ void CartProvider::removeFromCart(qint64 lineKey)
     const int i = indexOfKey(lineKey);
     if (i >= 0) {
         m_items.removeAt(i);
+        m_overriddenKeys.remove(lineKey);
         reindexLines();
     }
     notify();
@@ -160,6 +177,7 @@ void CartProvider::updateItemPrice(qint64 lineKey, double price)
     if (i < 0)
         return;
     const SaleItem &line = m_items.at(i);
+    m_overriddenKeys.insert(lineKey);
     m_items[i] = repriced(line, line.quantity, price,
                           _calculateLineTotal(line.quantity, line.discountType, price, line.discountAmount));
     notify();
@@ -176,7 +194,21 @@ void CartProvider::setTax(std::optional<qint64> taxRateId, double taxAmount)
 {
     m_taxRateId = taxRateId;
     m_taxAmount = taxAmount;
+    m_taxRate.reset();
     notify();
+}
+
+void CartProvider::setTaxRate(qint64 taxRateId, double ratePercent)
+{
+    m_taxRateId = taxRateId;
+    m_taxRate = ratePercent;
+    notify();
+}
+
+void CartProvider::retax()
+{
+    if (m_taxRate)
+        m_taxAmount = (subtotalMoney() - discountMoney()).percent(*m_taxRate).toReal();
 }
 
 void CartProvider::setShipping(std::optional<QString> details, double charges)
@@ -231,6 +263,8 @@ void CartProvider::resetState()
     m_discountType.reset();
     m_taxAmount = 0;
     m_taxRateId.reset();
+    m_taxRate.reset();
+    m_overriddenKeys.clear();
     m_shippingCharges = 0;
     m_shippingDetails.reset();
     m_isKitchenOrder = false;
@@ -284,7 +318,10 @@ void CartProvider::resumeSale(const Sale &sale)
             break;
         }
     }
-    m_priceGroupId = sale.sellingPriceGroupId;
+    // A parked cart records its customer's own group as its price group; taken as the cart's
+    // choice it would outlive that customer, and choosing another one would not reprice.
+    if (sale.sellingPriceGroupId != m_selectedCustomer->sellingPriceGroupId)
+        m_priceGroupId = sale.sellingPriceGroupId;
     m_isKitchenOrder = sale.isKitchenOrder;
     m_typesOfServiceId = sale.typesOfServiceId;
     m_serviceStaffId = sale.resWaiterId;
@@ -323,8 +360,8 @@ void CartProvider::_recalculateItemPrices(const Catalogue &products)
     for (int i = 0; i < m_items.size(); ++i) {
         const SaleItem &line = m_items.at(i);
         const std::optional<Product> product = products.findLineKey(line.lineKey());
-        if (!product)
-            continue; // not in the list: the line keeps its price
+        if (!product || m_overriddenKeys.contains(line.lineKey()))
+            continue; // not in the list, or priced by the cashier: the line keeps its price
         const double price = _getPriceForProduct(*product);
         m_items[i] = repriced(line, line.quantity, price, double(line.quantity) * price);
     }
@@ -360,6 +397,7 @@ void CartProvider::_updateSelectedCustomer()
 
 void CartProvider::notify()
 {
+    retax();
     emit changed();
     if (m_display.isSecondaryWindowOpen())
         m_display.updateCart(cartSnapshot(m_items, subtotal(), discountTotal(), m_taxAmount, total()));

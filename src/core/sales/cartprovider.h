@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/clock.h"
+#include "common/money.h"
 #include "customers/contact.h"
 #include "products/catalogue.h"
 #include "products/product.h"
@@ -9,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -36,9 +38,14 @@ public:
     // Queries.
     QList<SaleItem> items() const { return m_items; } // a copy: later changes do not show through
     Contact selectedCustomer() const; // the walk-in customer when none is selected
+    // Worked in the minor unit, each line rounded: the figures the screens, the stored sale
+    // and the upload share. The discount never exceeds the subtotal.
     double subtotal() const;
     double discountTotal() const;
     double total() const;
+    Money subtotalMoney() const;
+    Money discountMoney() const;
+    Money totalMoney() const;
     QString currency() const;
     bool isEmpty() const { return m_items.isEmpty(); }
     const SaleItem *itemForKey(qint64 lineKey) const;
@@ -63,7 +70,12 @@ public:
     void removeFromCart(qint64 lineKey);
     void updateItemPrice(qint64 lineKey, double price);
     void setDiscount(std::optional<QString> type, double amount);
+    // A fixed tax amount (a custom tax, or none).
     void setTax(std::optional<qint64> taxRateId, double taxAmount);
+    // A rate tax: its amount is worked again on every change of the cart, on the subtotal
+    // after the discount.
+    void setTaxRate(qint64 taxRateId, double ratePercent);
+    std::optional<double> taxRate() const { return m_taxRate; }
     void setShipping(std::optional<QString> details, double charges);
     void setCommissionAgentId(std::optional<qint64> id);
     void setServiceStaff(std::optional<qint64> id);
@@ -92,6 +104,7 @@ private:
     void _recalculateItemPrices(const Catalogue &products);
     void _updateSelectedCustomer();
     void notify();
+    void retax();
     void resetState();
     void reindexLines();
     int indexOfKey(qint64 lineKey) const;
@@ -110,6 +123,9 @@ private:
     std::optional<QString> m_discountType;
     double m_taxAmount = 0;
     std::optional<qint64> m_taxRateId;
+    std::optional<double> m_taxRate; // percent, while the tax is a rate
+    // Lines whose price the cashier set: they keep it when their quantity changes.
+    QSet<qint64> m_overriddenKeys;
     double m_shippingCharges = 0;
     std::optional<QString> m_shippingDetails;
     bool m_isKitchenOrder = false;

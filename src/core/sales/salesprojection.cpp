@@ -1,5 +1,6 @@
 #include "sales/salesprojection.h"
 
+#include "registers/expectedcash.h"
 #include "store/adapters.h"
 #include "store/box.h"
 #include "store/recordview.h"
@@ -66,11 +67,16 @@ std::optional<SalesProjection::Facts> SalesProjection::read(const char *data, qs
         f.contact = *contact;
     }
     f.items = qint32(sale->listSize(1).value_or(0));
-    sale->forEachRecord(14, RecordTypeId<SalePayment>::value, [&f](const RecordView &payment) {
+    double cash = 0;
+    double paid = 0;
+    sale->forEachRecord(14, RecordTypeId<SalePayment>::value, [&](const RecordView &payment) {
         const auto method = payment.textBytes(0);
+        const double amount = payment.real(1).value_or(0);
+        paid += amount;
         if (method && isCash(*method))
-            f.cash += payment.real(1).value_or(0);
+            cash += amount;
     });
+    f.cash = cashKept(cash, paid, f.total).toReal();
     return f;
 }
 

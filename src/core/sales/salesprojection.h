@@ -20,7 +20,7 @@ struct SaleSummary
     QString localId;
     qint64 transactionMs = 0; // the transaction date as stored (milliseconds since the epoch)
     double finalTotal = 0;
-    double cashTaken = 0; // sum of the payments whose method is "cash" in any letter case
+    double cashTaken = 0; // the cash payments ("cash" in any letter case) less the change given
     std::optional<qint64> contactId;
     int itemCount = 0;
     bool isSynced = false;

@@ -4,10 +4,12 @@
 #include "common/detached.h"
 #include "common/log.h"
 #include "net/apiclient.h"
+#include "net/httperror.h"
 #include "net/networkchecker.h"
 #include "products/localproductservice.h"
 #include "sales/localsalesservice.h"
 #include "sales/salejson.h"
+#include "sales/salerules.h"
 #include "sales/salesinflight.h"
 #include "sales/saleupload.h"
 #include "sales/saleuploader.h"
@@ -57,6 +59,7 @@ QCoro::Task<Sale> SalesService::createSale(SaleDraft draft)
     sale.payments = std::move(draft.payments);
     sale.sellingPriceGroupId = draft.priceGroupId;
     sale.isSynced = false;
+    SaleRules::roundFigures(sale);
 
     // Stores the sale, notifies its listeners and lowers the stock; a failed write ends here.
     m_deps.localSales.saveSale(sale);
@@ -152,7 +155,7 @@ QCoro::Task<std::optional<Sale>> SalesService::getSaleByInvoiceNo(QString invoic
     co_return std::nullopt;
 }
 
-QCoro::Task<bool> SalesService::processReturn(Sale sale, QList<SaleItem> lines)
+QCoro::Task<ReturnOutcome> SalesService::processReturn(Sale sale, QList<SaleItem> lines)
 {
     if (!sale.isSynced) {
         try {
@@ -166,11 +169,12 @@ QCoro::Task<bool> SalesService::processReturn(Sale sale, QList<SaleItem> lines)
                 m_deps.localProducts.updateProductStock(line.productId, -double(line.quantity), line.variationId);
             m_deps.localSales.deleteSale(sale.localId);
         } catch (...) {
-            blog(QStringLiteral("Return failed: ") + currentErrorText());
-            co_return false;
+            const QString reason = currentErrorText();
+            blog(QStringLiteral("Return failed: ") + reason);
+            co_return ReturnOutcome{false, withoutExceptionPrefix(reason)};
         }
         emit changed();
-        co_return true;
+        co_return ReturnOutcome{true, {}};
     }
 
     try {
@@ -195,12 +199,22 @@ QCoro::Task<bool> SalesService::processReturn(Sale sale, QList<SaleItem> lines)
             for (const SaleItem &line : lines)
                 back.append(StockChange{line.productId, -double(line.quantity), line.variationId});
             m_deps.localProducts.updateProductStocks(back);
+            co_return ReturnOutcome{true, {}};
         }
-        co_return accepted;
-    } catch (...) {
+        throw HttpError(response.status, response.body, QStringLiteral("The server refused the return (%1).").arg(response.status));
+    } catch (const HttpError &e) {
+        // The server's own words, when it gave any.
+        const Json *message = e.body().is_object() ? member(e.body(), "message") : nullptr;
+        const QString refusal = message && message->is_string() && !message->get<std::string>().empty()
+                                    ? qtext(message->get<std::string>())
+                                    : withoutExceptionPrefix(e.description());
         blog(QStringLiteral("Return failed: ") + currentErrorText());
+        co_return ReturnOutcome{false, refusal};
+    } catch (...) {
+        const QString reason = currentErrorText();
+        blog(QStringLiteral("Return failed: ") + reason);
+        co_return ReturnOutcome{false, withoutExceptionPrefix(reason)};
     }
-    co_return false;
 }
 
 QCoro::Task<Quotation> SalesService::createQuotation(QuotationDraft draft)

@@ -84,6 +84,15 @@ struct QuotationDraft
     std::optional<qint64> taxRateId{};
 };
 
+// How a return ended: accepted, or refused with the reason the cashier is shown (the server's
+// own message when it gave one).
+struct ReturnOutcome
+{
+    bool accepted = false;
+    QString refusal;
+    explicit operator bool() const { return accepted; }
+};
+
 // Completes sales: the single way a sale is made on the terminal. Observable.
 class SalesService : public QObject
 {
@@ -111,9 +120,9 @@ public:
     // cannot be read (logged).
     QCoro::Task<std::optional<Sale>> getSaleByInvoiceNo(QString invoiceNo);
     // A sale never uploaded is voided whole (its stock put back, the sale deleted), whatever
-    // lines are given; an uploaded one has the given lines returned on the server. Yields
-    // false on failure (logged).
-    QCoro::Task<bool> processReturn(Sale sale, QList<SaleItem> lines);
+    // lines are given; an uploaded one has the given lines returned on the server. A failure
+    // is logged and yields its reason.
+    QCoro::Task<ReturnOutcome> processReturn(Sale sale, QList<SaleItem> lines);
     // Stores a new open quotation (never sent to the server) and yields it.
     QCoro::Task<Quotation> createQuotation(QuotationDraft draft);
 

@@ -9,6 +9,7 @@
 #include "expenses/expensecategory.h"
 #include "products/product.h"
 #include "reference/paymentaccount.h"
+#include "reference/tax.h"
 #include "registers/cashregister.h"
 #include "sales/quotation.h"
 #include "sales/sale.h"
@@ -24,10 +25,11 @@ template <> struct RecordTypeId<CashRegister> { static constexpr quint8 value = 
 template <> struct RecordTypeId<SalePayment> { static constexpr quint8 value = 5; };
 template <> struct RecordTypeId<Quotation> { static constexpr quint8 value = 6; };
 template <> struct RecordTypeId<PaymentAccount> { static constexpr quint8 value = 8; };
+template <> struct RecordTypeId<Tax> { static constexpr quint8 value = 9; };
 template <> struct RecordTypeId<ExpenseCategory> { static constexpr quint8 value = 20; };
 template <> struct RecordTypeId<Expense> { static constexpr quint8 value = 21; };
 
 // Registers the adapters of every stored record type, in the program's order
 // (Product, SaleItem, Sale, Contact, CashRegister, SalePayment, PaymentAccount, Quotation,
-// ExpenseCategory, Expense). Ids already registered are skipped.
+// ExpenseCategory, Expense, Tax). Ids already registered are skipped.
 void registerRecordAdapters(RecordRegistry &registry);

@@ -13,9 +13,9 @@ struct StoredBox
     std::optional<quint8> recordType;
 };
 
-const std::array<StoredBox, 11> &storedBoxes()
+const std::array<StoredBox, 12> &storedBoxes()
 {
-    static const std::array<StoredBox, 11> boxes{{
+    static const std::array<StoredBox, 12> boxes{{
         {BoxNames::products, RecordTypeId<Product>::value},
         {BoxNames::sales, RecordTypeId<Sale>::value},
         {BoxNames::customers, RecordTypeId<Contact>::value},
@@ -27,6 +27,7 @@ const std::array<StoredBox, 11> &storedBoxes()
         {BoxNames::expenses, RecordTypeId<Expense>::value},
         {BoxNames::referenceData, std::nullopt},
         {BoxNames::cataloguePages, std::nullopt},
+        {BoxNames::taxes, RecordTypeId<Tax>::value},
     }};
     return boxes;
 }
@@ -44,6 +45,7 @@ void StoreSetup::clearAllBoxes()
 {
     m_store.box(BoxNames::products).clear();
     m_store.box(BoxNames::cataloguePages).clear();
+    m_store.box(BoxNames::taxes).clear();
     m_store.box(BoxNames::sales).clear();
     m_store.box(BoxNames::customers).clear();
 }

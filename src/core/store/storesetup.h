@@ -17,6 +17,8 @@ inline const QString quotations = QStringLiteral("quotations_box");
 inline const QString expenseCategories = QStringLiteral("expense_categories_box");
 inline const QString expenses = QStringLiteral("expenses_box");
 inline const QString referenceData = QStringLiteral("reference_data_box");
+// The business's taxes as last downloaded, so an offline start offers them.
+inline const QString taxes = QStringLiteral("taxes_box");
 // What the terminal knows of the pages of the catalogue it holds (validators, digests).
 inline const QString cataloguePages = QStringLiteral("catalogue_pages_box");
 }

@@ -5,6 +5,8 @@
 #include "common/formatting.h"
 #include "common/log.h"
 #include "receipts/receiptservice.h"
+#include "sales/localsalesservice.h"
+#include "sales/salerules.h"
 
 #include <QPointer>
 
@@ -46,6 +48,7 @@ QString CheckoutViewModel::amount(double value) const
 void CheckoutViewModel::readCart()
 {
     const CartProvider &cart = *app().cart();
+    m_lines.setMoneyFormat(money());
     m_symbol = cart.currency();
     m_orderLines.clear();
     const QList<SaleItem> items = cart.items();
@@ -97,7 +100,7 @@ QString CheckoutViewModel::currencyPrefix() const { return m_symbol + QStringLit
 
 bool CheckoutViewModel::balanceOwed() const
 {
-    return services() && totalPaid() - app().cart()->total() < 0;
+    return services() && SaleRules::balanceOf(app().cart()->totalMoney(), m_lines.totalPaid()).owed();
 }
 
 QString CheckoutViewModel::balanceLabel() const
@@ -109,24 +112,30 @@ QString CheckoutViewModel::balanceText() const
 {
     if (!services())
         return QString();
-    const double d = totalPaid() - app().cart()->total();
-    return amount(d < 0 ? -d : d);
+    const SaleRules::Balance balance = SaleRules::balanceOf(app().cart()->totalMoney(), m_lines.totalPaid());
+    return amount((balance.owed() ? balance.remaining : balance.change).toReal());
 }
 
 bool CheckoutViewModel::canConfirm() const
 {
-    if (!services() || m_isProcessing || m_lines.rowCount() == 0)
+    if (!services() || m_isProcessing || m_lines.rowCount() == 0 || !m_lines.amountError().isEmpty())
         return false;
-    // Full payment, or a registered customer: a sale on account may stay partly or wholly
-    // unpaid, and the credit checks of the confirmation decide.
-    return totalPaid() >= app().cart()->total() || app().cart()->selectedCustomer().id != 1;
+    const CartProvider &cart = *app().cart();
+    return SaleRules::canConfirm(cart.totalMoney(), m_lines.totalPaid(), cart.selectedCustomer());
 }
 
 QString CheckoutViewModel::confirmHint() const
 {
     if (!services() || m_isProcessing || m_lines.rowCount() == 0 || canConfirm())
         return QString();
+    if (const QString refused = m_lines.amountError(); !refused.isEmpty())
+        return refused;
     return QStringLiteral("Pay the total in full, or choose a registered customer to leave a balance.");
+}
+
+Money CheckoutViewModel::ownUnpaid(const Contact &customer) const
+{
+    return SaleRules::unpaidFor(app().localSales()->getUnsyncedSales(), customer.id);
 }
 
 void CheckoutViewModel::confirmFromKeyboard()
@@ -181,18 +190,19 @@ void CheckoutViewModel::fillRemaining(int row)
 {
     if (!services() || row < 0 || row >= m_lines.rowCount())
         return;
-    double value = app().cart()->total() - totalPaid() + m_lines.lines().at(row).amount;
-    if (value <= 0)
-        value = 0;
-    m_lines.setAmount(row, value, true);
+    const Money others = m_lines.totalPaid() - Money::fromReal(m_lines.lines().at(row).amount);
+    const Money value = Money::max(app().cart()->totalMoney() - others, Money());
+    m_lines.setAmount(row, value.toReal(), true);
     emit balanceChanged();
 }
 
 void CheckoutViewModel::setAmountText(int row, const QString &text)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    m_lines.setAmount(row, ok ? value : 0, false);
+    const TypedAmount typed = readTypedAmount(text, money());
+    if (typed.ok())
+        m_lines.setAmount(row, typed.amount->toReal(), false);
+    else
+        m_lines.setAmountError(row, typed.error);
     emit balanceChanged();
 }
 
@@ -216,34 +226,29 @@ QCoro::Task<void> CheckoutViewModel::_processSale()
         co_return;
     AppServices &services = app();
     CartProvider &cart = *services.cart();
-    const double total = cart.total();
-    const double paid = totalPaid();
-    const double remaining = total - paid;
+    const Money total = cart.totalMoney();
+    const Money paid = m_lines.totalPaid();
     const Contact customer = cart.selectedCustomer();
 
-    if (remaining > 0) {
-        if (customer.id == 1) {
-            notify(QStringLiteral("Error: Partial or Credit payments are not allowed for Walk-in Customer. Please pay in full or select a registered customer."),
-                   NoticeCenter::Red);
-            co_return;
-        }
-        const double limit = customer.creditLimit.value_or(0);
-        const double due = customer.totalDue.value_or(0);
-        if (limit > 0 && limit < due + remaining) {
-            services.notices()->show(QStringLiteral("Error: Customer credit limit exceeded! Limit: %1, Balance: %2")
-                                         .arg(Format::moneyJoined(m_symbol, limit), Format::moneyJoined(m_symbol, due)),
-                                     NoticeCenter::Red, 5000);
-            co_return;
-        }
+    const SaleRules::Credit credit = SaleRules::checkCredit(customer, total - paid, ownUnpaid(customer));
+    if (credit.refusal == SaleRules::Credit::WalkIn) {
+        notify(QStringLiteral("Error: Partial or Credit payments are not allowed for Walk-in Customer. Please pay in full or select a registered customer."),
+               NoticeCenter::Red);
+        co_return;
+    }
+    if (credit.refusal == SaleRules::Credit::LimitExceeded) {
+        services.notices()->show(QStringLiteral("Error: Customer credit limit exceeded! Limit: %1, Balance: %2")
+                                     .arg(Format::moneyJoined(m_symbol, credit.limit.toReal()),
+                                          Format::moneyJoined(m_symbol, credit.balance.toReal())),
+                                 NoticeCenter::Red, 5000);
+        co_return;
     }
 
     setProcessing(true);
-    const QString paymentStatus = paid > 0 && paid >= total ? QStringLiteral("paid")
-                                  : paid > 0              ? QStringLiteral("partial")
-                                                          : QStringLiteral("due");
+    const QString paymentStatus = SaleRules::paymentStatus(total, paid);
     SaleDraft draft{
         .items = cart.items(),
-        .finalTotal = total,
+        .finalTotal = total.toReal(),
         .discountType = cart.discountType(),
         .discountAmount = cart.discountAmount(),
         .taxRateId = cart.taxRateId(),
@@ -257,8 +262,10 @@ QCoro::Task<void> CheckoutViewModel::_processSale()
         .commissionAgentId = cart.commissionAgentId(),
         .status = QStringLiteral("final"),
         .paymentStatus = paymentStatus,
-        .payments = m_lines.payments(),
-        // No price group: a checkout sale has none.
+        // Cash net of the change handed back, no empty lines.
+        .payments = SaleRules::settledPayments(m_lines.payments(), total),
+        // The group the cashier chose for the cart; a customer's own group is the server's to know.
+        .priceGroupId = cart.priceGroupId(),
     };
 
     QPointer<CheckoutViewModel> self(this);

@@ -69,7 +69,7 @@ public:
     QString totalText() const;
     QString currencyPrefix() const;
 
-    double totalPaid() const { return m_lines.totalPaid(); }
+    double totalPaid() const { return m_lines.totalPaid().toReal(); }
     bool showBalance() const { return m_lines.rowCount() > 0; }
     bool balanceOwed() const;
     QString balanceLabel() const;
@@ -88,7 +88,8 @@ public:
     Q_INVOKABLE void addLine(const QString &method);
     Q_INVOKABLE void removeLine(int row);
     Q_INVOKABLE void fillRemaining(int row);
-    // The amount field's text, read as a decimal (0 when it is not a number).
+    // The amount field's text, read with the business's separators; a refused text counts as
+    // nothing paid and keeps the confirm button off, its reason shown as the hint.
     Q_INVOKABLE void setAmountText(int row, const QString &text);
     Q_INVOKABLE void setReference(int row, const QString &text);
     Q_INVOKABLE void setNote(int row, const QString &text);
@@ -112,7 +113,7 @@ signals:
 protected:
     AppServices::Services needs() const override
     {
-        return AppServices::Cart | AppServices::Sales | AppServices::Receipts | AppServices::Accounts;
+        return AppServices::Cart | AppServices::Sales | AppServices::LocalSales | AppServices::Receipts | AppServices::Accounts;
     }
     void attach(AppServices &services) override;
 
@@ -121,6 +122,8 @@ private:
     void readAccounts();
     void setProcessing(bool processing);
     QString amount(double value) const;
+    // This terminal's sales on the customer's account that the downloaded debt does not hold.
+    Money ownUnpaid(const Contact &customer) const;
 
     QString m_initialMethod = QStringLiteral("cash");
     bool m_multiplePayments = false;

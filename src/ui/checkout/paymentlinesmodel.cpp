@@ -1,6 +1,5 @@
 #include "paymentlinesmodel.h"
 
-#include "common/formatting.h"
 
 namespace {
 
@@ -84,19 +83,27 @@ QHash<int, QByteArray> PaymentLinesModel::roleNames() const
     };
 }
 
-double PaymentLinesModel::totalPaid() const
+Money PaymentLinesModel::totalPaid() const
 {
-    double paid = 0;
+    Money paid;
     for (const _PaymentLine &line : m_lines)
-        paid += line.amount;
+        paid += Money::fromReal(line.amount);
     return paid;
+}
+
+QString PaymentLinesModel::amountError() const
+{
+    for (const _PaymentLine &line : m_lines)
+        if (!line.amountError.isEmpty())
+            return line.amountError;
+    return QString();
 }
 
 void PaymentLinesModel::append(const QString &method, double amount)
 {
     const int row = int(m_lines.size());
     beginInsertRows({}, row, row);
-    m_lines.append(_PaymentLine{method, amount, std::nullopt, std::nullopt, std::nullopt});
+    m_lines.append(_PaymentLine{method, amount, std::nullopt, std::nullopt, std::nullopt, {}});
     endInsertRows();
     emit countChanged();
 }
@@ -116,8 +123,17 @@ void PaymentLinesModel::setAmount(int row, double amount, bool announce)
     if (row < 0 || row >= m_lines.size())
         return;
     m_lines[row].amount = amount;
+    m_lines[row].amountError.clear();
     if (announce)
         emit amountReset(row, amountText(amount));
+}
+
+void PaymentLinesModel::setAmountError(int row, const QString &error)
+{
+    if (row < 0 || row >= m_lines.size())
+        return;
+    m_lines[row].amount = 0;
+    m_lines[row].amountError = error;
 }
 
 void PaymentLinesModel::setReference(int row, const QString &text)
@@ -161,9 +177,9 @@ QString PaymentLinesModel::iconOf(const QString &method)
     return QString::fromLatin1(methodOf(method).icon);
 }
 
-QString PaymentLinesModel::amountText(double amount)
+QString PaymentLinesModel::amountText(double amount) const
 {
-    return amount > 0 ? Format::fixed2(amount) : QString();
+    return Money::fromReal(amount).isPositive() ? m_format.number(amount) : QString();
 }
 
 QList<SalePayment> PaymentLinesModel::payments() const

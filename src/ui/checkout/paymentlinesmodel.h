@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/money.h"
+#include "common/moneyformat.h"
 #include "sales/salepayment.h"
 
 #include <QAbstractListModel>
@@ -16,6 +18,7 @@ struct _PaymentLine
     std::optional<QString> note;
     std::optional<QString> reference;
     std::optional<qint64> accountId;
+    QString amountError; // why the typed amount was refused; the amount is then 0
 };
 
 // The checkout's payment cards. Edits of a field change the line without touching the text
@@ -45,11 +48,14 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     const QList<_PaymentLine> &lines() const { return m_lines; }
-    double totalPaid() const;
+    Money totalPaid() const;
+    // The first refusal of a typed amount, empty when every field reads.
+    QString amountError() const;
 
     void append(const QString &method, double amount);
     void remove(int row);
     void setAmount(int row, double amount, bool announce);
+    void setAmountError(int row, const QString &error);
     void setReference(int row, const QString &text);
     void setNote(int row, const QString &text);
     void setAccount(int row, std::optional<qint64> accountId);
@@ -58,7 +64,9 @@ public:
     static QVariantList methods();
     static QString labelOf(const QString &method); // a code outside the table reads "Cash"
     static QString iconOf(const QString &method);
-    static QString amountText(double amount);
+    // The amount as its field shows it, in the business's marks, so it reads back as typed.
+    QString amountText(double amount) const;
+    void setMoneyFormat(const MoneyFormat &format) { m_format = format; }
 
     // One payment per line, in line order, amounts as entered (zero lines too).
     QList<SalePayment> payments() const;
@@ -70,4 +78,5 @@ signals:
 
 private:
     QList<_PaymentLine> m_lines;
+    MoneyFormat m_format;
 };

@@ -3,8 +3,10 @@
 #include "business/businessservice.h"
 #include "common/apperror.h"
 #include "common/detached.h"
+#include "common/money.h"
 #include "expenses/expenseservice.h"
 #include "reference/taxservice.h"
+#include "sync/uploadlocation.h"
 
 #include <cmath>
 
@@ -26,11 +28,12 @@ AddExpenseViewModel::AddExpenseViewModel(QObject *parent) : ScreenViewModel(pare
 
 void AddExpenseViewModel::attach(AppServices &services)
 {
-    // The first location is chosen; without any, the dialog cannot be submitted.
-    m_locationIndex = services.business()->locations().isEmpty() ? -1 : 0;
+    // The terminal's selling location is chosen, as for its sales and registers (the first
+    // location when it is not listed); without any, the dialog cannot be submitted.
+    m_locationIndex = sellingLocationIndex();
     connect(services.business(), &BusinessService::changed, this, [this] {
         if (!within(m_locationIndex, app().business()->locations().size()))
-            m_locationIndex = app().business()->locations().isEmpty() ? -1 : 0;
+            m_locationIndex = sellingLocationIndex();
         emit choicesChanged();
     });
     connect(services.taxes(), &TaxService::changed, this, &AddExpenseViewModel::choicesChanged);
@@ -48,6 +51,18 @@ void AddExpenseViewModel::attach(AppServices &services)
 void AddExpenseViewModel::opened()
 {
     logShown(QStringLiteral("Add Expense"));
+}
+
+int AddExpenseViewModel::sellingLocationIndex() const
+{
+    const QList<BusinessLocation> list = app().business()->locations();
+    if (list.isEmpty())
+        return -1;
+    const qint64 selling = uploadLocationId(app().settings(), app().business());
+    for (int i = 0; i < list.size(); ++i)
+        if (list.at(i).id == selling)
+            return i;
+    return 0;
 }
 
 QVariantList AddExpenseViewModel::locations() const
@@ -193,15 +208,17 @@ void AddExpenseViewModel::setErrors(const QString &location, const QString &amou
     emit errorsChanged();
 }
 
-QString AddExpenseViewModel::checkAmount(const QString &text)
+QString AddExpenseViewModel::checkAmount(const QString &text, const MoneyFormat &format)
 {
-    if (text.trimmed().isEmpty())
+    const QString typed = text.trimmed();
+    if (typed.isEmpty())
         return QStringLiteral("Required");
-    bool ok = false;
-    const double amount = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(amount))
+    // The reader takes no sign; a negative amount is still a number, and told so.
+    const bool negative = typed.startsWith(u'-');
+    const TypedAmount amount = readTypedAmount(negative ? typed.mid(1) : typed, format, false);
+    if (!amount.ok())
         return QStringLiteral("Invalid amount");
-    if (amount <= 0)
+    if (negative || !amount.amount->isPositive())
         return QStringLiteral("Must be > 0");
     return QString();
 }
@@ -211,7 +228,7 @@ void AddExpenseViewModel::submit()
     if (!services() || m_busy)
         return;
     const bool hasLocation = within(m_locationIndex, app().business()->locations().size());
-    setErrors(hasLocation ? QString() : QStringLiteral("Required"), checkAmount(m_amountText));
+    setErrors(hasLocation ? QString() : QStringLiteral("Required"), checkAmount(m_amountText, money()));
     if (!m_locationError.isEmpty() || !m_amountError.isEmpty())
         return;
     startDetached(_submit(), QStringLiteral("Add Expense: submit"));
@@ -224,7 +241,7 @@ QCoro::Task<void> AddExpenseViewModel::_submit()
     QPointer<ExpenseService> expenses = app().expenses();
 
     ExpenseDraft draft;
-    draft.amount = m_amountText.trimmed().toDouble();
+    draft.amount = readTypedAmount(m_amountText, money(), false).amount.value_or(Money()).toReal();
     draft.locationId = app().business()->locations().at(m_locationIndex).id;
     draft.categoryId = chosenCategoryId();
     if (draft.categoryId) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/moneyformat.h"
 #include "shell/screenviewmodel.h"
 
 #include <QCoro/QCoroTask>
@@ -65,7 +66,7 @@ public:
 
     // The amount field's check: "Required", "Invalid amount", "Must be > 0", or empty when the
     // text is a usable amount.
-    static QString checkAmount(const QString &text);
+    static QString checkAmount(const QString &text, const MoneyFormat &format = MoneyFormat());
     // The tax on an amount at a rate in percent; the amount is the total, the tax is not
     // taken out of it.
     static double taxOn(double amount, double ratePercent) { return ratePercent * amount / 100.0; }
@@ -81,8 +82,9 @@ signals:
 protected:
     AppServices::Services needs() const override
     {
-        return AppServices::Business | AppServices::Expenses | AppServices::Taxes;
+        return AppServices::Business | AppServices::Expenses | AppServices::Taxes | AppServices::Settings;
     }
+    int sellingLocationIndex() const;
     void attach(AppServices &services) override;
 
 private:

@@ -135,14 +135,20 @@ QCoro::Task<void> ReturnItemsViewModel::_confirm()
     QPointer<SalesService> sales = app().sales();
     setBusy(true);
     // Awaited as a statement of its own: GCC 12 mishandles co_await inside a conditional expression.
-    bool ok = false;
+    ReturnOutcome outcome{false, QStringLiteral("No sales service")};
     if (sales)
-        ok = co_await sales->processReturn(m_sale, returnLines(m_sale, m_quantities));
-    // A refusal closes the dialog without a message; the service has logged it.
-    if (ok && notices)
-        notices->show(QStringLiteral("Return processed successfully!"), NoticeCenter::Green);
+        outcome = co_await sales->processReturn(m_sale, returnLines(m_sale, m_quantities));
+    if (notices) {
+        if (outcome)
+            notices->show(QStringLiteral("Return processed successfully!"), NoticeCenter::Green);
+        else
+            // Said, so no cash is handed over for a refund that was never recorded.
+            notices->show(QStringLiteral("Return failed: ") + outcome.refusal, NoticeCenter::Red, 6000);
+    }
     if (!self)
         co_return;
     setBusy(false);
-    emit finished(ok);
+    // A refused return keeps the dialog open: the cashier may change the quantities.
+    if (outcome)
+        emit finished(true);
 }

@@ -163,7 +163,7 @@ QCoro::Task<void> SalesHistoryViewModel::_voidSale(QString localId)
     // otherwise be sent to the server as a return of nothing.
     bool ok = false;
     if (sale && !sale->isSynced && salesService)
-        ok = co_await salesService->processReturn(*sale, {});
+        ok = bool(co_await salesService->processReturn(*sale, {}));
     if (notices) {
         if (ok)
             notices->show(QStringLiteral("Sale voided successfully"), NoticeCenter::Green);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "registers/expectedcash.h"
 #include "sales/sale.h"
 #include "sales/salesprojection.h"
 #include "store/box.h"
@@ -44,10 +45,14 @@ SalesIndex::ShiftCash SalesIndex::shiftCashOf(const QDateTime &openedAt, const Q
         if (sale.transactionDate <= openedAt)
             continue;
         cash.totalSales += sale.finalTotal;
+        double inCash = 0;
+        double paid = 0;
         for (const SalePayment &payment : sale.payments) {
+            paid += payment.amount;
             if (payment.method.toLower() == QLatin1String("cash"))
-                cash.cashTaken += payment.amount;
+                inCash += payment.amount;
         }
+        cash.cashTaken += cashKept(inCash, paid, sale.finalTotal).toReal();
     }
     return cash;
 }

@@ -3,6 +3,7 @@
 #include "auth/authservice.h"
 #include "common/detached.h"
 #include "common/formatting.h"
+#include "common/money.h"
 #include "common/numbers.h"
 #include "customers/customerservice.h"
 #include "products/productservice.h"
@@ -256,14 +257,21 @@ void CartPanelViewModel::setReference(const QString &kind, int index)
         if (index >= 1 && index <= items.size())
             id = items.at(index - 1).id;
         CartProvider &cart = *app().cart();
-        if (kind == QLatin1String("priceGroup"))
+        if (kind == QLatin1String("priceGroup")) {
+            // A price group changes every price: the price override permission is asked.
+            if (!app().auth()->hasPermission(QStringLiteral("edit_product_price_from_pos_screen"))) {
+                refuse(QStringLiteral("Access Denied: Price group not allowed"));
+                emit referenceChanged(); // the list shows the cart's group again
+                return;
+            }
             cart.setPriceGroup(id, app().products()->products());
-        else if (kind == QLatin1String("serviceType"))
+        } else if (kind == QLatin1String("serviceType")) {
             cart.setTypesOfService(id);
-        else if (kind == QLatin1String("serviceStaff"))
+        } else if (kind == QLatin1String("serviceStaff")) {
             cart.setServiceStaff(id);
-        else
+        } else {
             cart.setCommissionAgentId(id);
+        }
         return;
     }
 }
@@ -348,10 +356,14 @@ QString CartPanelViewModel::unitPriceText(qint64 lineKey) const
 
 bool CartPanelViewModel::applyPrice(qint64 lineKey, const QString &text)
 {
-    const std::optional<double> price = readDecimal(text);
-    if (!services() || !price)
+    if (!services())
         return false;
-    app().cart()->updateItemPrice(lineKey, *price);
+    const TypedAmount price = readTypedAmount(text, money(), false);
+    if (!price.ok()) {
+        refuse(price.error);
+        return false;
+    }
+    app().cart()->updateItemPrice(lineKey, price.amount->toReal());
     return true;
 }
 
@@ -440,9 +452,9 @@ void CartPanelViewModel::applyTax(int option, const QString &customText)
     CartProvider &cart = *app().cart();
     const QList<Tax> taxes = app().taxes()->taxes();
     if (option >= 1 && option <= taxes.size()) {
-        // The rate becomes an amount once, from the subtotal now; later line changes keep it.
+        // Worked again by the cart on every change, after the discount.
         const Tax &tax = taxes.at(option - 1);
-        cart.setTax(tax.id, cart.subtotal() * tax.amount / 100);
+        cart.setTaxRate(tax.id, tax.amount);
     } else if (option == int(taxes.size()) + 1) {
         cart.setTax(std::nullopt, readDecimal(customText).value_or(0));
     } else {

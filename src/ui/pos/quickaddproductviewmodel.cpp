@@ -1,8 +1,9 @@
 #include "quickaddproductviewmodel.h"
 
+#include "auth/authservice.h"
 #include "common/apperror.h"
 #include "common/detached.h"
-#include "common/numbers.h"
+#include "common/money.h"
 #include "products/productservice.h"
 #include "sales/cartprovider.h"
 #include "shell/appservices.h"
@@ -36,17 +37,23 @@ void QuickAddProductViewModel::submit()
 
 QCoro::Task<void> QuickAddProductViewModel::_submit()
 {
+    // A product made here is sold at once: the server's permission to create products is asked.
+    if (!app().auth()->hasPermission(QStringLiteral("product.create"))) {
+        notify(QStringLiteral("Access Denied: Adding products not allowed"), NoticeCenter::Red);
+        co_return;
+    }
     const QString name = m_nameText.trimmed();
     const QString priceText = m_priceText.trimmed();
     if (name.isEmpty() || priceText.isEmpty()) {
         notify(QStringLiteral("Name and Price are required."), NoticeCenter::Red);
         co_return;
     }
-    const std::optional<double> price = readDecimal(priceText);
-    if (!price || !(*price > 0)) {
+    const TypedAmount typed = readTypedAmount(priceText, money(), false);
+    if (!typed.ok() || !typed.amount->isPositive()) {
         notify(QStringLiteral("Invalid price value."), NoticeCenter::Red);
         co_return;
     }
+    const std::optional<double> price = typed.amount->toReal();
     QPointer<QuickAddProductViewModel> self(this);
     QPointer<NoticeCenter> notices = app().notices();
     QPointer<CartProvider> cart = app().cart();

@@ -29,7 +29,10 @@ signals:
     void created();
 
 protected:
-    AppServices::Services needs() const override { return AppServices::Products | AppServices::Cart; }
+    AppServices::Services needs() const override
+    {
+        return AppServices::Products | AppServices::Cart | AppServices::Auth;
+    }
     void attach(AppServices &) override {}
 
 private:

@@ -1,11 +1,12 @@
 #include "cashregisterdialogmodel.h"
 
 #include "business/businessservice.h"
-#include "cashamount.h"
 #include "common/apperror.h"
 #include "common/formatting.h"
+#include "common/money.h"
 #include "home/salesfigures.h"
 #include "registers/localcashregisterservice.h"
+#include "shiftexpectedcash.h"
 
 CashRegisterDialogModel::CashRegisterDialogModel(QObject *parent) : ScreenViewModel(parent) {}
 
@@ -68,9 +69,9 @@ double CashRegisterDialogModel::todaySales() const
 
 double CashRegisterDialogModel::expectedAmount() const
 {
-    // Every sale of the day counts, whatever it was paid with and whenever the shift began.
+    // The close screen's figure: the shift's float and cash, not the day's sales of every method.
     const std::optional<CashRegister> open = services() ? app().registers()->activeRegister() : std::nullopt;
-    return (open ? open->openingAmount : 0.0) + todaySales();
+    return open ? shiftExpectedCash(app(), *open).total().toReal() : 0.0;
 }
 
 QString CashRegisterDialogModel::todaySalesText() const
@@ -113,14 +114,14 @@ bool CashRegisterDialogModel::closeRegister()
 {
     if (!services())
         return false;
-    // Read as the closing screen reads it: "1,400" is 1400, never a silent 0.
-    const std::optional<double> counted = readCashAmount(m_amountText);
-    if (!counted) {
+    // Read as every amount field reads: "1,400" is 1400, never a silent 0.
+    const TypedAmount counted = readTypedAmount(m_amountText, ScreenViewModel::money(), false);
+    if (!counted.ok()) {
         notify(QStringLiteral("Please enter a valid closing amount."), NoticeCenter::Red);
         return false;
     }
     try {
-        app().registers()->closeRegister(m_noteText, *counted, expectedAmount());
+        app().registers()->closeRegister(m_noteText, counted.amount->toReal(), expectedAmount());
     } catch (...) {
         notify(QStringLiteral("Error closing register: ") + withoutExceptionPrefix(currentErrorText()), NoticeCenter::Red);
         return false;

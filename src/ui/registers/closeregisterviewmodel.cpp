@@ -1,10 +1,11 @@
 #include "closeregisterviewmodel.h"
 
-#include "cashamount.h"
 #include "common/apperror.h"
 #include "common/formatting.h"
+#include "common/money.h"
 #include "history/salesindex.h"
 #include "registers/localcashregisterservice.h"
+#include "shiftexpectedcash.h"
 
 CloseRegisterViewModel::CloseRegisterViewModel(QObject *parent) : ScreenViewModel(parent) {}
 
@@ -24,7 +25,7 @@ void CloseRegisterViewModel::_calculateExpectedCash()
         m_openingAmount = open->openingAmount;
         const SalesIndex::ShiftCash cash = app().salesIndex()->shiftCashAfter(open->openedAt);
         m_totalSales = cash.totalSales;
-        m_expectedCash = open->openingAmount + cash.cashTaken;
+        m_expectedCash = shiftExpectedCash(app(), *open).total().toReal();
     }
     emit figuresChanged();
 }
@@ -92,14 +93,14 @@ void CloseRegisterViewModel::closeRegister()
 {
     if (!services() || m_busy)
         return;
-    const std::optional<double> counted = readCashAmount(m_countText);
-    if (!counted) {
+    const TypedAmount counted = readTypedAmount(m_countText, ScreenViewModel::money(), false);
+    if (!counted.ok()) {
         notify(QStringLiteral("Please enter a valid closing amount."), NoticeCenter::Red);
         return;
     }
     setBusy(true);
     try {
-        app().registers()->closeRegister(m_noteText, *counted, m_expectedCash);
+        app().registers()->closeRegister(m_noteText, counted.amount->toReal(), m_expectedCash);
     } catch (...) {
         notify(withoutExceptionPrefix(currentErrorText()), NoticeCenter::Red);
         setBusy(false);

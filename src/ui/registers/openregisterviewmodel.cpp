@@ -1,7 +1,7 @@
 #include "openregisterviewmodel.h"
 
-#include "cashamount.h"
 #include "common/apperror.h"
+#include "common/money.h"
 #include "registers/localcashregisterservice.h"
 
 OpenRegisterViewModel::OpenRegisterViewModel(QObject *parent) : ScreenViewModel(parent) {}
@@ -31,14 +31,14 @@ void OpenRegisterViewModel::openRegister()
 {
     if (!services() || m_busy)
         return;
-    const std::optional<double> amount = readCashAmount(m_amountText);
-    if (!amount) {
+    const TypedAmount amount = readTypedAmount(m_amountText, money(), false);
+    if (!amount.ok()) {
         notify(QStringLiteral("Please enter a valid starting amount."), NoticeCenter::Red);
         return;
     }
     setBusy(true);
     try {
-        app().registers()->openRegister(*amount);
+        app().registers()->openRegister(amount.amount->toReal());
     } catch (...) {
         notify(withoutExceptionPrefix(currentErrorText()), NoticeCenter::Red);
         setBusy(false);

@@ -92,7 +92,7 @@ private slots:
     }
 
     // The upload form: the written expense, the terminal's location when none was chosen, and
-    // the method as a one-element "payment" list beside an empty "payments".
+    // the method both as a one-element "payment" list and as the payment of the whole amount.
     void uploadBody()
     {
         m_fx->login.settings->setTerminalLocationId(2);
@@ -119,8 +119,13 @@ private slots:
                             {"additional_notes", "diesel"},
                             {"type", "expense"},
                             {"status", "final"},
-                            {"payment_status", "due"},
-                            {"payments", Json::array()},
+                            // Paid by transfer: a payment of its method and amount.
+                            {"payment_status", "paid"},
+                            {"payments", Json::array({Json{{"method", "bank_transfer"},
+                                                           {"amount", 100.0},
+                                                           {"note", nullptr},
+                                                           {"transaction_no", nullptr},
+                                                           {"account_id", nullptr}}})},
                             {"payment", Json::array({Json{{"method", "bank_transfer"}, {"amount", 100.0}, {"note", ""}}})}};
         QCOMPARE_JSON(receivedExpense(made.offlineId), expected);
         QCOMPARE(expenses().unsyncedCount(), 0);

@@ -231,6 +231,36 @@ private slots:
         test::await(std::move(first));
         QCOMPARE(m_server->count("GET", kTaxes), 1);
     }
+
+    // Kept at each download and read back at the next start, so an offline start offers them;
+    // a failed download keeps them, and they go with the catalogue.
+    void taxesAreKept()
+    {
+        m_server->onJson("GET", kTaxes, 200,
+                         Json{{"data", Json::array({Json{{"id", 1}, {"name", "VAT"}, {"amount", 7.5}},
+                                                    Json{{"id", 4}, {"name", "Levy"}, {"amount", 2.25}}})}});
+        StoreSetup(m_store->store()).init();
+        const QList<Tax> downloaded{Tax{1, QStringLiteral("VAT"), 7.5}, Tax{4, QStringLiteral("Levy"), 2.25}};
+        {
+            TaxService online(*m_api, TaxService::Options{.fetchAtConstruction = false, .store = &m_store->store()});
+            QVERIFY(online.taxes().isEmpty());
+            test::await(online.fetchTaxes());
+            QCOMPARE(online.taxes(), downloaded);
+        }
+        m_store->reopen(); // a restart: read back from the file
+        StoreSetup(m_store->store()).init();
+        m_server->on("GET", kTaxes, [](const ScriptedServer::Request &) {
+            return ScriptedServer::Reply{500, QByteArray("{}"), "application/json"};
+        });
+        TaxService offline(*m_api, TaxService::Options{.fetchAtConstruction = false, .store = &m_store->store()});
+        QCOMPARE(offline.taxes(), downloaded);
+        test::await(offline.fetchTaxes());
+        QCOMPARE(offline.taxes(), downloaded);
+
+        StoreSetup(m_store->store()).clearAllBoxes();
+        TaxService cleared(*m_api, TaxService::Options{.fetchAtConstruction = false, .store = &m_store->store()});
+        QVERIFY(cleared.taxes().isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestReferenceServices)

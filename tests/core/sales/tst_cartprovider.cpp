@@ -117,7 +117,16 @@ private slots:
         f.cart.addToCart(a);
         f.cart.updateItemPrice(1, 90);
         QCOMPARE(f.cart.items().first().lineTotal, 90.0);
-        // Adding again resolves the price again: the override is gone.
+        // The override stays with its line when + is pressed.
+        f.cart.addToCart(a);
+        QCOMPARE(f.cart.items().first().unitPrice, 90.0);
+        QCOMPARE(f.cart.items().first().lineTotal, 180.0);
+        // And when the customer changes: the cashier's price, not the group's.
+        f.cart.selectCustomer(Contact::walkIn(), Catalogue(QList<Product>{a}));
+        QCOMPARE(f.cart.items().first().unitPrice, 90.0);
+        // Removed and added again, the line is priced afresh.
+        f.cart.removeFromCart(1);
+        f.cart.addToCart(a);
         f.cart.addToCart(a);
         QCOMPARE(f.cart.items().first().unitPrice, 100.0);
         QCOMPARE(f.cart.items().first().lineTotal, 200.0);
@@ -189,7 +198,10 @@ private slots:
         QTest::newRow("percentage") << std::optional<QString>("percentage") << 10.0 << 20.0 << 200.0;
         QTest::newRow("fixed") << std::optional<QString>("fixed") << 10.0 << 10.0 << 210.0;
         QTest::newRow("no type is an amount") << std::optional<QString>() << 10.0 << 10.0 << 210.0;
-        QTest::newRow("fixed above subtotal") << std::optional<QString>("fixed") << 300.0 << 300.0 << -80.0;
+        // Never below zero: the goods go for nothing, tax and shipping stay.
+        QTest::newRow("fixed above subtotal") << std::optional<QString>("fixed") << 300.0 << 200.0 << 20.0;
+        QTest::newRow("all of it") << std::optional<QString>("percentage") << 100.0 << 200.0 << 20.0;
+        QTest::newRow("a third, to the kobo") << std::optional<QString>("percentage") << 33.33 << 66.66 << 153.34;
     }
     void totals()
     {
@@ -207,6 +219,25 @@ private slots:
         QCOMPARE(f.cart.subtotal(), 200.0);
         QCOMPARE(f.cart.discountTotal(), discount);
         QCOMPARE(f.cart.total(), total);
+    }
+
+    // Parked for a customer of the Gold group, recalled, then sold to the walk-in customer:
+    // the recall leaves no cart group behind, so choosing the customer reprices.
+    void choosingACustomerAfterARecallReprices()
+    {
+        Contact gold = customer(5, "Gold", 2);
+        Fixture f({Contact::walkIn(), gold});
+        Product a = product(1, QStringLiteral("100"));
+        a.groupPrices = {{2, 80.0}};
+        const QList<Product> catalogue{a};
+        f.cart.selectCustomer(gold, catalogue);
+        f.cart.addToCart(a);
+        QCOMPARE(prices(f.cart), QList<double>{80});
+        test::await(f.cart.suspendSale());
+        f.cart.resumeSale(*f.fx.box(BoxNames::suspendedSales).get<Sale>(0));
+        QCOMPARE(prices(f.cart), QList<double>{80});
+        f.cart.selectCustomer(Contact::walkIn(), catalogue);
+        QCOMPARE(prices(f.cart), QList<double>{100});
     }
 
     void repricing()
@@ -363,7 +394,8 @@ private slots:
         QCOMPARE(f.cart.items(), lines); // stored prices, no re-pricing (the 45 stays)
         QCOMPARE(f.cart.total(), total);
         QCOMPARE(f.cart.selectedCustomer().name, QStringLiteral("Gold renamed"));
-        QCOMPARE(f.cart.priceGroupId(), 2);
+        // The customer's own group came back with her, not as a cart choice that would outlive her.
+        QCOMPARE(f.cart.priceGroupId(), std::nullopt);
         QCOMPARE(f.cart.serviceStaffId(), 8);
         QCOMPARE(f.cart.typesOfServiceId(), 9);
         QCOMPARE(f.cart.shippingDetails(), QStringLiteral("van"));

@@ -97,9 +97,12 @@ private slots:
         QCOMPARE(stockOf(m_products[0]), m_sim->stockAt(m_products[0].lineKey()));
         QCOMPARE(stockOf(m_products[0]), stockAfterSale + 2);
 
-        // More than is left: refused, logged, false.
+        // More than is left: refused with the server's own words, logged.
         LogCapture log;
-        QVERIFY(!test::await(fx().sales->processReturn(sale, {back})));
+        const ReturnOutcome refused = test::await(fx().sales->processReturn(sale, {back}));
+        QVERIFY(!refused);
+        QVERIFY2(refused.refusal.contains(QStringLiteral("at most what was sold and not yet returned")),
+                 qPrintable(refused.refusal));
         QVERIFY(log.contains(QStringLiteral("Return failed: ")));
     }
 

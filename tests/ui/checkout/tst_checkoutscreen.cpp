@@ -148,6 +148,43 @@ private slots:
         QVERIFY(w.snap(QStringLiteral("checkout-bank-transfer")));
     }
 
+    // ₦1.10 + ₦2.20 paid with "3.30" confirms; letters are refused with a reason; a grouped
+    // amount gives its change, and the cash line keeps what stays in the drawer.
+    void exactMoneyAndChange()
+    {
+        AppWindow w;
+        QVERIFY(w.startTerminal(AppWindow::LoggedIn, {.windowSize = QSize(1366, 768)}));
+        for (const auto &[id, price] : {std::pair{9101, "1.10"}, std::pair{9102, "2.20"}}) {
+            Product p;
+            p.id = id;
+            p.name = QStringLiteral("Kobo %1").arg(id);
+            p.sellPrice = QString::fromLatin1(price);
+            w.services().cart()->addToCart(p);
+        }
+        QVERIFY(w.show());
+        QVERIFY(openCheckout(w, true));
+        QTRY_VERIFY(w.qml().item(QStringLiteral("paymentAmount0")));
+        QVERIFY(w.qml().typeText(QStringLiteral("paymentAmount0"), QStringLiteral("3.30")));
+        QTRY_COMPARE(w.text(QStringLiteral("balanceLabel")), QStringLiteral("Change Due"));
+        QCOMPARE(w.text(QStringLiteral("balanceAmount")), QStringLiteral("₦ 0.00"));
+        QVERIFY(w.qml().item(QStringLiteral("confirmButton"))->isEnabled());
+
+        QVERIFY(w.qml().retypeText(QStringLiteral("paymentAmount0"), QStringLiteral("3.3x")));
+        QTRY_VERIFY(!w.qml().item(QStringLiteral("confirmButton"))->isEnabled());
+        QCOMPARE(w.text(QStringLiteral("confirmHint")), QStringLiteral("\"3.3x\" is not an amount."));
+
+        QVERIFY(w.qml().retypeText(QStringLiteral("paymentAmount0"), QStringLiteral("5,000")));
+        QTRY_COMPARE(w.text(QStringLiteral("balanceAmount")), QStringLiteral("₦ 4,996.70"));
+        QCOMPARE(w.text(QStringLiteral("balanceLabel")), QStringLiteral("Change Due"));
+        QVERIFY(w.qml().click(QStringLiteral("confirmButton")));
+        QVERIFY(w.showing(QStringLiteral("dashboardScreen")));
+        const QList<Sale> sales = w.services().localSales()->getAllSales();
+        QCOMPARE(sales.size(), 1);
+        QCOMPARE(sales.first().finalTotal, 3.3);
+        QCOMPARE(sales.first().payments.size(), 1);
+        QCOMPARE(sales.first().payments.first().amount, 3.3);
+    }
+
     // Direct cash: confirm stores the sale, prints its receipt, empties the cart and goes back;
     // the server gets it once with its payment, and quick sales arrive as what they are.
     void confirmStoresUploadsAndReturns()

@@ -37,6 +37,14 @@ class TestCheckoutViewModel : public QObject
         for (int i = 0; i < quantity; ++i)
             cart().addToCart(p);
     }
+    void addProduct(qint64 id, const QString &price)
+    {
+        Product p;
+        p.id = id;
+        p.name = QStringLiteral("Item %1").arg(id);
+        p.sellPrice = price;
+        cart().addToCart(p);
+    }
     static Contact customer(std::optional<double> limit, std::optional<double> due)
     {
         Contact c;
@@ -110,10 +118,15 @@ private slots:
         vm->setAmountText(1, QStringLiteral("120"));
         QCOMPARE(vm->balanceLabel(), QStringLiteral("Change Due"));
         QVERIFY(vm->canConfirm());
+        // Letters are refused with a reason, never read as nothing paid.
         vm->setAmountText(1, QStringLiteral("12x"));
         QCOMPARE(vm->totalPaid(), 300.0);
-        QVERIFY2(!vm->canConfirm(), "lowering an amount disables confirm at once for the walk-in customer");
+        QVERIFY(!vm->canConfirm());
+        QCOMPARE(vm->confirmHint(), QStringLiteral("\"12x\" is not an amount."));
         QCOMPARE(changed.count(), 3);
+        vm->setAmountText(1, QStringLiteral("20"));
+        QVERIFY2(!vm->canConfirm(), "lowering an amount disables confirm at once for the walk-in customer");
+        QCOMPARE(vm->confirmHint(), QStringLiteral("Pay the total in full, or choose a registered customer to leave a balance."));
 
         // A registered customer may pay part now: the credit checks decide at confirmation.
         cart().selectCustomer(customer(std::nullopt, std::nullopt), {});
@@ -169,23 +182,30 @@ private slots:
         QTest::addColumn<QList<double>>("amounts"); // cash, then card
         QTest::addColumn<QString>("notice");         // empty: stored
         QTest::addColumn<QString>("paymentStatus");
+        QTest::addColumn<QList<double>>("stored"); // the payments kept, in order
         const std::optional<double> none;
         QTest::newRow("walk-in paying part")
             << false << none << none << QList<double>{100}
             << "Error: Partial or Credit payments are not allowed for Walk-in Customer. Please pay in full or select a registered customer."
-            << "";
-        QTest::newRow("walk-in paying in full") << false << none << none << QList<double>{420} << "" << "paid";
-        QTest::newRow("walk-in overpaying, change not deducted") << false << none << none << QList<double>{500} << "" << "paid";
+            << "" << QList<double>{};
+        QTest::newRow("walk-in paying in full") << false << none << none << QList<double>{420} << "" << "paid"
+                                                << QList<double>{420};
+        // The drawer keeps 420 of the 500 handed over: the cash line says so.
+        QTest::newRow("walk-in overpaying, cash net of change") << false << none << none << QList<double>{500} << ""
+                                                                << "paid" << QList<double>{420};
         QTest::newRow("credit limit exceeded")
             << true << std::optional<double>(500) << std::optional<double>(400) << QList<double>{100}
-            << "Error: Customer credit limit exceeded! Limit: ₦500.00, Balance: ₦400.00" << "";
+            << "Error: Customer credit limit exceeded! Limit: ₦500.00, Balance: ₦400.00" << "" << QList<double>{};
         QTest::newRow("within the limit") << true << std::optional<double>(500) << std::optional<double>(100)
-                                          << QList<double>{100} << "" << "partial";
-        QTest::newRow("no limit, partial") << true << none << none << QList<double>{100} << "" << "partial";
+                                          << QList<double>{100} << "" << "partial" << QList<double>{100};
+        QTest::newRow("no limit, partial") << true << none << none << QList<double>{100} << "" << "partial"
+                                           << QList<double>{100};
         QTest::newRow("limit 0 is no limit") << true << std::optional<double>(0) << std::optional<double>(9000)
-                                             << QList<double>{0} << "" << "due";
-        QTest::newRow("nothing paid, zero lines kept") << true << none << none << QList<double>{0, 0} << "" << "due";
-        QTest::newRow("two payments in order") << false << none << none << QList<double>{20, 400} << "" << "paid";
+                                             << QList<double>{0} << "" << "due" << QList<double>{};
+        QTest::newRow("nothing paid, no zero lines") << true << none << none << QList<double>{0, 0} << "" << "due"
+                                                     << QList<double>{};
+        QTest::newRow("two payments in order") << false << none << none << QList<double>{20, 400} << "" << "paid"
+                                               << QList<double>{20, 400};
     }
     void processSale()
     {
@@ -227,19 +247,110 @@ private slots:
         QCOMPARE(sale.paymentStatus, paymentStatus);
         QCOMPARE(sale.finalTotal, 420.0);
         QCOMPARE(sale.contactId, registered ? std::optional<qint64>(42) : std::optional<qint64>(1));
-        QVERIFY2(!sale.sellingPriceGroupId, "a checkout sale carries no price group");
-        QCOMPARE(sale.payments.size(), amounts.size());
-        for (int i = 0; i < amounts.size(); ++i) {
-            QCOMPARE(sale.payments[i].amount, amounts[i]);
+        QVERIFY2(!sale.sellingPriceGroupId, "no group chosen for the cart: the sale names none");
+        QFETCH(QList<double>, stored);
+        QCOMPARE(sale.payments.size(), stored.size());
+        for (int i = 0; i < stored.size(); ++i) {
+            QCOMPARE(sale.payments[i].amount, stored[i]);
             QCOMPARE(sale.payments[i].method, i == 0 ? QStringLiteral("cash") : QStringLiteral("card"));
         }
-        QCOMPARE(sale.payments[0].note, std::optional<QString>(QStringLiteral("thanks")));
+        if (!stored.isEmpty())
+            QCOMPARE(sale.payments[0].note, std::optional<QString>(QStringLiteral("thanks")));
         QVERIFY(cart().isEmpty());
         QCOMPARE(cart().commissionAgentId(), std::optional<qint64>(9));
         QCOMPARE(notices().text(), QStringLiteral("✓ Sale completed successfully!"));
         QCOMPARE(noticeSpy.count(), 1); // the switch is off: no receipt notice
         QCOMPARE(m_t->print.calls.size(), 0);
         QCOMPARE(back.count(), 1);
+    }
+
+    // What the cashier meets with money: exact sums, grouped amounts, change, sub-kobo totals.
+    void money_data()
+    {
+        QTest::addColumn<QStringList>("prices");
+        QTest::addColumn<double>("percentOff");
+        QTest::addColumn<QStringList>("typed"); // cash, then card
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("balance");
+        QTest::addColumn<bool>("confirms");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<QList<double>>("stored");
+
+        QTest::newRow("exact money") << QStringList{"1.10", "2.20"} << 0.0 << QStringList{"3.30"} << "Change Due"
+                                     << "₦ 0.00" << true << 3.3 << QList<double>{3.3};
+        QTest::newRow("a kobo short") << QStringList{"1.10", "2.20"} << 0.0 << QStringList{"3.29"}
+                                      << "Balance Remaining" << "₦ 0.01" << false << 3.3 << QList<double>{};
+        QTest::newRow("grouped thousands") << QStringList{"1500", "500"} << 0.0 << QStringList{"2,000"}
+                                           << "Change Due" << "₦ 0.00" << true << 2000.0 << QList<double>{2000};
+        // 4.625 % of 9677.50 is 447.584375: 447.58 off, so 9229.92 shown, stored and sent.
+        QTest::newRow("change off the cash") << QStringList{"9677.50"} << 4.625 << QStringList{"7,000", "3000"}
+                                             << "Change Due" << "₦ 770.08" << true << 9229.92
+                                             << QList<double>{6229.92, 3000};
+        QTest::newRow("all of it off") << QStringList{"591.25"} << 100.0 << QStringList{""} << "Change Due"
+                                       << "₦ 0.00" << true << 0.0 << QList<double>{};
+    }
+    void money()
+    {
+        QFETCH(QStringList, prices);
+        QFETCH(double, percentOff);
+        QFETCH(QStringList, typed);
+        QFETCH(double, total);
+        for (int i = 0; i < prices.size(); ++i)
+            addProduct(20 + i, prices.at(i));
+        if (percentOff > 0)
+            cart().setDiscount(QStringLiteral("percentage"), percentOff);
+        auto vm = open(QStringLiteral("cash"), typed.size() > 1);
+        vm->setAutoSaveReceipt(false);
+        for (int i = 0; i < typed.size(); ++i)
+            vm->setAmountText(i, typed.at(i));
+        QTEST(vm->balanceLabel(), "label");
+        QTEST(vm->balanceText(), "balance");
+        QTEST(vm->canConfirm(), "confirms");
+        QFETCH(bool, confirms);
+        if (!confirms)
+            return;
+        test::await(vm->_processSale());
+        const Sale sale = storedSales().value(0);
+        QCOMPARE(sale.finalTotal, total);
+        QCOMPARE(QString::number(sale.finalTotal, 'g', 17), QString::number(total, 'g', 17));
+        QCOMPARE(sale.paymentStatus, QStringLiteral("paid"));
+        QFETCH(QList<double>, stored);
+        QCOMPARE(sale.payments.size(), stored.size());
+        for (int i = 0; i < stored.size(); ++i)
+            QCOMPARE(sale.payments[i].amount, stored[i]);
+    }
+
+    // The group the cashier chose goes with the sale, so the server prices it alike.
+    void theChosenPriceGroupIsRecorded()
+    {
+        fillCart(420);
+        cart().setPriceGroup(3, {});
+        auto vm = open(QStringLiteral("cash"), false);
+        vm->setAutoSaveReceipt(false);
+        test::await(vm->_processSale());
+        QCOMPARE(storedSales().value(0).sellingPriceGroupId, std::optional<qint64>(3));
+    }
+
+    // Her first credit sale is still on this terminal: the second one counts it.
+    void theCreditCheckCountsThisTerminalsSales()
+    {
+        cart().selectCustomer(customer(50000, 12500), {});
+        addProduct(30, QStringLiteral("34347.50"));
+        {
+            auto vm = open(QStringLiteral("cash"), false);
+            vm->setAutoSaveReceipt(false);
+            vm->setAmountText(0, QString());
+            test::await(vm->_processSale());
+            QCOMPARE(storedSales().size(), 1);
+            QCOMPARE(storedSales().first().paymentStatus, QStringLiteral("due"));
+        }
+        cart().selectCustomer(customer(50000, 12500), {});
+        addProduct(31, QStringLiteral("5400"));
+        auto vm = open(QStringLiteral("cash"), false);
+        vm->setAmountText(0, QString());
+        test::await(vm->_processSale());
+        QCOMPARE(notices().text(), QStringLiteral("Error: Customer credit limit exceeded! Limit: ₦50000.00, Balance: ₦46847.50"));
+        QCOMPARE(storedSales().size(), 1);
     }
 
     void referencesAndAccountsBecomeThePayment()

@@ -38,7 +38,8 @@ private slots:
         QTest::newRow("empty") << "" << "Required";
         QTest::newRow("blank") << "  " << "Required";
         QTest::newRow("letters") << "abc" << "Invalid amount";
-        QTest::newRow("grouped") << "1,000" << "Invalid amount";
+        QTest::newRow("grouped") << "12,500" << "";
+        QTest::newRow("misgrouped") << "1,00" << "Invalid amount";
         QTest::newRow("not a number") << "nan" << "Invalid amount";
         QTest::newRow("zero") << "0" << "Must be > 0";
         QTest::newRow("negative") << "-5" << "Must be > 0";
@@ -133,6 +134,22 @@ private slots:
         QCOMPARE(received["tax_amount"].get<double>(), 7.5);
         QCOMPARE(received["total_before_tax"].get<double>(), 92.5);
         QCOMPARE(received["payment"][0]["method"].get<std::string>(), std::string("bank_transfer"));
+        // The back office records it as paid: a payment of its method and amount.
+        QCOMPARE(received["payments"].size(), 1u);
+        QCOMPARE(received["payments"][0]["method"].get<std::string>(), std::string("bank_transfer"));
+        QCOMPARE(received["payments"][0]["amount"].get<double>(), 100.0);
+    }
+
+    // The branch chosen in the settings is the expense's location, as for sales and registers.
+    void theSellingLocationIsChosen()
+    {
+        AppWindow w;
+        QVERIFY(w.startTerminal(AppWindow::LoggedIn));
+        w.services().settings()->setTerminalLocationId(2);
+        AddExpenseViewModel vm;
+        vm.setServices(&w.services());
+        QCOMPARE(vm.locationIndex(), 1);
+        QCOMPARE(w.services().business()->locations().at(1).id, 2);
     }
 };
 

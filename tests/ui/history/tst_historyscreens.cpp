@@ -134,6 +134,21 @@ private slots:
         QTRY_VERIFY(!opened(w, QStringLiteral("returnItemsDialog")));
         const auto returns = w.sim().state()["returns"];
         QCOMPARE(returns.size(), 1u);
+
+        // All three again: the server refuses, and the cashier is told so; the dialog stays.
+        QTRY_VERIFY(!w.property("returnItemsDialog", "visible").toBool());
+        QVERIFY(openCard(w, synced.localId));
+        QTRY_VERIFY(w.shown(QStringLiteral("detailsReturn")));
+        QVERIFY(w.qml().click(QStringLiteral("detailsReturn")));
+        QTRY_VERIFY(opened(w, QStringLiteral("returnItemsDialog")));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(w.qml().click(QStringLiteral("returnPlus0")));
+        QTRY_COMPARE(w.text(QStringLiteral("returnQuantity0")), QStringLiteral("3"));
+        QVERIFY(w.qml().click(QStringLiteral("returnConfirm")));
+        QTRY_VERIFY_WITH_TIMEOUT(w.notices().text().startsWith(QStringLiteral("Return failed: The returned quantity of sell line")), 10000);
+        QCOMPARE(w.notices().kind(), NoticeCenter::Red);
+        QVERIFY(opened(w, QStringLiteral("returnItemsDialog")));
+        QCOMPARE(w.sim().state()["returns"].size(), 1u);
     }
 
     void cashierIsRefused()

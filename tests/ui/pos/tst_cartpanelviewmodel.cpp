@@ -122,7 +122,7 @@ private slots:
         QTEST(vm().initialCustomTaxText(), "customText");
     }
 
-    void taxRateBecomesAnAmountOnce()
+    void aRateTaxFollowsTheCart()
     {
         cart().addToCart(priced(1, 100));
         cart().addToCart(priced(1, 100));
@@ -135,9 +135,13 @@ private slots:
         vm().applyTax(taxIndex(QStringLiteral("VAT")), QString());
         QCOMPARE(cart().taxAmount(), 15.0);
         QVERIFY(cart().taxRateId().has_value());
+        // Worked again on every change, on the amount after the discount.
         cart().addToCart(priced(1, 100));
-        QCOMPARE(cart().taxAmount(), 15.0);
+        QCOMPARE(cart().taxAmount(), 22.5);
+        cart().setDiscount(QStringLiteral("percentage"), 33.33);
+        QCOMPARE(cart().taxAmount(), 15.0); // 7.5 % of 300 - 99.99
         QCOMPARE(vm().taxText(), QStringLiteral("₦ 15.00"));
+        cart().setDiscount(std::nullopt, 0);
 
         vm().applyTax(customOption(), QStringLiteral("abc"));
         QCOMPARE(cart().taxAmount(), 0.0);
@@ -192,10 +196,16 @@ private slots:
         cart().addToCart(priced(1, 100));
         QCOMPARE(vm().unitPriceText(1), QStringLiteral("100.00"));
         QVERIFY(!vm().applyPrice(1, QStringLiteral("ninety")));
+        QCOMPARE(services().notices()->text(), QStringLiteral("\"ninety\" is not an amount."));
         QCOMPARE(cart().items().first().unitPrice, 100.0);
         QVERIFY(vm().applyPrice(1, QStringLiteral("90")));
         QCOMPARE(cart().items().first().unitPrice, 90.0);
         QCOMPARE(vm().lines().first().toMap().value(QStringLiteral("priceText")).toString(), QStringLiteral("@ ₦ 90.00"));
+        // Grouped as the screens show amounts, and kept when + is pressed.
+        QVERIFY(vm().applyPrice(1, QStringLiteral("2,499.99")));
+        cart().addToCart(priced(1, 100));
+        QCOMPARE(cart().items().first().unitPrice, 2499.99);
+        QCOMPARE(cart().items().first().lineTotal, 4999.98);
     }
 
     void linesPlusAndMinus()
@@ -306,6 +316,10 @@ private slots:
         QCOMPARE(services().notices()->kind(), NoticeCenter::Red);
         QVERIFY(!vm().mayOverridePrice());
         QCOMPARE(services().notices()->text(), QStringLiteral("Access Denied: Price override not allowed"));
+        // Nor a price group, which reprices as an override does.
+        vm().setReference(QStringLiteral("priceGroup"), 1);
+        QCOMPARE(services().notices()->text(), QStringLiteral("Access Denied: Price group not allowed"));
+        QVERIFY(!cart().priceGroupId());
     }
 };
 

@@ -1,4 +1,5 @@
 #include "pos/quickaddproductviewmodel.h"
+#include "auth/authservice.h"
 #include "notices/noticecenter.h"
 #include "products/productservice.h"
 #include "sales/cartprovider.h"
@@ -130,6 +131,21 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!vm->isSaving(), 10000);
         QCOMPARE(notices().serial(), before);
         QCOMPARE(created.size(), 0);
+        QVERIFY(services().cart()->isEmpty());
+    }
+
+    // Without the server's permission to create products nothing is sent or sold. Last: it
+    // ends the session.
+    void refusedWithoutThePermission()
+    {
+        services().auth()->logout();
+        auto vm = makeViewModel();
+        vm->setTexts(QStringLiteral("Ten naira"), QStringLiteral("10"), {});
+        const int posts = m_sim->requestCount(QStringLiteral("POST"), QStringLiteral("/connector/api/product"));
+        QVERIFY(submit(*vm));
+        QCOMPARE(notices().text(), QStringLiteral("Access Denied: Adding products not allowed"));
+        QCOMPARE(notices().kind(), NoticeCenter::Red);
+        QCOMPARE(m_sim->requestCount(QStringLiteral("POST"), QStringLiteral("/connector/api/product")), posts);
         QVERIFY(services().cart()->isEmpty());
     }
 };

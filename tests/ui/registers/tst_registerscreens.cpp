@@ -1,6 +1,12 @@
+#include "expenses/expense.h"
 #include "registers/localcashregisterservice.h"
+#include "sales/sale.h"
 #include "shell/appservices.h"
 #include "shell/navigator.h"
+#include "store/adapters.h"
+#include "store/box.h"
+#include "store/recordstore.h"
+#include "store/storesetup.h"
 #include "support/appwindow.h"
 
 #include <QtTest>
@@ -73,6 +79,40 @@ private slots:
         QCOMPARE(w.notices().text(), QStringLiteral("Register closed successfully."));
         QVERIFY(!open(w));
         QTRY_VERIFY(!w.shown(QStringLiteral("closeRegisterAction")));
+    }
+
+    // After a float of 1,500, ₦20,000 tendered on a sale of ₦18,141.25 and a ₦2,500 cash
+    // expense, the dialog and the close screen expect the same cash.
+    void expectedCashOnBothScreens()
+    {
+        AppWindow w;
+        QVERIFY(w.start(AppWindow::LoggedIn, {.windowSize = QSize(1366, 768)}));
+        QVERIFY(w.showing(QStringLiteral("dashboardScreen")));
+        w.services().registers()->openRegister(1500);
+        const QDateTime later = open(w)->openedAt.addSecs(60);
+        Sale sale;
+        sale.localId = QStringLiteral("s-change");
+        sale.transactionDate = later;
+        sale.finalTotal = 18141.25;
+        sale.payments = {SalePayment{QStringLiteral("cash"), 20000}};
+        w.services().store()->box(BoxNames::sales).putRecord(sale.localId, sale);
+        Expense expense;
+        expense.offlineId = QStringLiteral("e-1");
+        expense.transactionDate = later;
+        expense.finalTotal = 2500;
+        expense.paymentMethod = QStringLiteral("cash");
+        expense.payments = {SalePayment{QStringLiteral("cash"), 2500}};
+        w.services().store()->box(BoxNames::expenses).addRecord(expense);
+
+        w.services().navigator()->navigate(QStringLiteral("cashRegister"), {{QStringLiteral("mode"), QStringLiteral("details")}});
+        QTRY_VERIFY(opened(w, QStringLiteral("cashRegisterDialog")));
+        QTRY_COMPARE(w.text(QStringLiteral("dialogExpectedRowValue")), QStringLiteral("₦ 17,141.25"));
+        QVERIFY(w.qml().click(QStringLiteral("cashRegisterDismiss")));
+        QTRY_VERIFY(!opened(w, QStringLiteral("cashRegisterDialog")));
+
+        w.services().navigator()->navigate(QStringLiteral("closeRegister"));
+        QVERIFY(w.showing(QStringLiteral("closeRegisterScreen")));
+        QCOMPARE(w.text(QStringLiteral("expectedCashRowValue")), QStringLiteral("₦ 17,141.25"));
     }
 
     void closingScreenWithoutARegister()

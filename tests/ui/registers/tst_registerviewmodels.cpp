@@ -1,6 +1,8 @@
+#include "common/money.h"
+#include "common/moneyformat.h"
+#include "expenses/expense.h"
 #include "history/salesindex.h"
 #include "notices/noticecenter.h"
-#include "registers/cashamount.h"
 #include "registers/cashregisterdialogmodel.h"
 #include "registers/closeregisterviewmodel.h"
 #include "registers/localcashregisterservice.h"
@@ -120,7 +122,9 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(std::optional<double>, amount);
-        QCOMPARE(readCashAmount(text), amount);
+        // The register fields read with the one reader, an empty field refused.
+        const TypedAmount read = readTypedAmount(text, MoneyFormat(), false);
+        QCOMPARE(read.ok() ? std::optional<double>(read.amount->toReal()) : std::nullopt, amount);
     }
 
     // 1000 + 300 + 100 in cash = 1400 expected; all methods after opening = 650; the sale
@@ -201,7 +205,8 @@ private slots:
         QCOMPARE(notices().text(), QStringLiteral("No open register found."));
     }
 
-    // The dialog counts every sale of the day, before the opening too and whatever the method.
+    // The dialog shows the day's sales, and expects the close screen's cash: the shift's float and
+    // cash, not the day's sales of every method.
     void dialogCountsTheDay()
     {
         openShiftAtNine();
@@ -213,17 +218,55 @@ private slots:
         QVERIFY(vm.hasRegister());
         QCOMPARE(vm.title(), QStringLiteral("Close Register"));
         QCOMPARE(vm.todaySales(), 1150.0);
-        QCOMPARE(vm.expectedAmount(), 2150.0);
+        QCOMPARE(vm.expectedAmount(), 1400.0);
         QCOMPARE(vm.openedAtText(), QStringLiteral("01 May, 2024 09:00"));
         QCOMPARE(vm.startingCashText(), QStringLiteral("₦ 1,000.00"));
-        QCOMPARE(vm.expectedText(), QStringLiteral("₦ 2,150.00"));
+        QCOMPARE(vm.expectedText(), QStringLiteral("₦ 1,400.00"));
 
         // Redrawn on a new sale.
         QSignalSpy redraws(&vm, &CashRegisterDialogModel::figuresChanged);
         services().store()->box(BoxNames::sales).putRecord(
-            QStringLiteral("s-new"), sale(QStringLiteral("s-new"), at(14), {paid(QStringLiteral("card"), 50)}, false));
+            QStringLiteral("s-new"), sale(QStringLiteral("s-new"), at(14), {paid(QStringLiteral("cash"), 50)}, false));
         QVERIFY(redraws.count() > 0);
-        QCOMPARE(vm.expectedText(), QStringLiteral("₦ 2,200.00"));
+        QCOMPARE(vm.expectedText(), QStringLiteral("₦ 1,450.00"));
+    }
+
+    // Float 1000; ₦20,000 tendered in cash on a sale of ₦18,141.25 (stored before cash lines
+    // were kept net of change), one kept net; a cash expense of 2,500 in the shift, a card one,
+    // and a cash one before it. Both screens expect float + cash kept − cash expenses.
+    void bothScreensExpectTheSameCash()
+    {
+        openShiftAtNine();
+        Box &sales = services().store()->box(BoxNames::sales);
+        Sale tendered = sale(QStringLiteral("s-tendered"), at(10), {paid(QStringLiteral("cash"), 20000)}, false);
+        tendered.finalTotal = 18141.25;
+        sales.putRecord(tendered.localId, tendered);
+        sales.putRecord(QStringLiteral("s-net"), sale(QStringLiteral("s-net"), at(11), {paid(QStringLiteral("cash"), 6229.69),
+                                                                                      paid(QStringLiteral("card"), 3000)}, true));
+        Box &expenses = services().store()->box(BoxNames::expenses);
+        const auto expense = [&expenses](const QString &id, const QDateTime &when, const QString &method, double amount) {
+            Expense e;
+            e.offlineId = id;
+            e.transactionDate = when;
+            e.finalTotal = amount;
+            e.paymentMethod = method;
+            e.payments = {SalePayment{method, amount}};
+            expenses.addRecord(e);
+        };
+        expense(QStringLiteral("e-cash"), at(12), QStringLiteral("cash"), 2500);
+        expense(QStringLiteral("e-card"), at(12), QStringLiteral("card"), 700);
+        expense(QStringLiteral("e-before"), at(8), QStringLiteral("cash"), 300);
+
+        const double expected = 1000 + 18141.25 + 6229.69 - 2500;
+        CloseRegisterViewModel close;
+        close.setServices(&services());
+        QCOMPARE(close.expectedCash(), expected);
+        QCOMPARE(close.expectedCashText(), QStringLiteral("₦ 22,870.94"));
+        CashRegisterDialogModel dialog;
+        dialog.setClock([] { return at(15); });
+        dialog.setServices(&services());
+        QCOMPARE(dialog.expectedAmount(), expected);
+        QCOMPARE(dialog.expectedText(), QStringLiteral("₦ 22,870.94"));
     }
 
     // The dialog reads the closing amount as the closing screen does: "1,400" is 1400, and what

@@ -3,6 +3,8 @@
 #include "common/apperror.h"
 #include "common/detached.h"
 #include "common/formatting.h"
+#include "sales/localsalesservice.h"
+#include "sales/salerules.h"
 
 #include <QPointer>
 
@@ -86,16 +88,18 @@ QCoro::Task<void> FooterViewModel::_quickSale(QString status)
     const Contact customer = cart.selectedCustomer();
     const QString symbol = cart.currency();
     if (!draft) {
-        if (customer.id == 1) {
+        // The whole total goes on the account, so the walk-in refusal stands even for a total of 0.
+        if (SaleRules::isWalkIn(customer)) {
             notify(QStringLiteral("Error: Credit sales are not allowed for Walk-in Customer. Please select a registered customer."),
                    NoticeCenter::Red);
             co_return;
         }
-        const double limit = customer.creditLimit.value_or(0);
-        const double due = customer.totalDue.value_or(0);
-        if (limit > 0 && limit < due + cart.total()) {
+        const Money ownUnpaid = SaleRules::unpaidFor(app().localSales()->getUnsyncedSales(), customer.id);
+        const SaleRules::Credit credit = SaleRules::checkCredit(customer, cart.totalMoney(), ownUnpaid);
+        if (!credit.allowed()) {
             app().notices()->show(QStringLiteral("Error: Customer credit limit exceeded! Limit: %1, Current Balance: %2")
-                                      .arg(Format::moneyJoined(symbol, limit), Format::moneyJoined(symbol, due)),
+                                      .arg(Format::moneyJoined(symbol, credit.limit.toReal()),
+                                           Format::moneyJoined(symbol, credit.balance.toReal())),
                                   NoticeCenter::Red, 5000);
             co_return;
         }
