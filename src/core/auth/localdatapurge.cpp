@@ -135,6 +135,8 @@ void LocalDataPurge::clearBusinessData()
     m_store.box(BoxNames::customers).clear();
     m_store.box(BoxNames::paymentAccounts).clear();
     m_store.box(BoxNames::referenceData).clear();
+    m_store.box(BoxNames::taxes).clear();
+    m_store.box(BoxNames::cataloguePages).clear();
 }
 
 bool LocalDataPurge::holdsCatalogue() const
