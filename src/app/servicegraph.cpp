@@ -120,6 +120,7 @@ QCoro::Task<void> ServiceGraph::build()
         .network = m_network.get(),
         .inFlight = m_salesInFlight.get(),
         .temporaryCustomers = m_temporaryCustomers.get(),
+        .owners = m_auth->recordOwners(),
     });
 
     if (!m_options.print)
@@ -128,6 +129,7 @@ QCoro::Task<void> ServiceGraph::build()
     m_receipts = std::make_unique<ReceiptService>(*m_business, *m_settings, print, m_options.documentsFolder);
 
     m_registers = std::make_unique<LocalCashRegisterService>(*m_store);
+    m_registers->setOwners(m_auth->recordOwners());
     m_registers->init();
 
     m_reference = std::make_unique<ReferenceDataService>(*m_api, *m_store, *m_network);
@@ -144,6 +146,7 @@ QCoro::Task<void> ServiceGraph::build()
         .business = *m_business,
         .settings = *m_settings,
         .network = *m_network,
+        .owners = m_auth->recordOwners(),
     });
 
     m_sync = std::make_unique<SyncService>(SyncServiceDeps{
@@ -162,6 +165,7 @@ QCoro::Task<void> ServiceGraph::build()
         .catalogue = m_catalogue.get(),
         .auth = m_auth.get(),
         .readyToUpload = [auth = m_auth.get()] { return auth->readyToUpload(); },
+        .owners = m_auth->recordOwners(),
     });
     m_sync->startSyncLoop();
 

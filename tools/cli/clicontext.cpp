@@ -172,6 +172,7 @@ SyncService &CliContext::sync()
         m_localProducts = std::make_unique<LocalProductService>(store());
         m_localSales = std::make_unique<LocalSalesService>(store(), *m_localProducts);
         m_registers = std::make_unique<LocalCashRegisterService>(store());
+        m_registers->setOwners(auth().recordOwners());
         m_registers->init();
         m_connectivity = std::make_unique<ServerConnectivityCheck>(settings().apiBaseUrl());
         m_network = std::make_unique<NetworkChecker>(*m_connectivity);
@@ -181,7 +182,12 @@ SyncService &CliContext::sync()
         m_reference = std::make_unique<ReferenceDataService>(api(), store(), *m_network);
         m_reference->init();
         m_expenses = std::make_unique<ExpenseService>(
-            ExpenseServiceDeps{.api = api(), .store = store(), .business = business(), .settings = settings(), .network = *m_network});
+            ExpenseServiceDeps{.api = api(),
+                               .store = store(),
+                               .business = business(),
+                               .settings = settings(),
+                               .network = *m_network,
+                               .owners = auth().recordOwners()});
         purge(); // shares its record of the uploads under way
         m_sync = std::make_unique<SyncService>(SyncServiceDeps{.api = api(),
                                                                .localSales = *m_localSales,
@@ -194,7 +200,8 @@ SyncService &CliContext::sync()
                                                                .reference = *m_reference,
                                                                .expenses = *m_expenses,
                                                                .salesInFlight = *m_salesInFlight,
-                                                               .auth = &auth()});
+                                                               .auth = &auth(),
+                                                               .owners = auth().recordOwners()});
     }
     return *m_sync;
 }

@@ -13,6 +13,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
+#include <QPointer>
 
 using namespace JsonRead;
 
@@ -62,8 +63,13 @@ QCoro::Task<void> AuthService::init()
     try {
         const std::optional<QString> tokenText = m_storage.getTokenData();
         const std::optional<QString> userText = m_storage.getUserData();
-        if (!tokenText)
+        if (!tokenText) {
+            if (const std::optional<QString> name = interruptedOfflineSession())
+                blog(QStringLiteral("AuthService: The terminal stopped during the offline session of %1; their password "
+                                    "logs them in again.")
+                         .arg(*name));
             co_return;
+        }
         m_token = authTokenFromJson(parseText(*tokenText), m_clock());
         if (userText)
             m_user = userFromJson(parseText(*userText));
@@ -165,6 +171,7 @@ QCoro::Task<void> AuthService::passwordGrant(QString username, QString password)
     m_token = token;
     m_isAuthenticated = true;
     m_storage.saveTokenData(toText(toJson(token)));
+    m_storage.deleteOfflineSessionUser();
 }
 
 QCoro::Task<void> AuthService::loginOffline(QString username, QString password)
@@ -182,6 +189,11 @@ QCoro::Task<void> AuthService::loginOffline(QString username, QString password)
     m_uploadHold.reset();
     if (std::optional<SalesInFlight::Pause> hold = m_purge.holdUploads())
         m_uploadHold.emplace(std::move(*hold));
+    try {
+        m_storage.saveOfflineSessionUser(username.trimmed());
+    } catch (...) {
+        blog(QStringLiteral("AuthService: Failed to note the offline session: ") + currentErrorText());
+    }
     blog(QStringLiteral("AuthService: Offline login of %1").arg(user.username));
     emit changed();
 }
@@ -291,6 +303,7 @@ QCoro::Task<void> AuthService::endOfflineSession(AuthToken token, QString passwo
         blog(QStringLiteral("AuthService: Failed to fetch the business after the re-login: ") + currentErrorText());
     }
     m_uploadHold.reset();
+    m_storage.deleteOfflineSessionUser();
     if (m_offlineLogins && !password.isEmpty())
         co_await m_offlineLogins->remember(offlineUser.username, *m_user, password);
     blog(QStringLiteral("AuthService: %1 logged in online again").arg(offlineUser.username));
@@ -409,6 +422,40 @@ QCoro::Task<void> AuthService::_refreshToken()
     emit changed();
 }
 
+std::optional<QString> AuthService::interruptedOfflineSession() const
+{
+    if (m_isAuthenticated)
+        return std::nullopt;
+    try {
+        return m_storage.getOfflineSessionUser();
+    } catch (...) {
+        return std::nullopt; // a value of the wrong kind is as good as none
+    }
+}
+
+std::optional<qint64> AuthService::sessionUserId() const
+{
+    if (!m_isAuthenticated || !m_user)
+        return std::nullopt;
+    return m_user->id;
+}
+
+std::optional<qint64> AuthService::onlineUserId() const
+{
+    if (!m_isAuthenticated || m_offlineSession || !m_token || !m_user)
+        return std::nullopt;
+    return m_user->id;
+}
+
+RecordOwners AuthService::recordOwners() const
+{
+    const QPointer<const AuthService> self(this);
+    return RecordOwners{
+        .current = [self] { return self ? self->sessionUserId() : std::nullopt; },
+        .uploading = [self] { return self ? self->onlineUserId() : std::nullopt; },
+    };
+}
+
 bool AuthService::hasPermission(const QString &permission) const
 {
     if (!m_user)
@@ -438,6 +485,7 @@ void AuthService::logout()
     try {
         m_storage.deleteLoginToken();
         m_storage.deleteUserData();
+        m_storage.deleteOfflineSessionUser();
     } catch (...) {
         blog(QStringLiteral("AuthService: Failed to remove the stored login: ") + currentErrorText());
     }

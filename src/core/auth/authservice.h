@@ -1,6 +1,7 @@
 #pragma once
 
 #include "auth/authtoken.h"
+#include "auth/recordowners.h"
 #include "auth/user.h"
 #include "common/clock.h"
 #include "net/jsonfields.h"
@@ -68,9 +69,19 @@ public:
     // user in online again with their kept refresh token first, and yields false when that
     // cannot be done (needsOnlineLogin then tells why). Never fails.
     QCoro::Task<bool> readyToUpload();
+    // Logged out, and the terminal was stopped during this cashier's offline session: the login
+    // screen offers their name, and their password logs them in again (offline while the server
+    // cannot be reached). Nothing is restored without the password.
+    std::optional<QString> interruptedOfflineSession() const;
     // The password prompt of an offline session. Fails with "Login failed: ...".
     QCoro::Task<void> loginOnlineAgain(QString password);
     OfflineLogins *offlineLogins() const { return m_offlineLogins; }
+    // The logged-in user's id, online or offline; none while logged out.
+    std::optional<qint64> sessionUserId() const;
+    // The user whose online login the requests carry; none in an offline session or logged out.
+    std::optional<qint64> onlineUserId() const;
+    // The two above for the services that record and upload sales, shifts and expenses.
+    RecordOwners recordOwners() const;
     // Reloads the user; failures are logged, never raised.
     QCoro::Task<void> fetchCurrentUser();
     // The access token to send, refreshed first when it is about to expire; none without a

@@ -23,6 +23,8 @@ struct Expense
     QList<SalePayment> payments;
     bool isSynced = false;
     std::optional<QString> paymentMethod;
+    // The cashier who paid it out: it goes up only under their login.
+    std::optional<qint64> userId;
 
     bool operator==(const Expense &) const = default;
 };

@@ -136,6 +136,7 @@ QCoro::Task<Expense> ExpenseService::createExpense(ExpenseDraft draft)
     expense.taxAmount = draft.taxAmount;
     expense.isSynced = false;
     expense.paymentMethod = draft.paymentMethod;
+    expense.userId = m_deps.owners.currentUser();
 
     m_deps.store.box(BoxNames::expenses).addRecord(expense);
     emit changed();
@@ -165,6 +166,12 @@ QCoro::Task<void> ExpenseService::_syncUnsyncedExpenses()
         for (const auto &[key, expense] : box.entries<Expense>()) {
             if (expense.isSynced)
                 continue;
+            if (!m_deps.owners.mayUpload(expense.userId)) {
+                blog(QStringLiteral("[ExpenseService] Expense %1 waits for its cashier (user %2) to log in online.")
+                         .arg(expense.offlineId)
+                         .arg(*expense.userId));
+                continue;
+            }
             try {
                 co_await m_deps.api.post(kExpensePath, uploadBody(expense, fallbackLocation));
                 Expense synced = expense;

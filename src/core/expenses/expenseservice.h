@@ -1,5 +1,6 @@
 #pragma once
 
+#include "auth/recordowners.h"
 #include "common/clock.h"
 #include "expenses/expense.h"
 #include "expenses/expensecategory.h"
@@ -38,6 +39,8 @@ struct ExpenseServiceDeps
     NetworkChecker &network;
     Clock clock = systemClock();
     UuidGenerator newId = systemUuidGenerator();
+    // Each expense is recorded as its cashier's and goes up only under their login.
+    RecordOwners owners{};
 };
 
 // Expenses paid out of the till: stored in expenses_box at once, uploaded to the server when

@@ -16,6 +16,8 @@ struct CashRegister
     std::optional<double> expectedAmount;
     std::optional<QString> closingNote;
     bool isSynced = false;
+    // The cashier who closed it: the closed shift goes up only under their login.
+    std::optional<qint64> closedBy;
 
     // A copy with isSynced replaced; each optional given replaces the current value, a
     // missing one keeps it (so a field cannot be cleared this way).

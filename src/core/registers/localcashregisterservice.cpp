@@ -60,8 +60,9 @@ void LocalCashRegisterService::closeRegister(std::optional<QString> closingNote,
     const auto active = activeRegister();
     if (!active)
         throw AppError(QStringLiteral("No open register found."));
-    const CashRegister closed =
+    CashRegister closed =
         active->copyWith(false, kClosed, m_clock(), closingAmount, expectedAmount, std::move(closingNote));
+    closed.closedBy = m_owners.currentUser();
     m_box->putRecord(closed.id, closed);
     emit changed();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "auth/recordowners.h"
 #include "common/clock.h"
 #include "registers/cashregister.h"
 
@@ -33,6 +34,8 @@ public:
     QList<CashRegister> getUnsyncedRegisters() const;
     // Marks the register as accepted; an unknown id does nothing.
     void markAsSynced(const QString &id);
+    // Who closes the shifts from now on (recorded on each closed shift).
+    void setOwners(RecordOwners owners) { m_owners = std::move(owners); }
 
 signals:
     void changed();
@@ -42,4 +45,5 @@ private:
     Clock m_clock;
     UuidGenerator m_newId;
     QPointer<Box> m_box;
+    RecordOwners m_owners;
 };

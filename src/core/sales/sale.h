@@ -34,6 +34,9 @@ struct Sale
     std::optional<QString> invoiceNo;
     // Held in memory only: a sale read back from its box has none.
     std::optional<qint64> commissionAgentId;
+    // The cashier who made it (the server's user id): it goes up only under their login. None
+    // on sales kept from before sales carried one.
+    std::optional<qint64> userId;
 
     bool operator==(const Sale &) const = default;
 };

@@ -31,7 +31,8 @@ SalesService::SalesService(SalesServiceDeps deps, QObject *parent)
                                                                      .inFlight = m_inFlight,
                                                                      .settings = m_deps.settings,
                                                                      .business = m_deps.business,
-                                                                     .temporaryCustomers = m_deps.temporaryCustomers});
+                                                                     .temporaryCustomers = m_deps.temporaryCustomers,
+                                                                     .owners = m_deps.owners});
 }
 
 SalesService::~SalesService() = default;
@@ -59,6 +60,7 @@ QCoro::Task<Sale> SalesService::createSale(SaleDraft draft)
     sale.payments = std::move(draft.payments);
     sale.sellingPriceGroupId = draft.priceGroupId;
     sale.isSynced = false;
+    sale.userId = m_deps.owners.currentUser();
     SaleRules::roundFigures(sale);
 
     // Stores the sale, notifies its listeners and lowers the stock; a failed write ends here.

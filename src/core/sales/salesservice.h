@@ -1,5 +1,6 @@
 #pragma once
 
+#include "auth/recordowners.h"
 #include "common/clock.h"
 #include "sales/quotation.h"
 #include "sales/sale.h"
@@ -43,6 +44,8 @@ struct SalesServiceDeps
     SalesInFlight *inFlight = nullptr;
     // Creates customers added offline on the server before their sales are sent.
     TemporaryCustomers *temporaryCustomers = nullptr;
+    // Each sale is recorded as its cashier's and goes up only under their online login.
+    RecordOwners owners{};
 };
 
 // The figures of a finished cart, as handed to createSale.

@@ -62,6 +62,13 @@ QCoro::Task<SaleUploader::Report> SaleUploader::upload(QString localId, SaleUplo
         report.result = Result::Skipped;
         co_return report;
     }
+    // The server would file it under whoever's token it came with.
+    if (!m_deps.owners.mayUpload(sale->userId)) {
+        report.result = Result::Waiting;
+        report.failure = QStringLiteral("it waits for its cashier (user %1) to log in online").arg(*sale->userId);
+        blog(prefix + QStringLiteral("Sale %1 is not uploaded under this login: %2.").arg(localId, report.failure));
+        co_return report;
+    }
     co_await m_deps.inFlight.waitForSendSlot();
     // A purge began meanwhile: it waits for this claim, so nothing may go out now. The other
     // path may have uploaded the sale while this one waited.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "auth/recordowners.h"
 #include "sales/saleupload.h"
 
 #include <QCoro/QCoroTask>
@@ -23,6 +24,8 @@ struct SaleUploaderDeps
     const SettingsService *settings = nullptr;
     const BusinessDetailsSource *business = nullptr;
     TemporaryCustomers *temporaryCustomers = nullptr;
+    // A sale goes up only under its own cashier's online login.
+    RecordOwners owners{};
 };
 
 // The upload of one sale, the same for the after-sale path and the sync loop: the claim, the
@@ -38,6 +41,7 @@ public:
         Pending,    // refused, or an answer that does not mark it: it stays unsynced
         ServerDown, // no answer or a 5xx: the uploads back off
         Skipped,    // being sent elsewhere, already uploaded, or gone
+        Waiting,    // another cashier's: it waits for their online login
     };
     struct Report
     {

@@ -12,6 +12,7 @@ const QString kBusiness = QStringLiteral("business_details_data");
 const QString kLocations = QStringLiteral("business_locations_data");
 const QString kRememberMe = QStringLiteral("remember_me_enabled");
 const QString kRememberedUser = QStringLiteral("remembered_username");
+const QString kOfflineSessionUser = QStringLiteral("offline_session_user");
 }
 
 StorageService::StorageService(SettingsStore &store, SecretStore &secrets) : m_store(store), m_secrets(secrets) {}
@@ -50,6 +51,21 @@ std::optional<QString> StorageService::getUserData() const
 void StorageService::deleteUserData()
 {
     m_store.remove(kUser);
+}
+
+void StorageService::saveOfflineSessionUser(const QString &username)
+{
+    m_store.setText(kOfflineSessionUser, username);
+}
+
+std::optional<QString> StorageService::getOfflineSessionUser() const
+{
+    return m_store.text(kOfflineSessionUser);
+}
+
+void StorageService::deleteOfflineSessionUser()
+{
+    m_store.remove(kOfflineSessionUser);
 }
 
 void StorageService::saveBusinessData(const QString &json)

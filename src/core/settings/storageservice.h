@@ -24,6 +24,12 @@ public:
     std::optional<QString> getUserData() const;
     void deleteUserData();
 
+    // The name of the cashier whose offline session is running (no token is held for it), so
+    // that a restart can ask them for their password again. Nothing secret.
+    void saveOfflineSessionUser(const QString &username);
+    std::optional<QString> getOfflineSessionUser() const;
+    void deleteOfflineSessionUser();
+
     void saveBusinessData(const QString &json);
     std::optional<QString> getBusinessData() const;
 

@@ -176,7 +176,8 @@ public:
     QString typeName() const override { return QStringLiteral("Sale"); }
     void writeRecord(ByteWriter &w, const Sale &s) const override
     {
-        w.u8(21);
+        // The user is written only when known, so sales without one keep their bytes.
+        w.u8(s.userId ? 22 : 21);
         w.field(0), w.textValue(s.localId);
         w.field(1), recordList(w, s.products);
         w.field(2), w.realValue(s.finalTotal);
@@ -198,6 +199,8 @@ public:
         w.field(18), w.textValue(s.status);
         w.field(19), w.textValue(s.paymentStatus);
         w.field(20), optText(w, s.invoiceNo);
+        if (s.userId)
+            w.field(21), w.intValue(*s.userId);
     }
     Sale buildRecord(const FieldSet &f) const override
     {
@@ -223,6 +226,7 @@ public:
         s.status = f.textOr(18, QStringLiteral("final"));
         s.paymentStatus = f.textOr(19, QStringLiteral("paid"));
         s.invoiceNo = f.optionalText(20);
+        s.userId = f.optionalInt(21);
         return s;
     }
 };
@@ -307,7 +311,7 @@ public:
     QString typeName() const override { return QStringLiteral("CashRegister"); }
     void writeRecord(ByteWriter &w, const CashRegister &r) const override
     {
-        w.u8(9);
+        w.u8(r.closedBy ? 10 : 9);
         w.field(0), w.textValue(r.id);
         w.field(1), w.dateTimeValue(r.openedAt);
         w.field(2), w.realValue(r.openingAmount);
@@ -317,6 +321,8 @@ public:
         w.field(6), optReal(w, r.expectedAmount);
         w.field(7), optText(w, r.closingNote);
         w.field(8), w.boolValue(r.isSynced);
+        if (r.closedBy)
+            w.field(9), w.intValue(*r.closedBy);
     }
     CashRegister buildRecord(const FieldSet &f) const override
     {
@@ -330,6 +336,7 @@ public:
         r.expectedAmount = f.optionalReal(6);
         r.closingNote = f.optionalText(7);
         r.isSynced = f.boolOr(8, false);
+        r.closedBy = f.optionalInt(9);
         return r;
     }
 };
@@ -409,7 +416,7 @@ public:
     QString typeName() const override { return QStringLiteral("Expense"); }
     void writeRecord(ByteWriter &w, const Expense &e) const override
     {
-        w.u8(14);
+        w.u8(e.userId ? 15 : 14);
         w.field(0), w.textValue(e.offlineId);
         w.field(1), optInt(w, e.serverId);
         w.field(2), w.intValue(e.locationId);
@@ -424,6 +431,8 @@ public:
         w.field(11), recordList(w, e.payments);
         w.field(12), w.boolValue(e.isSynced);
         w.field(13), optText(w, e.paymentMethod);
+        if (e.userId)
+            w.field(14), w.intValue(*e.userId);
     }
     Expense buildRecord(const FieldSet &f) const override
     {
@@ -442,6 +451,7 @@ public:
         e.payments = readList<SalePayment>(f, 11, false);
         e.isSynced = f.boolOr(12, false);
         e.paymentMethod = f.optionalText(13);
+        e.userId = f.optionalInt(14);
         return e;
     }
 };

@@ -37,7 +37,8 @@ SyncService::SyncService(SyncServiceDeps deps, QObject *parent)
                                   .inFlight = m_deps.salesInFlight,
                                   .settings = &m_deps.settings,
                                   .business = &m_deps.business,
-                                  .temporaryCustomers = m_deps.temporaryCustomers})
+                                  .temporaryCustomers = m_deps.temporaryCustomers,
+                                  .owners = m_deps.owners})
 {
     if (!m_deps.catalogue) {
         LocalSalesService *sales = &m_deps.localSales;
@@ -172,6 +173,8 @@ QCoro::Task<void> SyncService::_attemptSync()
         } else {
             message = QStringLiteral("Sync partial: %1 sales, %2 registers deployed. Some failed.").arg(sales.synced).arg(registers.synced);
         }
+        if (const int waiting = sales.waiting + registers.waiting; waiting > 0)
+            message += QStringLiteral(" %1 records of other cashiers wait for them to log in online.").arg(waiting);
         m_lastSyncMessage = message;
         blog(QStringLiteral("SyncService: ") + message);
     } catch (...) {
@@ -232,6 +235,9 @@ QCoro::Task<SyncService::Counts> SyncService::_syncSales()
             break;
         case SaleUploader::Result::Skipped:
             break;
+        case SaleUploader::Result::Waiting:
+            ++counts.waiting;
+            break;
         case SaleUploader::Result::Pending:
             ++counts.failed;
             break;
@@ -268,6 +274,14 @@ QCoro::Task<SyncService::Counts> SyncService::_syncRegisters()
     for (const CashRegister &shift : unsynced) {
         if (!shift.closedAt)
             continue; // still open: neither sent nor counted
+        if (!m_deps.owners.mayUpload(shift.closedBy)) {
+            blog(QStringLiteral("SyncService: Register %1 is not uploaded under this login: it waits for its cashier "
+                                "(user %2) to log in online.")
+                     .arg(shift.id)
+                     .arg(*shift.closedBy));
+            ++counts.waiting;
+            continue;
+        }
         const RegisterPush push = co_await pushRegister(shift);
         if (push.synced) {
             ++counts.synced;

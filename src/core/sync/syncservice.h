@@ -56,6 +56,8 @@ struct SyncServiceDeps
     // Asked before each pass: false skips it (an offline login whose user has not logged in
     // online again, so nothing may go up in their name yet). None: always ready.
     std::function<QCoro::Task<bool>()> readyToUpload;
+    // Sales and closed shifts go up only under their own cashier's online login.
+    RecordOwners owners{};
 };
 
 // Keeps the terminal and the server in step: a background loop uploads unsynced sales,
@@ -100,6 +102,7 @@ private:
     {
         int failed = 0;
         int synced = 0;
+        int waiting = 0; // other cashiers' records, kept for their online login
         // The server could not be reached or failed (5xx): why; the rest waits for later.
         std::optional<QString> serverFailure;
     };

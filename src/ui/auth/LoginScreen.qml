@@ -99,6 +99,15 @@ Page {
                             visible: vm.errorMessage !== ""
                             text: vm.errorMessage
                         }
+                        AppText {
+                            objectName: "resumeNotice"
+                            Layout.fillWidth: true
+                            visible: vm.resumeNotice !== ""
+                            text: vm.resumeNotice
+                            wrapMode: Text.WordWrap
+                            color: AppTheme.hint
+                            Accessible.name: text
+                        }
                         FilledButton {
                             objectName: "setupButton"
                             Layout.fillWidth: true

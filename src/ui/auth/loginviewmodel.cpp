@@ -105,6 +105,23 @@ QCoro::Task<void> LoginViewModel::_loadSavedCredentials()
     if (!services())
         co_return;
     StorageService *storage = app().storage();
+    // A restart in the middle of an offline session: that cashier carries on with their password.
+    if (const std::optional<QString> cashier = app().auth()->interruptedOfflineSession()) {
+        m_resumeNotice = QStringLiteral("The terminal was restarted during the offline session of %1. Enter the password "
+                                        "to carry on.")
+                             .arg(*cashier);
+        emit resumeNoticeChanged();
+        std::optional<QString> remembered;
+        try {
+            remembered = storage->getRememberMeEnabled() ? storage->getRememberedUsername() : std::nullopt;
+        } catch (const std::exception &) {
+        }
+        // Their remembered password may be filled in below; another cashier's may not.
+        if (!remembered || remembered->compare(*cashier, Qt::CaseInsensitive) != 0) {
+            pickUser(*cashier);
+            co_return;
+        }
+    }
     if (!storage->getRememberMeEnabled())
         co_return;
     QPointer<LoginViewModel> self(this);

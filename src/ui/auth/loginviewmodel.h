@@ -26,6 +26,8 @@ class LoginViewModel : public ScreenViewModel
     Q_PROPERTY(QStringList recentUsers READ recentUsers NOTIFY recentUsersChanged)
     // The terminal has no server set up (or the last failure said so): the screen offers the setup.
     Q_PROPERTY(bool needsSetup READ needsSetup NOTIFY errorMessageChanged)
+    // The terminal stopped during a cashier's offline session: says whose, whose name is filled in.
+    Q_PROPERTY(QString resumeNotice READ resumeNotice NOTIFY resumeNoticeChanged)
 
 public:
     explicit LoginViewModel(QObject *parent = nullptr);
@@ -43,6 +45,7 @@ public:
     bool holdsHome() const { return m_holdsHome; }
     QStringList recentUsers() const { return m_recentUsers; }
     bool needsSetup() const;
+    QString resumeNotice() const { return m_resumeNotice; }
 
     static constexpr int kRecentUsers = 6;
 
@@ -62,6 +65,7 @@ signals:
     void fieldErrorsChanged();
     void holdsHomeChanged();
     void recentUsersChanged();
+    void resumeNoticeChanged();
     void passwordWanted();
 
 protected:
@@ -85,4 +89,5 @@ private:
     QString m_passwordError;
     bool m_holdsHome = false;
     QStringList m_recentUsers;
+    QString m_resumeNotice;
 };

@@ -2,9 +2,13 @@
 #include "common/apperror.h"
 #include "sales/localsalesservice.h"
 #include "products/localproductservice.h"
+#include "registers/localcashregisterservice.h"
+#include "sales/salesservice.h"
+#include "sync/registerupload.h"
 #include "support/backofficesim.h"
 #include "support/coro.h"
 #include "support/fakebackoffice.h"
+#include "support/logcapture.h"
 #include "support/loginfixture.h"
 #include "support/onoffproxy.h"
 #include "support/terminalfixture.h"
@@ -308,6 +312,136 @@ private slots:
         QCOMPARE(sim.receiveCount(sale.localId), 1);
         test::await(t->services().sync()->syncNow());
         QCOMPARE(sim.receiveCount(sale.localId), 1);
+        t.reset();
+    }
+
+    // A cashier switched out of an offline session: the next cashier's online login must not
+    // send what they sold (the server would file it under the wrong user); their own online
+    // login later does. A sale kept from before sales carried their cashier goes up as ever.
+    void anotherCashiersLoginLeavesOfflineRecordsWaiting()
+    {
+        BackOfficeSim sim;
+        QVERIFY(sim.isRunning());
+        OnOffProxy proxy(sim.port());
+        QVERIFY(proxy.up());
+        auto t = std::make_unique<TerminalFixture>(TerminalFixture::Options{
+            .baseUrl = proxy.baseUrl(),
+            .clientId = BackOfficeSim::clientId(),
+            .clientSecret = BackOfficeSim::clientSecret(),
+            .fakeConnectivity = true,
+        });
+        QVERIFY(t->start());
+        AppServices &s = t->services();
+        AuthService &auth = *s.auth();
+        const auto cashier = BackOfficeSim::cashier();
+        const auto admin = BackOfficeSim::admin();
+        QVERIFY(t->loginAndPrepare(cashier.username, cashier.password));
+        auth.logout();
+
+        proxy.down();
+        test::await(auth.login(cashier.username, cashier.password));
+        QVERIFY(auth.isOfflineSession());
+        const qint64 cashierId = auth.user()->id;
+        const Product product = s.localProducts()->getProducts().constFirst();
+        SaleItem line;
+        line.productId = product.id;
+        line.variationId = product.variationId;
+        line.productName = product.name;
+        line.quantity = 1;
+        line.unitPrice = 500;
+        line.lineTotal = 500;
+        const Sale sale = test::await(s.sales()->createSale(SaleDraft{.items = {line}, .finalTotal = 500}));
+        QCOMPARE(s.localSales()->getSale(sale.localId)->userId, std::optional<qint64>(cashierId));
+        Sale older = sale;
+        older.localId = QStringLiteral("kept-from-before");
+        older.userId.reset();
+        s.localSales()->saveSale(older);
+        s.registers()->openRegister(0);
+        s.registers()->closeRegister(std::nullopt, 500, 500);
+        QCOMPARE(s.registers()->getUnsyncedRegisters().constFirst().closedBy, std::optional<qint64>(cashierId));
+
+        // Switch cashier; the line is back and another cashier logs in online.
+        auth.logout();
+        QVERIFY(proxy.up());
+        QVERIFY(t->syncIdle());
+        test::await(auth.login(admin.username, admin.password));
+        QVERIFY(!auth.isOfflineSession());
+        LogCapture log;
+        test::await(s.sync()->syncNow());
+        QCOMPARE(sim.receiveCount(sale.localId), 0);
+        QCOMPARE(sim.requestCount(QStringLiteral("POST"), RegisterUpload::kPath), 0);
+        QCOMPARE(sim.receiveCount(older.localId), 1);
+        QVERIFY(log.contains(QStringLiteral("Sale %1 is not uploaded under this login: it waits for its cashier (user %2) "
+                                            "to log in online.").arg(sale.localId).arg(cashierId)));
+        QVERIFY(s.sync()->lastSyncMessage()->contains(QStringLiteral("2 records of other cashiers wait for them to log in online.")));
+        QVERIFY(!s.localSales()->getSale(sale.localId)->isSynced);
+
+        // Their own online login sends them, once, in their name.
+        auth.logout();
+        QVERIFY(t->syncIdle());
+        test::await(auth.login(cashier.username, cashier.password));
+        test::await(s.sync()->syncNow());
+        QCOMPARE(sim.receiveCount(sale.localId), 1);
+        QCOMPARE(sim.requestCount(QStringLiteral("POST"), RegisterUpload::kPath), 1);
+        for (const auto &recorded : sim.state()["sales"]) {
+            if (recorded["offline_id"] == sale.localId.toStdString())
+                QCOMPARE(recorded["user_id"].get<qint64>(), cashierId);
+        }
+        test::await(s.sync()->syncNow());
+        QCOMPARE(sim.receiveCount(sale.localId), 1);
+        t.reset();
+    }
+
+    // The terminal restarted during an offline session: no session comes back without the
+    // password, but that cashier is named and their password carries on, the sales kept.
+    void aRestartDuringAnOfflineSessionAsksForThatCashiersPassword()
+    {
+        BackOfficeSim sim;
+        QVERIFY(sim.isRunning());
+        OnOffProxy proxy(sim.port());
+        QVERIFY(proxy.up());
+        auto t = std::make_unique<TerminalFixture>(TerminalFixture::Options{
+            .baseUrl = proxy.baseUrl(),
+            .clientId = BackOfficeSim::clientId(),
+            .clientSecret = BackOfficeSim::clientSecret(),
+            .fakeConnectivity = true,
+        });
+        QVERIFY(t->start());
+        const auto cashier = BackOfficeSim::cashier();
+        QVERIFY(t->loginAndPrepare(cashier.username, cashier.password));
+        t->services().auth()->logout();
+        proxy.down();
+        test::await(t->services().auth()->login(cashier.username, cashier.password));
+        QVERIFY(t->services().auth()->isOfflineSession());
+        const qint64 cashierId = t->services().auth()->user()->id;
+        const Product product = t->services().localProducts()->getProducts().constFirst();
+        SaleItem line;
+        line.productId = product.id;
+        line.variationId = product.variationId;
+        line.productName = product.name;
+        line.quantity = 1;
+        line.unitPrice = 500;
+        line.lineTotal = 500;
+        const Sale sale = test::await(t->services().sales()->createSale(SaleDraft{.items = {line}, .finalTotal = 500}));
+
+        LogCapture log;
+        QVERIFY(t->start());
+        AuthService &auth = *t->services().auth();
+        QVERIFY(!auth.isAuthenticated());
+        QCOMPARE(auth.interruptedOfflineSession(), std::optional<QString>(cashier.username));
+        QVERIFY(log.contains(QStringLiteral("AuthService: The terminal stopped during the offline session of %1").arg(cashier.username)));
+        QCOMPARE(t->services().localSales()->getSale(sale.localId)->userId, std::optional<qint64>(cashierId));
+
+        QVERIFY(!failureText(auth.login(cashier.username, QStringLiteral("wrong"))).isEmpty());
+        QVERIFY(!auth.isAuthenticated());
+        test::await(auth.login(cashier.username, cashier.password));
+        QVERIFY(auth.isOfflineSession());
+        QCOMPARE(auth.user()->id, cashierId);
+        QVERIFY(!auth.interruptedOfflineSession());
+
+        // A logout ends it for good: the next start names nobody.
+        auth.logout();
+        QVERIFY(!auth.interruptedOfflineSession());
         t.reset();
     }
 };

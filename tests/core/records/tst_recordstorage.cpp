@@ -297,6 +297,9 @@ private slots:
         saleBack.commissionAgentId.reset(); // held in memory only
         checkRoundTrip("full sale", sale, saleBack);
         checkRoundTrip("given sale", givenSale(), givenSale());
+        Sale cashiers = givenSale();
+        cashiers.userId = 2;
+        checkRoundTrip("sale with its cashier", cashiers, cashiers);
         checkRoundTrip("full item", fullItem(), fullItem());
         checkRoundTrip("given item", givenItem(), givenItem());
         checkRoundTrip("full payment", fullPayment(), fullPayment());
@@ -313,6 +316,9 @@ private slots:
         checkRoundTrip("full contact", vip, vip);
         checkRoundTrip("walk-in contact", Contact::walkIn(), Contact::walkIn());
         checkRoundTrip("full register", fullRegister(), fullRegister());
+        CashRegister closedBy = fullRegister();
+        closedBy.closedBy = 2;
+        checkRoundTrip("register with its closing cashier", closedBy, closedBy);
         CashRegister open;
         open.id = QStringLiteral("r");
         open.openedAt = kWhen;
@@ -329,6 +335,8 @@ private slots:
         given.offlineId = QStringLiteral("x");
         given.transactionDate = kWhen;
         checkRoundTrip("given expense", given, given);
+        given.userId = 2;
+        checkRoundTrip("expense with its cashier", given, given);
     }
 
     void saleIsStoredFieldByField()
@@ -355,7 +363,11 @@ private slots:
                    QCOMPARE(s.status, QStringLiteral("final"));
                    QCOMPARE(s.paymentStatus, QStringLiteral("paid"));
                    QCOMPARE(s.invoiceNo, std::optional<QString>(QStringLiteral("INV-0009")));
+                   QVERIFY(!s.userId); // written before sales carried their cashier
                });
+        QTest::newRow("sale with its cashier")
+            << fx::record(2, saleFields() + fx::Fields{{21, fx::whole(2)}}) << QString()
+            << Check([](const Box &b) { QCOMPARE(b.get<Sale>(1)->userId, std::optional<qint64>(2)); });
         QTest::newRow("sale with absent defaulted fields")
             << fx::record(2, fx::without(saleFields(), {7, 18}) + fx::Fields{{7, fx::none()}, {18, fx::none()}})
             << QString() << Check([](const Box &b) {

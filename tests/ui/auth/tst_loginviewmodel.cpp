@@ -175,6 +175,30 @@ private slots:
         QCOMPARE(next->password(), remember ? QStringLiteral("cashier-pw") : QString());
     }
 
+    // A restart in the middle of an offline session names its cashier; another cashier's
+    // remembered password is not filled in for them.
+    void anInterruptedOfflineSessionNamesItsCashier_data()
+    {
+        QTest::addColumn<QString>("remembered");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("another cashier remembered") << "admin" << "";
+        QTest::newRow("the same cashier remembered") << "Cashier" << "cashier-pw";
+    }
+    void anInterruptedOfflineSessionNamesItsCashier()
+    {
+        QFETCH(QString, remembered);
+        QFETCH(QString, password);
+        test::await(m_t->storage->saveRememberMe(true, remembered, remembered.toLower() + QStringLiteral("-pw")));
+        m_t->storage->saveOfflineSessionUser(QStringLiteral("cashier"));
+        auto vm = makeViewModel();
+        QSignalSpy wanted(vm.get(), &LoginViewModel::passwordWanted);
+        vm->opened();
+        QTRY_VERIFY(vm->resumeNotice().contains(QLatin1String("offline session of cashier")));
+        QTRY_COMPARE(vm->password(), password);
+        QCOMPARE(vm->username().toLower(), QStringLiteral("cashier"));
+        QCOMPARE(wanted.count(), password.isEmpty() ? 1 : 0);
+    }
+
     void failedLoginShowsTheMessageAndStoresNothing()
     {
         test::await(m_t->storage->saveRememberMe(true, QStringLiteral("admin"), QStringLiteral("admin-pw")));
