@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The package as a shop gets it, on this machine (needs root: it installs and removes
-# brimtel-pos with dpkg; run it on a test machine, not a till):
+# brimtel-pos with dpkg, and adds a throwaway account; run it on a test machine, not a till).
+# The installed programs run as that normal account with its own home, as a shop's would:
 #   1. builds the .deb (scripts/package-deb.sh) and a newer build of it, and checks both with
 #      lintian (no error allowed);
 #   2. installs the first, sets the shop up once for every account through
@@ -10,6 +11,7 @@
 #   4. upgrades to the newer build: the sale, the login and the settings are still there, and
 #      the sale is uploaded once;
 #   5. removes the package: the shop's data and the /etc file stay.
+# The account and its home are removed at the end.
 #
 #   tests/packaging/deb-check.sh [BUILD_DIR]     (default: build)
 set -euo pipefail
@@ -18,9 +20,8 @@ build=${1:-build}
 [ "$(id -u)" = 0 ] || { echo "deb-check: run as root (it installs packages)" >&2; exit 2; }
 
 tmp=$(mktemp -d /tmp/brimtel-deb-check.XXXXXX)
-home="$tmp/home"
 etc=/etc/brimtel-pos/installation.conf
-sim_pid="" pos_pid=""
+sim_pid="" pos_pid="" shop_user=""
 etc_backup=""
 [ -f "$etc" ] && { etc_backup="$tmp/installation.conf.before"; cp -p "$etc" "$etc_backup"; }
 cleanup() {
@@ -28,17 +29,24 @@ cleanup() {
     [ -n "$sim_pid" ] && { kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true; }
     dpkg -r brimtel-pos >/dev/null 2>&1 || true
     if [ -n "$etc_backup" ]; then cp -p "$etc_backup" "$etc"; else rm -f "$etc"; rmdir /etc/brimtel-pos 2>/dev/null || true; fi
+    [ -n "$shop_user" ] && { userdel --remove "$shop_user" 2>/dev/null || true; }
     rm -rf "$tmp"
 }
 trap cleanup EXIT
+
+# A normal account with a real home of its own, as the shop's PC has.
+shop_user="bdc$(od -An -N4 -tx4 /dev/urandom | tr -d ' \n')"
+useradd --create-home --shell /bin/sh --user-group "$shop_user"
+home=$(getent passwd "$shop_user" | cut -d: -f6)
+[ -d "$home" ] && [ "$(stat -c %U "$home")" = "$shop_user" ] || { echo "deb-check: no home for $shop_user" >&2; exit 1; }
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
-as_shop() {
-    env -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS -u BRIMTEL_MACHINE_SETTINGS HOME="$home" \
-        XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" \
-        XDG_DOCUMENTS_DIR="$home/Documents" "$@"
-}
+# A command as the shop's account in its home, with nothing of root's environment. Each step
+# execs the next, so a simple command started in the background with it has the program's own
+# pid in $!.
+shop=(setpriv --reuid="$shop_user" --regid="$shop_user" --init-groups --reset-env env -C "$home" LANG=C.UTF-8)
+as_shop() { "${shop[@]}" "$@"; }
 status_field() { as_shop /usr/bin/brimtel-cli status | python3 -c "import json,sys; print(json.load(sys.stdin)$1)"; }
 
 # --- 1. Two builds of the package, lintian on both.
@@ -72,7 +80,6 @@ url="http://127.0.0.1:$port"
 mkdir -p /etc/brimtel-pos
 printf '[General]\napi_base_url=%s\noauth_client_id=3\noauth_client_secret=Xq7RbN2mK9vLp4TzW8cHs1JdF6gYe3AuQ0iOnMt5\n' "$url" > "$etc"
 chmod 0644 "$etc"
-mkdir -p "$home"
 if echo "admin123" | as_shop /usr/bin/brimtel-cli login --username admin >"$tmp/login.out" 2>&1; then
     pass "a cashier logs in on the /etc set-up alone"
 else fail "login on the /etc set-up: $(cat "$tmp/login.out")"; fi
@@ -83,14 +90,17 @@ as_shop /usr/bin/brimtel-boxtool put "$boxes/sales_box.box" '"deb-check-sale-1"'
     && pass "a pending sale recorded" || fail "the sale could not be recorded"
 [ "$(status_field "['sales_unsynced']")" = 1 ] && pass "status: one pending sale" || fail "status does not show the pending sale"
 
+[ "$(stat -c %U "$boxes/sales_box.box")" = "$shop_user" ] && pass "the boxes belong to the shop's account" \
+    || fail "the boxes are not the shop account's own"
+
 # --- 3. The installed window starts on the /etc set-up (no set-up screen, no error).
-# env runs the program in its own place: $! is the terminal itself, as a session would see it.
-env -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS -u BRIMTEL_MACHINE_SETTINGS HOME="$home" \
-    XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" \
-    XDG_DOCUMENTS_DIR="$home/Documents" QT_QPA_PLATFORM=offscreen /usr/bin/brimtel-pos >"$tmp/pos.log" 2>&1 &
+"${shop[@]}" QT_QPA_PLATFORM=offscreen /usr/bin/brimtel-pos >"$tmp/pos.log" 2>&1 &
 pos_pid=$!
 for _ in $(seq 1 300); do grep -q "Startup: main window shown" "$tmp/pos.log" && break; sleep 0.1; done
 grep -q "Startup: main window shown" "$tmp/pos.log" && pass "the installed window starts" || fail "window: $(cat "$tmp/pos.log")"
+[ "$(ps -o uid= -p "$pos_pid" | tr -d ' ')" = "$(id -u "$shop_user")" ] \
+    && [ "$(readlink "/proc/$pos_pid/exe")" = /usr/bin/brimtel-pos ] \
+    && pass "the window runs as the shop's account" || fail "the window is not the shop account's program"
 kill -TERM "$pos_pid"; wait "$pos_pid" && pass "SIGTERM closes it with status 0" || fail "SIGTERM exit status $?"
 pos_pid=""
 grep -q "Shutdown: the session asked the terminal to stop" "$tmp/pos.log" && pass "its log says why it stopped" \
