@@ -11,7 +11,7 @@
 
 #include "auth/authservice.h"
 #include "auth/authtokenholder.h"
-#include "auth/localdatapurge.h"
+#include "localdata/localdatapurge.h"
 #include "business/businessservice.h"
 #include "common/log.h"
 #include "expenses/expenseservice.h"

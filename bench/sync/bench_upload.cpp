@@ -8,7 +8,7 @@
 #include "bench/sync/benchsim.h"
 #include "auth/authservice.h"
 #include "auth/authtokenholder.h"
-#include "auth/localdatapurge.h"
+#include "localdata/localdatapurge.h"
 #include "business/businessservice.h"
 #include "common/apperror.h"
 #include "common/log.h"

@@ -2,12 +2,13 @@
 
 #include "auth/authservice.h"
 #include "auth/authtokenholder.h"
-#include "auth/localdatapurge.h"
+#include "localdata/localdatapurge.h"
 #include "auth/offlinelogins.h"
 #include "business/businessservice.h"
 #include "customers/customerservice.h"
 #include "customers/localcustomerservice.h"
 #include "customers/temporarycustomers.h"
+#include "display/cartmirror.h"
 #include "display/processwindowfacility.h"
 #include "display/secondarydisplayservice.h"
 #include "expenses/expenseservice.h"
@@ -37,7 +38,7 @@
 #include "store/recordstore.h"
 #include "store/storesetup.h"
 #include "sync/syncservice.h"
-#include "sync/uploadlocation.h"
+#include "business/uploadlocation.h"
 
 ServiceGraph::ServiceGraph(Options options) : m_options(std::move(options)) {}
 
@@ -173,7 +174,8 @@ QCoro::Task<void> ServiceGraph::build()
     m_windows = std::make_unique<ProcessWindowFacility>(windowOptions);
     m_secondaryDisplay = std::make_unique<SecondaryDisplayService>(*m_windows);
 
-    m_cart = std::make_unique<CartProvider>(*m_customers, *m_business, *m_secondaryDisplay, *m_store);
+    m_cart = std::make_unique<CartProvider>(*m_customers, *m_business, *m_store);
+    m_cartMirror = std::make_unique<CartMirror>(*m_cart, *m_business, *m_secondaryDisplay);
 
     m_notices = std::make_unique<NoticeCenter>();
 
@@ -202,5 +204,6 @@ QCoro::Task<void> ServiceGraph::build()
     refs.network = m_network.get();
     refs.notices = m_notices.get();
     refs.purge = m_purge.get();
+    refs.customerDisplay = m_cartMirror.get();
     m_services = std::make_unique<AppServices>(refs);
 }

@@ -14,6 +14,7 @@ class AuthService;
 class AuthTokenHolder;
 class BusinessService;
 class CatalogueDownload;
+class CartMirror;
 class CartProvider;
 class ConnectivityCheck;
 class CustomerService;
@@ -126,6 +127,7 @@ private:
     std::unique_ptr<ProcessWindowFacility> m_windows;
     std::unique_ptr<SecondaryDisplayService> m_secondaryDisplay;
     std::unique_ptr<CartProvider> m_cart;
+    std::unique_ptr<CartMirror> m_cartMirror;
     std::unique_ptr<NoticeCenter> m_notices;
     std::unique_ptr<AppServices> m_services;
 };

@@ -2,7 +2,7 @@
 
 #include "auth/authservice.h"
 #include "auth/authtokenholder.h"
-#include "auth/localdatapurge.h"
+#include "localdata/localdatapurge.h"
 #include "auth/offlinelogins.h"
 #include "business/businessservice.h"
 #include "net/apiclient.h"

@@ -1,7 +1,7 @@
 #include "auth/authservice.h"
 
 #include "auth/authjson.h"
-#include "auth/localdatapurge.h"
+#include "localdata/localdatapurge.h"
 #include "auth/offlinelogins.h"
 #include "business/businessservice.h"
 #include "common/apperror.h"

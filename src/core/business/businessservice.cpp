@@ -1,6 +1,6 @@
 #include "business/businessservice.h"
 
-#include "auth/localdatapurge.h"
+#include "business/localdataowner.h"
 #include "business/businessjson.h"
 #include "common/apperror.h"
 #include "common/log.h"
@@ -23,7 +23,7 @@ const Json &payloadOf(const Json &answer, const char *what)
 
 } // namespace
 
-BusinessService::BusinessService(ApiClient &api, StorageService &storage, LocalDataPurge &purge, QObject *parent)
+BusinessService::BusinessService(ApiClient &api, StorageService &storage, LocalDataOwner &purge, QObject *parent)
     : BusinessDetailsSource(parent), m_api(api), m_storage(storage), m_purge(purge)
 {
 }

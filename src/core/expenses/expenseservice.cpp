@@ -12,7 +12,7 @@
 #include "store/box.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"
-#include "sync/uploadlocation.h"
+#include "business/uploadlocation.h"
 
 using namespace JsonRead;
 

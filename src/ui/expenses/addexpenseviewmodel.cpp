@@ -6,7 +6,7 @@
 #include "common/money.h"
 #include "expenses/expenseservice.h"
 #include "reference/taxservice.h"
-#include "sync/uploadlocation.h"
+#include "business/uploadlocation.h"
 
 #include <cmath>
 

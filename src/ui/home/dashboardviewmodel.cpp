@@ -1,7 +1,7 @@
 #include "dashboardviewmodel.h"
 
 #include "auth/authservice.h"
-#include "auth/localdatapurge.h"
+#include "localdata/localdatapurge.h"
 #include "business/businessservice.h"
 #include "common/apperror.h"
 #include "common/detached.h"
@@ -199,7 +199,7 @@ void DashboardViewModel::logout()
 void DashboardViewModel::openCustomerDisplay()
 {
     if (services())
-        startDetached(app().cart()->launchCustomerDisplay(), QStringLiteral("Dashboard: Customer Display"));
+        startDetached(app().customerDisplay()->launchCustomerDisplay(), QStringLiteral("Dashboard: Customer Display"));
 }
 
 void DashboardViewModel::openPointOfSale()
