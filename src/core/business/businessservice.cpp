@@ -3,6 +3,7 @@
 #include "business/localdataowner.h"
 #include "business/businessjson.h"
 #include "common/apperror.h"
+#include "common/detached.h"
 #include "common/log.h"
 #include "net/apiclient.h"
 #include "settings/storageservice.h"
@@ -45,7 +46,8 @@ void BusinessService::init()
         blog(QStringLiteral("Failed to load stored business locations: ") + currentErrorText());
     }
     if (m_details)
-        confirmRestored(m_details->id); // nothing uploads yet at start: done before this returns
+        // Nothing uploads yet at start: done before this returns.
+        startDetached(confirmRestored(m_details->id), QStringLiteral("BusinessService: confirming the stored business"));
 }
 
 QCoro::Task<void> BusinessService::confirmRestored(std::optional<qint64> businessId)

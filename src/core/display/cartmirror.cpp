@@ -5,7 +5,7 @@
 #include "display/cartsnapshot.h"
 #include "sales/cartprovider.h"
 
-#include <QPointer>
+#include "common/guarded.h"
 
 CartMirror::CartMirror(CartProvider &cart, BusinessDetailsSource &business, CartDisplay &display, QObject *parent)
     : QObject(parent), m_cart(cart), m_business(business), m_display(display)
@@ -18,10 +18,10 @@ CartMirror::CartMirror(CartProvider &cart, BusinessDetailsSource &business, Cart
 
 QCoro::Task<void> CartMirror::launchCustomerDisplay()
 {
-    QPointer<CartMirror> self(this);
-    co_await m_display.launchCustomerDisplay(customerDisplayLaunchMap(m_business.details()));
+    auto launched = co_await guarded(this, m_display.launchCustomerDisplay(customerDisplayLaunchMap(m_business.details())));
+    launched.rethrow();
     // A window opened on a cart with lines shows them now, not at the cart's next change.
-    if (self && m_display.isSecondaryWindowOpen())
+    if (!launched.ownerGone() && m_display.isSecondaryWindowOpen())
         send();
 }
 

@@ -2,6 +2,7 @@
 
 #include "business/businessdetailssource.h"
 #include "common/apperror.h"
+#include "common/detached.h"
 #include "common/log.h"
 #include "common/money.h"
 #include "expenses/expensejson.h"
@@ -139,7 +140,7 @@ QCoro::Task<Expense> ExpenseService::createExpense(ExpenseDraft draft)
 
     m_deps.store.box(BoxNames::expenses).addRecord(expense);
     emit changed();
-    _syncUnsyncedExpenses(); // runs on; the dialog closes meanwhile
+    startDetached(_syncUnsyncedExpenses(), QStringLiteral("ExpenseService: upload after an expense")); // runs on; the dialog closes meanwhile
     co_return expense;
 }
 
