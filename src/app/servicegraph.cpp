@@ -25,6 +25,7 @@ QCoro::Task<void> ServiceGraph::build()
             .api = m_options.api,
             .startupWait = m_options.startupWait,
             .verifierCost = m_options.verifierCost,
+            .startSyncLoop = true,
         },
         CorePlatform{
             .secrets = m_options.secrets,
@@ -38,40 +39,11 @@ QCoro::Task<void> ServiceGraph::build()
         });
     CoreServices &core = *m_core;
 
-    // The boxes (a store that cannot be opened ends start-up), then the settings, loaded once.
-    core.store();
-    core.settings();
-    core.api();
-    core.storage();
-    core.salesInFlight();
-    core.purge();
-    core.business();
-    core.offlineLogins();
+    // A store or settings failure ends start-up.
+    core.buildUntilLogin();
     AuthService &auth = core.auth();
     co_await auth.init();
-
-    // The catalogue services ask the connectivity check before downloading, so the check is
-    // built here rather than just before the sync engine.
-    core.network();
-    core.localProducts();
-    core.catalogue();
-    core.products();
-    core.localCustomers();
-    core.temporaryCustomers();
-    core.customers();
-    core.localSales();
-    core.sales();
-    core.receipts();
-    core.registers();
-    core.reference();
-    core.localAccounts();
-    core.accounts();
-    core.expenses();
-    core.sync().startSyncLoop();
-    core.taxes();
-    core.secondaryDisplay();
-    core.cart();
-    core.cartMirror();
+    core.buildAfterLogin();
 
     m_notices = std::make_unique<NoticeCenter>();
 

@@ -44,6 +44,45 @@ CoreServices::CoreServices(CoreOptions options, CorePlatform platform)
 
 CoreServices::~CoreServices() = default;
 
+void CoreServices::buildUntilLogin()
+{
+    store();
+    settings();
+    api();
+    storage();
+    salesInFlight();
+    purge();
+    business();
+    offlineLogins();
+    auth();
+}
+
+void CoreServices::buildAfterLogin()
+{
+    // The catalogue services ask the connectivity check before downloading, so the check is
+    // built first. Building it sends nothing.
+    network();
+    localProducts();
+    catalogue();
+    products();
+    localCustomers();
+    temporaryCustomers();
+    customers();
+    localSales();
+    sales();
+    receipts();
+    registers();
+    reference();
+    localAccounts();
+    accounts();
+    expenses();
+    sync();
+    taxes();
+    secondaryDisplay();
+    cart();
+    cartMirror();
+}
+
 // Each accessor builds its service once, after what the service is built on.
 
 RecordStore &CoreServices::store()
@@ -332,6 +371,8 @@ SyncService &CoreServices::sync()
             .auth = auth,
             .readyToUpload = std::move(ready),
         });
+        if (m_options.startSyncLoop)
+            m_sync->startSyncLoop();
     }
     return *m_sync;
 }

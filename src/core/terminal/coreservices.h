@@ -87,6 +87,9 @@ struct CoreOptions
     bool syncNeedsLogin = true;
     // An offline login's sales wait for its user's next online login before going up.
     bool uploadsWaitForOnlineLogin = true;
+    // The sync loop starts as soon as the engine is built (the program); else whoever uses
+    // the engine runs its passes.
+    bool startSyncLoop = false;
 };
 
 // The one list of the terminal's core services. Each is built on first use, after what it is
@@ -103,6 +106,11 @@ public:
     CoreServices &operator=(const CoreServices &) = delete;
 
     const CoreOptions &options() const { return m_options; }
+
+    // The program's start-up, in two halves around the stored-login check: the boxes, the
+    // settings and the login; then every other service. The order is the one of the members.
+    void buildUntilLogin();
+    void buildAfterLogin();
 
     // Opens the boxes; a store that cannot be opened throws.
     RecordStore &store();
@@ -132,7 +140,6 @@ public:
     LocalAccountService &localAccounts();
     AccountService &accounts();
     ExpenseService &expenses();
-    // The loop is not started: the program starts it, the tools run passes themselves.
     SyncService &sync();
     TaxService &taxes();
     SecondaryDisplayService &secondaryDisplay();
