@@ -8,6 +8,7 @@
 #include "common/log.h"
 #include "customers/customersource.h"
 #include "display/cartdisplay.h"
+#include "display/cartmirror.h"
 #include "display/cartsnapshot.h"
 #include "products/localproductservice.h"
 #include "sales/cartprovider.h"
@@ -130,7 +131,8 @@ void benchAddToCart(RecordStore &store)
     NoCustomers customers;
     NoBusiness business;
     EncodingDisplay display;
-    CartProvider cart(customers, business, display, store);
+    CartProvider cart(customers, business, store);
+    CartMirror mirror(cart, business, display);
     ScanningCart scanning{{}, &display};
     QList<Product> products;
     for (int i = 0; i < 500; ++i)
@@ -181,7 +183,8 @@ void benchRepricing(RecordStore &store)
     NoCustomers customers;
     NoBusiness business;
     EncodingDisplay display;
-    CartProvider cart(customers, business, display, store);
+    CartProvider cart(customers, business, store);
+    CartMirror mirror(cart, business, display);
     QList<Product> catalogue;
     catalogue.reserve(100000);
     for (int i = 0; i < 100000; ++i)

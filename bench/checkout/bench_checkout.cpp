@@ -9,7 +9,6 @@
 #include "checkout/checkoutviewmodel.h"
 #include "common/log.h"
 #include "customers/customersource.h"
-#include "display/cartdisplay.h"
 #include "net/apiclient.h"
 #include "products/localproductservice.h"
 #include "receipts/printservice.h"
@@ -75,14 +74,6 @@ public:
     QList<BusinessLocation> locations() const override { return {}; }
 };
 
-class NoDisplay : public CartDisplay
-{
-public:
-    bool isSecondaryWindowOpen() const override { return false; }
-    void updateCart(const nlohmann::ordered_json &) override {}
-    QCoro::Task<void> launchCustomerDisplay(nlohmann::ordered_json) override { co_return; }
-};
-
 class NoPrinter : public PrintService
 {
 public:
@@ -112,7 +103,7 @@ struct Terminal
           products((StoreSetup(store).init(), store)),
           localSales(store, products),
           sales(SalesServiceDeps{.localSales = localSales, .localProducts = products}),
-          cart(customers, business, display, store),
+          cart(customers, business, store),
           receipts(business, settings, printer, dir),
           api(QStringLiteral("http://127.0.0.1:9"), [] () -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }),
           localAccounts(store),
@@ -130,7 +121,6 @@ struct Terminal
     SalesService sales;
     NoCustomers customers;
     NoBusiness business;
-    NoDisplay display;
     NoPrinter printer;
     CartProvider cart;
     ReceiptService receipts;

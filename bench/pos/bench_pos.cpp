@@ -6,7 +6,6 @@
 // most a quarter of the plain scan, chips under 5 ms.
 #include "business/businessdetailssource.h"
 #include "customers/customersource.h"
-#include "display/cartdisplay.h"
 #include "pos/codelookup.h"
 #include "pos/posproductmodel.h"
 #include "pos/scancatcher.h"
@@ -209,14 +208,6 @@ public:
     QList<BusinessLocation> locations() const override { return {}; }
 };
 
-class ScanNoDisplay : public CartDisplay
-{
-public:
-    bool isSecondaryWindowOpen() const override { return false; }
-    void updateCart(const nlohmann::ordered_json &) override {}
-    QCoro::Task<void> launchCustomerDisplay(nlohmann::ordered_json) override { co_return; }
-};
-
 // Keys of a code sent at scanner speed; the last, Enter, is timed by the caller.
 void sendCodeKeys(QObject *window, const QString &code, ulong &at)
 {
@@ -249,8 +240,7 @@ void benchScanAdd(const QList<Product> &shop)
 
     ScanNoCustomers customers;
     ScanNoBusiness business;
-    ScanNoDisplay display;
-    CartProvider cart(customers, business, display, store);
+    CartProvider cart(customers, business, store);
     // What the cart panel does on each change: reads the lines.
     qsizetype lines = 0;
     QObject::connect(&cart, &CartProvider::changed, [&] { lines = cart.items().size(); });

@@ -11,7 +11,7 @@
 
 #include "auth/authservice.h"
 #include "auth/authtokenholder.h"
-#include "auth/localdatapurge.h"
+#include "localdata/localdatapurge.h"
 #include "business/businessservice.h"
 #include "common/log.h"
 #include "expenses/expenseservice.h"
@@ -37,6 +37,7 @@
 #include "store/storesetup.h"
 #include "support/fakeconnectivitycheck.h"
 #include "sync/syncservice.h"
+#include "terminal/coreservices.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroNetworkReply>
@@ -75,63 +76,33 @@ double median(QList<double> values)
 struct Terminal
 {
     QTemporaryDir dir;
-    RecordStore store{dir.path() + QStringLiteral("/boxes")};
-    SettingsStore settingsStore{dir.path() + QStringLiteral("/settings.ini")};
     NoSecrets secrets;
-    AuthTokenHolder holder;
-    std::unique_ptr<SettingsService> settings;
-    std::unique_ptr<ApiClient> api;
-    std::unique_ptr<StorageService> storage;
-    std::unique_ptr<LocalDataPurge> purge;
-    std::unique_ptr<BusinessService> business;
-    std::unique_ptr<AuthService> auth;
     FakeConnectivityCheck connectivity;
-    std::unique_ptr<NetworkChecker> network;
-    std::unique_ptr<LocalProductService> localProducts;
-    std::unique_ptr<LocalSalesService> localSales;
-    std::unique_ptr<LocalCashRegisterService> registers;
-    std::unique_ptr<LocalAccountService> localAccounts;
-    std::unique_ptr<AccountService> accounts;
-    std::unique_ptr<ReferenceDataService> reference;
-    std::unique_ptr<ExpenseService> expenses;
-    SalesInFlight inFlight;
-    std::unique_ptr<SyncService> sync;
+    CoreServices core;
+    RecordStore &store;
+    AuthService *auth = nullptr;
+    LocalProductService *localProducts = nullptr;
+    LocalSalesService *localSales = nullptr;
+    SyncService *sync = nullptr;
 
     explicit Terminal(const QString &baseUrl)
+        : core(CoreOptions{.dataFolder = dir.path() + QStringLiteral("/boxes"),
+                           .settingsFile = dir.path() + QStringLiteral("/settings.ini"),
+                           .apiBaseUrl = baseUrl,
+                           .verifierCost = VerifierCost::cheapest(),
+                           .syncFinalizeDelay = std::chrono::milliseconds(0),
+                           .syncNeedsLogin = false,
+                           .uploadsWaitForOnlineLogin = false},
+               CorePlatform{.secrets = &secrets, .connectivity = &connectivity}),
+          store(core.store())
     {
-        StoreSetup(store).init();
-        settings = std::make_unique<SettingsService>(settingsStore);
-        settings->setInstallation(baseUrl, QStringLiteral("3"), QStringLiteral("Xq7RbN2mK9vLp4TzW8cHs1JdF6gYe3AuQ0iOnMt5"));
-        api = std::make_unique<ApiClient>(baseUrl, holder.provider());
-        storage = std::make_unique<StorageService>(settingsStore, secrets);
-        purge = std::make_unique<LocalDataPurge>(store);
-        business = std::make_unique<BusinessService>(*api, *storage, *purge);
-        auth = std::make_unique<AuthService>(*api, *storage, *settings, *business, *purge);
-        holder.set(auth.get());
-        network = std::make_unique<NetworkChecker>(connectivity);
-        localProducts = std::make_unique<LocalProductService>(store);
-        localSales = std::make_unique<LocalSalesService>(store, *localProducts);
-        registers = std::make_unique<LocalCashRegisterService>(store);
-        registers->init();
-        localAccounts = std::make_unique<LocalAccountService>(store);
-        accounts = std::make_unique<AccountService>(*api, *localAccounts);
-        reference = std::make_unique<ReferenceDataService>(*api, store, *network);
-        expenses = std::make_unique<ExpenseService>(
-            ExpenseServiceDeps{.api = *api, .store = store, .business = *business, .settings = *settings, .network = *network});
-        sync = std::make_unique<SyncService>(SyncServiceDeps{.api = *api,
-                                                             .localSales = *localSales,
-                                                             .localProducts = *localProducts,
-                                                             .registers = *registers,
-                                                             .network = *network,
-                                                             .business = *business,
-                                                             .settings = *settings,
-                                                             .accounts = *accounts,
-                                                             .reference = *reference,
-                                                             .expenses = *expenses,
-                                                             .salesInFlight = inFlight,
-                                                             .finalizeDelay = std::chrono::milliseconds(0)});
+        core.settings().setInstallation(baseUrl, QStringLiteral("3"), QStringLiteral("Xq7RbN2mK9vLp4TzW8cHs1JdF6gYe3AuQ0iOnMt5"));
+        auth = &core.auth();
+        localProducts = &core.localProducts();
+        localSales = &core.localSales();
+        sync = &core.sync();
     }
-    ~Terminal() { holder.set(nullptr); }
+    ~Terminal() { core.tokenHolder().set(nullptr); }
 };
 
 // The requests of one pass, made with a bare QNetworkAccessManager: the sales as prepared

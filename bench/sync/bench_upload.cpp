@@ -8,7 +8,7 @@
 #include "bench/sync/benchsim.h"
 #include "auth/authservice.h"
 #include "auth/authtokenholder.h"
-#include "auth/localdatapurge.h"
+#include "localdata/localdatapurge.h"
 #include "business/businessservice.h"
 #include "common/apperror.h"
 #include "common/log.h"
@@ -31,6 +31,7 @@
 #include "store/recordstore.h"
 #include "store/storesetup.h"
 #include "sync/syncservice.h"
+#include "terminal/coreservices.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroTimer>
@@ -73,76 +74,37 @@ QCoro::Task<qint64> requestsOf(bench::SimProcess &sim, QString methodAndPath)
 struct Terminal
 {
     QTemporaryDir dir;
-    RecordStore store{dir.path() + QStringLiteral("/boxes")};
-    SettingsStore settingsStore{dir.path() + QStringLiteral("/settings.ini")};
     NoSecrets secrets;
-    AuthTokenHolder holder;
-    SalesInFlight inFlight;
-    std::unique_ptr<SettingsService> settings;
-    std::unique_ptr<ApiClient> api;
-    std::unique_ptr<StorageService> storage;
-    std::unique_ptr<LocalDataPurge> purge;
-    std::unique_ptr<BusinessService> business;
-    std::unique_ptr<AuthService> auth;
-    std::unique_ptr<ServerConnectivityCheck> connectivity;
-    std::unique_ptr<NetworkChecker> network;
-    std::unique_ptr<LocalProductService> localProducts;
-    std::unique_ptr<LocalSalesService> localSales;
-    std::unique_ptr<SalesService> sales;
-    std::unique_ptr<LocalCashRegisterService> registers;
-    std::unique_ptr<LocalAccountService> localAccounts;
-    std::unique_ptr<AccountService> accounts;
-    std::unique_ptr<ReferenceDataService> reference;
-    std::unique_ptr<ExpenseService> expenses;
-    std::unique_ptr<SyncService> sync;
+    CoreServices core;
+    SalesInFlight &inFlight;
+    AuthService *auth = nullptr;
+    LocalProductService *localProducts = nullptr;
+    LocalSalesService *localSales = nullptr;
+    SalesService *sales = nullptr;
+    SyncService *sync = nullptr;
 
     explicit Terminal(const QString &baseUrl)
+        : core(CoreOptions{.dataFolder = dir.path() + QStringLiteral("/boxes"),
+                           .settingsFile = dir.path() + QStringLiteral("/settings.ini"),
+                           .apiBaseUrl = baseUrl,
+                           .verifierCost = VerifierCost::cheapest(),
+                           .syncSecond = std::chrono::milliseconds(10),
+                           .syncFinalizeDelay = std::chrono::milliseconds(0),
+                           .uploadsWaitForOnlineLogin = false},
+               CorePlatform{.secrets = &secrets}),
+          inFlight(core.salesInFlight())
     {
-        StoreSetup(store).init();
-        settings = std::make_unique<SettingsService>(settingsStore);
-        settings->setInstallation(baseUrl, QStringLiteral("3"), QStringLiteral("Xq7RbN2mK9vLp4TzW8cHs1JdF6gYe3AuQ0iOnMt5"));
-        api = std::make_unique<ApiClient>(baseUrl, holder.provider());
-        storage = std::make_unique<StorageService>(settingsStore, secrets);
-        purge = std::make_unique<LocalDataPurge>(store, &inFlight);
-        business = std::make_unique<BusinessService>(*api, *storage, *purge);
-        auth = std::make_unique<AuthService>(*api, *storage, *settings, *business, *purge);
-        holder.set(auth.get());
-        connectivity = std::make_unique<ServerConnectivityCheck>(baseUrl);
-        network = std::make_unique<NetworkChecker>(*connectivity);
-        localProducts = std::make_unique<LocalProductService>(store);
-        localSales = std::make_unique<LocalSalesService>(store, *localProducts);
-        sales = std::make_unique<SalesService>(SalesServiceDeps{.localSales = *localSales,
-                                                                .localProducts = *localProducts,
-                                                                .api = api.get(),
-                                                                .business = business.get(),
-                                                                .settings = settings.get(),
-                                                                .network = network.get(),
-                                                                .inFlight = &inFlight});
-        registers = std::make_unique<LocalCashRegisterService>(store);
-        registers->init();
-        localAccounts = std::make_unique<LocalAccountService>(store);
-        accounts = std::make_unique<AccountService>(*api, *localAccounts);
-        reference = std::make_unique<ReferenceDataService>(*api, store, *network);
-        expenses = std::make_unique<ExpenseService>(
-            ExpenseServiceDeps{.api = *api, .store = store, .business = *business, .settings = *settings, .network = *network});
-        sync = std::make_unique<SyncService>(SyncServiceDeps{.api = *api,
-                                                             .localSales = *localSales,
-                                                             .localProducts = *localProducts,
-                                                             .registers = *registers,
-                                                             .network = *network,
-                                                             .business = *business,
-                                                             .settings = *settings,
-                                                             .accounts = *accounts,
-                                                             .reference = *reference,
-                                                             .expenses = *expenses,
-                                                             .salesInFlight = inFlight,
-                                                             .secondLength = std::chrono::milliseconds(10),
-                                                             .finalizeDelay = std::chrono::milliseconds(0),
-                                                             .auth = auth.get()});
+        core.store();
+        core.settings().setInstallation(baseUrl, QStringLiteral("3"), QStringLiteral("Xq7RbN2mK9vLp4TzW8cHs1JdF6gYe3AuQ0iOnMt5"));
+        auth = &core.auth();
+        localProducts = &core.localProducts();
+        localSales = &core.localSales();
+        sales = &core.sales();
+        sync = &core.sync();
         // The first wait after a failure, on the same scale as the loop.
         inFlight.setBackoff(std::chrono::milliseconds(20), std::chrono::milliseconds(600));
     }
-    ~Terminal() { holder.set(nullptr); }
+    ~Terminal() { core.tokenHolder().set(nullptr); }
 
     bool idle() const { return !sync->isSyncing() && !sales->isUploading() && inFlight.size() == 0; }
 };

@@ -2,52 +2,24 @@
 
 #include "auth/passwordverifier.h"
 #include "net/apiclient.h"
+#include "terminal/coreservices.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <chrono>
 #include <memory>
 
-class AccountService;
 class AppServices;
-class AuthService;
-class AuthTokenHolder;
-class BusinessService;
-class CatalogueDownload;
-class CartProvider;
 class ConnectivityCheck;
-class CustomerService;
 class DialogPrintService;
-class ExpenseService;
-class LocalAccountService;
-class LocalCashRegisterService;
-class LocalCustomerService;
-class LocalDataPurge;
-class LocalProductService;
-class LocalSalesService;
-class NetworkChecker;
 class NoticeCenter;
-class OfflineLogins;
-class ProcessWindowFacility;
 class PrintService;
-class ProductService;
-class ReceiptService;
 class RecordStore;
-class ReferenceDataService;
-class SalesInFlight;
-class SalesService;
-class SecondaryDisplayService;
 class SecretStore;
 class SettingsService;
-class SettingsStore;
-class StorageService;
-class SyncService;
-class TaxService;
-class TemporaryCustomers;
 
 // Every long-lived object of the terminal, built once in start-up order and kept until the
-// process ends. Members are declared in build order, so they are destroyed the other way
-// round: no service outlives what it was built on.
+// process ends: the core services of CoreServices, then what the screens add to them.
 class ServiceGraph
 {
 public:
@@ -86,46 +58,15 @@ public:
 
     // The services as the screens get them; valid once build() has finished.
     AppServices &services() const { return *m_services; }
-    RecordStore &store() const { return *m_store; }
-    SettingsService &settings() const { return *m_settings; }
+    RecordStore &store() const { return m_core->store(); }
+    SettingsService &settings() const { return m_core->settings(); }
 
 private:
     Options m_options;
 
-    std::unique_ptr<RecordStore> m_store;
-    std::unique_ptr<SettingsStore> m_settingsStore;
-    std::unique_ptr<SettingsService> m_settings;
-    std::unique_ptr<AuthTokenHolder> m_tokenHolder;
-    std::unique_ptr<ApiClient> m_api;
-    std::unique_ptr<SecretStore> m_ownSecrets;
-    std::unique_ptr<StorageService> m_storage;
-    std::unique_ptr<SalesInFlight> m_salesInFlight;
-    std::unique_ptr<LocalDataPurge> m_purge;
-    std::unique_ptr<BusinessService> m_business;
-    std::unique_ptr<OfflineLogins> m_offlineLogins;
-    std::unique_ptr<AuthService> m_auth;
-    std::unique_ptr<ConnectivityCheck> m_ownConnectivity;
-    std::unique_ptr<NetworkChecker> m_network;
-    std::unique_ptr<LocalProductService> m_localProducts;
-    std::unique_ptr<CatalogueDownload> m_catalogue;
-    std::unique_ptr<ProductService> m_products;
-    std::unique_ptr<LocalCustomerService> m_localCustomers;
-    std::unique_ptr<TemporaryCustomers> m_temporaryCustomers;
-    std::unique_ptr<CustomerService> m_customers;
-    std::unique_ptr<LocalSalesService> m_localSales;
-    std::unique_ptr<SalesService> m_sales;
+    // The print dialog; declared first so that it outlives the receipts built on it.
     std::unique_ptr<DialogPrintService> m_print;
-    std::unique_ptr<ReceiptService> m_receipts;
-    std::unique_ptr<LocalCashRegisterService> m_registers;
-    std::unique_ptr<ReferenceDataService> m_reference;
-    std::unique_ptr<LocalAccountService> m_localAccounts;
-    std::unique_ptr<AccountService> m_accounts;
-    std::unique_ptr<ExpenseService> m_expenses;
-    std::unique_ptr<SyncService> m_sync;
-    std::unique_ptr<TaxService> m_taxes;
-    std::unique_ptr<ProcessWindowFacility> m_windows;
-    std::unique_ptr<SecondaryDisplayService> m_secondaryDisplay;
-    std::unique_ptr<CartProvider> m_cart;
+    std::unique_ptr<CoreServices> m_core;
     std::unique_ptr<NoticeCenter> m_notices;
     std::unique_ptr<AppServices> m_services;
 };

@@ -2,8 +2,8 @@
 
 #include "auth/authservice.h"
 #include "auth/authtokenholder.h"
-#include "auth/localdatapurge.h"
 #include "auth/offlinelogins.h"
+#include "localdata/localdatapurge.h"
 #include "business/businessservice.h"
 #include "net/apiclient.h"
 #include "sales/salesinflight.h"
@@ -13,30 +13,25 @@
 #include "store/recordstore.h"
 #include "store/storesetup.h"
 #include "support/fakesecretstore.h"
+#include "support/serviceref.h"
+#include "terminal/coreservices.h"
 
+#include <functional>
 #include <memory>
 
 namespace test {
 
-// The login half of the terminal, composed as at start-up, over a folder of boxes and a
-// settings file (both in a test's temporary folder). Destroy it and build another over the
-// same folder to simulate a restart. The clock is `now` plus `clockOffsetSecs`.
+// The login half of the terminal, composed as at start-up (CoreServices), over a folder of
+// boxes and a settings file (both in a test's temporary folder). Destroy it and build another
+// over the same folder to simulate a restart. The clock is `now` plus `clockOffsetSecs`.
 struct LoginFixture
 {
-    LoginFixture(const QString &folder, const QString &baseUrl, ApiClient::Options options = {})
-        : store(folder + QStringLiteral("/boxes")), settingsStore(folder + QStringLiteral("/settings.ini"))
+    // What a fixture built on this one changes of the composition.
+    using Adjust = std::function<void(CoreOptions &, CorePlatform &)>;
+
+    LoginFixture(const QString &folder, const QString &baseUrl, ApiClient::Options options = {}, const Adjust &adjust = {})
+        : LoginFixture(composition(this, folder, baseUrl, std::move(options), adjust))
     {
-        StoreSetup(store).init();
-        settings = std::make_unique<SettingsService>(settingsStore);
-        api = std::make_unique<ApiClient>(baseUrl, holder.provider(), std::move(options));
-        storage = std::make_unique<StorageService>(settingsStore, secrets);
-        purge = std::make_unique<LocalDataPurge>(store, &inFlight);
-        business = std::make_unique<BusinessService>(*api, *storage, *purge);
-        business->init();
-        offlineLogins = std::make_unique<OfflineLogins>(settingsStore, secrets, *settings, clock(), VerifierCost::cheapest());
-        auth = std::make_unique<AuthService>(*api, *storage, *settings, *business, *purge, clock(),
-                                             AuthService::kStartupWait, offlineLogins.get());
-        holder.set(auth.get());
     }
     ~LoginFixture() { holder.set(nullptr); }
 
@@ -47,19 +42,61 @@ struct LoginFixture
     }
     Box &box(const QString &name) { return store.box(name); }
 
-    RecordStore store;
-    SettingsStore settingsStore;
     FakeSecretStore secrets;
-    SalesInFlight inFlight; // the uploads a purge waits for
-    AuthTokenHolder holder;
-    std::unique_ptr<SettingsService> settings;
-    std::unique_ptr<ApiClient> api;
-    std::unique_ptr<StorageService> storage;
-    std::unique_ptr<LocalDataPurge> purge;
-    std::unique_ptr<BusinessService> business;
-    std::unique_ptr<OfflineLogins> offlineLogins;
-    std::unique_ptr<AuthService> auth;
     qint64 clockOffsetSecs = 0;
+    CoreServices core;
+    RecordStore &store;
+    SettingsStore &settingsStore;
+    SalesInFlight &inFlight; // the uploads a purge waits for
+    AuthTokenHolder &holder;
+    ServiceRef<SettingsService> settings;
+    ServiceRef<ApiClient> api;
+    ServiceRef<StorageService> storage;
+    ServiceRef<LocalDataPurge> purge;
+    ServiceRef<BusinessService> business;
+    ServiceRef<OfflineLogins> offlineLogins;
+    ServiceRef<AuthService> auth;
+
+private:
+    struct Composition
+    {
+        CoreOptions options;
+        CorePlatform platform;
+    };
+
+    // The client talks to `baseUrl` whatever the settings file says.
+    static Composition composition(LoginFixture *self, const QString &folder, const QString &baseUrl,
+                                   ApiClient::Options api, const Adjust &adjust)
+    {
+        Composition c{
+            .options = {.dataFolder = folder + QStringLiteral("/boxes"),
+                        .settingsFile = folder + QStringLiteral("/settings.ini"),
+                        .apiBaseUrl = baseUrl,
+                        .api = std::move(api),
+                        .startupWait = AuthService::kStartupWait,
+                        .verifierCost = VerifierCost::cheapest()},
+            .platform = {.secrets = &self->secrets, .loginClock = self->clock()},
+        };
+        if (adjust)
+            adjust(c.options, c.platform);
+        return c;
+    }
+
+    explicit LoginFixture(Composition c)
+        : core(std::move(c.options), std::move(c.platform)),
+          store(core.store()),
+          settingsStore(core.settingsStore()),
+          inFlight(core.salesInFlight()),
+          holder(core.tokenHolder()),
+          settings(core.settings()),
+          api(core.api()),
+          storage(core.storage()),
+          purge(core.purge()),
+          business(core.business()),
+          offlineLogins(core.offlineLogins()),
+          auth(core.auth())
+    {
+    }
 };
 
 } // namespace test

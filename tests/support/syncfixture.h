@@ -22,55 +22,36 @@
 
 namespace test {
 
-// The terminal's upload and sync half, composed as at start-up over a LoginFixture (boxes and
-// settings in `folder`), with a connectivity check the test switches. The clock is the real
+// The terminal's upload and sync half, composed as at start-up (CoreServices) over a
+// LoginFixture (boxes and settings in `folder`), with a connectivity check the test switches. The clock is the real
 // time unless `fixedNow` is set. The loop runs with 10 ms seconds (a 60 s setting ticks every
 // 600 ms) and the initial sync ends without its pause.
 struct SyncFixture
 {
     // `passesNeedLogin`: passes are skipped without a login, as in the terminal.
     SyncFixture(const QString &folder, const QString &baseUrl, ApiClient::Options options = {}, bool passesNeedLogin = true)
-        : login(folder, baseUrl, std::move(options)), inFlight(login.inFlight)
+        : login(folder, baseUrl, std::move(options),
+                [this, passesNeedLogin](CoreOptions &o, CorePlatform &p) {
+                    o.syncSecond = std::chrono::milliseconds(10);
+                    o.syncFinalizeDelay = std::chrono::milliseconds(0);
+                    o.syncNeedsLogin = passesNeedLogin;
+                    o.uploadsWaitForOnlineLogin = false;
+                    p.connectivity = &connectivity;
+                    p.clock = [this] { return now(); };
+                }),
+          inFlight(login.inFlight)
     {
-        auto clock = [this] { return now(); };
-        network = std::make_unique<NetworkChecker>(connectivity);
-        localProducts = std::make_unique<LocalProductService>(login.store);
-        localSales = std::make_unique<LocalSalesService>(login.store, *localProducts, clock);
-        registers = std::make_unique<LocalCashRegisterService>(login.store, clock);
-        registers->init();
-        localAccounts = std::make_unique<LocalAccountService>(login.store);
-        accounts = std::make_unique<AccountService>(*login.api, *localAccounts);
-        accounts->loadLocalAccounts();
-        reference = std::make_unique<ReferenceDataService>(*login.api, login.store, *network);
-        reference->init();
-        expenses = std::make_unique<ExpenseService>(ExpenseServiceDeps{.api = *login.api,
-                                                                       .store = login.store,
-                                                                       .business = *login.business,
-                                                                       .settings = *login.settings,
-                                                                       .network = *network,
-                                                                       .clock = clock});
-        sales = std::make_unique<SalesService>(SalesServiceDeps{.localSales = *localSales,
-                                                                .localProducts = *localProducts,
-                                                                .clock = clock,
-                                                                .api = login.api.get(),
-                                                                .business = login.business.get(),
-                                                                .settings = login.settings.get(),
-                                                                .network = network.get(),
-                                                                .inFlight = &inFlight});
-        sync = std::make_unique<SyncService>(SyncServiceDeps{.api = *login.api,
-                                                             .localSales = *localSales,
-                                                             .localProducts = *localProducts,
-                                                             .registers = *registers,
-                                                             .network = *network,
-                                                             .business = *login.business,
-                                                             .settings = *login.settings,
-                                                             .accounts = *accounts,
-                                                             .reference = *reference,
-                                                             .expenses = *expenses,
-                                                             .salesInFlight = inFlight,
-                                                             .secondLength = std::chrono::milliseconds(10),
-                                                             .finalizeDelay = std::chrono::milliseconds(0),
-                                                             .auth = passesNeedLogin ? login.auth.get() : nullptr});
+        CoreServices &core = login.core;
+        network = core.network();
+        localProducts = core.localProducts();
+        localSales = core.localSales();
+        registers = core.registers();
+        localAccounts = core.localAccounts();
+        accounts = core.accounts();
+        reference = core.reference();
+        expenses = core.expenses();
+        sales = core.sales();
+        sync = core.sync();
     }
 
     // Uploads started without waiting (after a sale, after an expense, by the loop) hold
@@ -142,20 +123,21 @@ struct SyncFixture
         return sale;
     }
 
-    LoginFixture login;
-    SalesInFlight &inFlight;
+    // Before the services, which are built on them and go first.
     FakeConnectivityCheck connectivity;
     std::optional<QDateTime> fixedNow;
-    std::unique_ptr<NetworkChecker> network;
-    std::unique_ptr<LocalProductService> localProducts;
-    std::unique_ptr<LocalSalesService> localSales;
-    std::unique_ptr<LocalCashRegisterService> registers;
-    std::unique_ptr<LocalAccountService> localAccounts;
-    std::unique_ptr<AccountService> accounts;
-    std::unique_ptr<ReferenceDataService> reference;
-    std::unique_ptr<ExpenseService> expenses;
-    std::unique_ptr<SalesService> sales;
-    std::unique_ptr<SyncService> sync;
+    LoginFixture login;
+    SalesInFlight &inFlight;
+    ServiceRef<NetworkChecker> network;
+    ServiceRef<LocalProductService> localProducts;
+    ServiceRef<LocalSalesService> localSales;
+    ServiceRef<LocalCashRegisterService> registers;
+    ServiceRef<LocalAccountService> localAccounts;
+    ServiceRef<AccountService> accounts;
+    ServiceRef<ReferenceDataService> reference;
+    ServiceRef<ExpenseService> expenses;
+    ServiceRef<SalesService> sales;
+    ServiceRef<SyncService> sync;
 };
 
 } // namespace test

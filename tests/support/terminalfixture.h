@@ -1,7 +1,7 @@
 #pragma once
 
 #include "auth/authservice.h"
-#include "auth/localdatapurge.h"
+#include "localdata/localdatapurge.h"
 #include "servicegraph.h"
 #include "settings/settingsservice.h"
 #include "settings/settingsstore.h"

@@ -1,32 +1,10 @@
 #include "clicontext.h"
 
 #include "auth/authservice.h"
-#include "auth/authtokenholder.h"
-#include "auth/localdatapurge.h"
-#include "auth/offlinelogins.h"
-#include "settings/keychainsecretstore.h"
-#include "business/businessservice.h"
 #include "common/apperror.h"
-#include "expenses/expenseservice.h"
-#include "net/apiclient.h"
-#include "net/networkchecker.h"
-#include "net/serverconnectivitycheck.h"
-#include "products/localproductservice.h"
-#include "reference/accountservice.h"
-#include "reference/localaccountservice.h"
-#include "reference/referencedataservice.h"
-#include "registers/localcashregisterservice.h"
-#include "store/box.h"
-#include "sales/localsalesservice.h"
-#include "sales/salesinflight.h"
+#include "settings/keychainsecretstore.h"
 #include "settings/secretstore.h"
-#include "settings/settingsservice.h"
-#include "settings/settingsstore.h"
-#include "settings/storageservice.h"
-#include "store/recordstore.h"
 #include "store/storeplace.h"
-#include "store/storesetup.h"
-#include "sync/syncservice.h"
 
 #include <QStandardPaths>
 #include <cstdio>
@@ -48,9 +26,25 @@ public:
 
 } // namespace
 
-CliContext::CliContext() : m_out(stdout), m_err(stderr) {}
+CliContext::CliContext()
+    : m_out(stdout),
+      m_err(stderr),
+      m_secrets(std::make_unique<NoSecretStore>()),
+      m_verifierSecrets(std::make_unique<KeychainSecretStore>()),
+      m_core(
+          CoreOptions{
+              // The terminal's own folder; boxes an older version left in the documents folder move there first.
+              .dataFolder = StorePlace::defaultFolder(),
+              .legacyDataFolder = StorePlace::legacyFolder(),
+              // A command waits for the whole stored-login check: it ends before its answer otherwise.
+              .startupWait = std::chrono::milliseconds(-1),
+              .uploadsWaitForOnlineLogin = false,
+          },
+          // The same verifier store as the window's, so a cashier known to one is known to the other.
+          CorePlatform{.secrets = m_secrets.get(), .verifierSecrets = m_verifierSecrets.get()})
+{
+}
 
-// Members go in reverse order: services, then the client and its token holder, stores last.
 CliContext::~CliContext() = default;
 
 QString CliContext::readSecret(const QString &prompt)
@@ -75,133 +69,20 @@ QString CliContext::readSecret(const QString &prompt)
     return QString::fromStdString(line);
 }
 
-SettingsStore &CliContext::settingsStore()
-{
-    if (!m_settingsStore)
-        m_settingsStore = SettingsStore::openDefault();
-    return *m_settingsStore;
-}
-
-SettingsService &CliContext::settings()
-{
-    if (!m_settings)
-        m_settings = std::make_unique<SettingsService>(settingsStore());
-    return *m_settings;
-}
-
-StorageService &CliContext::storage()
-{
-    if (!m_storage) {
-        m_secrets = std::make_unique<NoSecretStore>();
-        m_storage = std::make_unique<StorageService>(settingsStore(), *m_secrets);
-    }
-    return *m_storage;
-}
-
-RecordStore &CliContext::store()
-{
-    if (!m_store) {
-        // The terminal's own folder; boxes an older version left in the documents folder move there first.
-        const QString folder = StorePlace::defaultFolder();
-        StorePlace::moveFromOlderVersion(StorePlace::legacyFolder(), folder);
-        auto store = std::make_unique<RecordStore>(folder);
-        StoreSetup(*store).init();
-        m_store = std::move(store);
-    }
-    return *m_store;
-}
-
-LocalDataPurge &CliContext::purge()
-{
-    if (!m_purge) {
-        m_salesInFlight = std::make_unique<SalesInFlight>();
-        m_purge = std::make_unique<LocalDataPurge>(store(), m_salesInFlight.get());
-    }
-    return *m_purge;
-}
-
-ApiClient &CliContext::api()
-{
-    if (!m_api) {
-        m_holder = std::make_unique<AuthTokenHolder>();
-        m_api = std::make_unique<ApiClient>(settings().apiBaseUrl(), m_holder->provider());
-    }
-    return *m_api;
-}
-
-BusinessService &CliContext::business()
-{
-    if (!m_business) {
-        m_business = std::make_unique<BusinessService>(api(), storage(), purge());
-        m_business->init();
-    }
-    return *m_business;
-}
-
-AuthService &CliContext::auth()
-{
-    if (!m_auth) {
-        // A command waits for the whole stored-login check: it ends before its answer otherwise.
-        m_auth = std::make_unique<AuthService>(api(), storage(), settings(), business(), purge(), systemClock(),
-                                               std::chrono::milliseconds(-1), &offlineLogins());
-        m_holder->set(m_auth.get());
-    }
-    return *m_auth;
-}
-
-OfflineLogins &CliContext::offlineLogins()
-{
-    if (!m_offlineLogins) {
-        // The same place as the window's, so a cashier known to one is known to the other.
-        m_verifierSecrets = std::make_unique<KeychainSecretStore>();
-        m_offlineLogins = std::make_unique<OfflineLogins>(settingsStore(), *m_verifierSecrets, settings());
-    }
-    return *m_offlineLogins;
-}
+SettingsStore &CliContext::settingsStore() { return m_core.settingsStore(); }
+SettingsService &CliContext::settings() { return m_core.settings(); }
+StorageService &CliContext::storage() { return m_core.storage(); }
+RecordStore &CliContext::store() { return m_core.store(); }
+LocalDataPurge &CliContext::purge() { return m_core.purge(); }
+ApiClient &CliContext::api() { return m_core.api(); }
+BusinessService &CliContext::business() { return m_core.business(); }
+AuthService &CliContext::auth() { return m_core.auth(); }
+OfflineLogins &CliContext::offlineLogins() { return m_core.offlineLogins(); }
+SyncService &CliContext::sync() { return m_core.sync(); }
 
 QCoro::Task<bool> CliContext::restoreLogin()
 {
     AuthService &service = auth();
     co_await service.init();
     co_return service.isAuthenticated();
-}
-
-SyncService &CliContext::sync()
-{
-    if (!m_sync) {
-        m_localProducts = std::make_unique<LocalProductService>(store());
-        m_localSales = std::make_unique<LocalSalesService>(store(), *m_localProducts);
-        m_registers = std::make_unique<LocalCashRegisterService>(store());
-        m_registers->setOwners(auth().recordOwners());
-        m_registers->init();
-        m_connectivity = std::make_unique<ServerConnectivityCheck>(settings().apiBaseUrl());
-        m_network = std::make_unique<NetworkChecker>(*m_connectivity);
-        m_localAccounts = std::make_unique<LocalAccountService>(store());
-        m_accounts = std::make_unique<AccountService>(api(), *m_localAccounts);
-        m_accounts->loadLocalAccounts();
-        m_reference = std::make_unique<ReferenceDataService>(api(), store(), *m_network);
-        m_reference->init();
-        m_expenses = std::make_unique<ExpenseService>(
-            ExpenseServiceDeps{.api = api(),
-                               .store = store(),
-                               .business = business(),
-                               .settings = settings(),
-                               .network = *m_network,
-                               .owners = auth().recordOwners()});
-        purge(); // shares its record of the uploads under way
-        m_sync = std::make_unique<SyncService>(SyncServiceDeps{.api = api(),
-                                                               .localSales = *m_localSales,
-                                                               .localProducts = *m_localProducts,
-                                                               .registers = *m_registers,
-                                                               .network = *m_network,
-                                                               .business = business(),
-                                                               .settings = settings(),
-                                                               .accounts = *m_accounts,
-                                                               .reference = *m_reference,
-                                                               .expenses = *m_expenses,
-                                                               .salesInFlight = *m_salesInFlight,
-                                                               .auth = &auth(),
-                                                               .owners = auth().recordOwners()});
-    }
-    return *m_sync;
 }

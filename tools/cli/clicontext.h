@@ -5,22 +5,13 @@
 #include <QTextStream>
 #include <memory>
 
-class AccountService;
+#include "terminal/coreservices.h"
+
 class ApiClient;
 class AuthService;
-class AuthTokenHolder;
 class BusinessService;
-class ConnectivityCheck;
-class ExpenseService;
-class LocalAccountService;
-class LocalCashRegisterService;
 class LocalDataPurge;
-class LocalProductService;
-class LocalSalesService;
-class NetworkChecker;
 class OfflineLogins;
-class ReferenceDataService;
-class SalesInFlight;
 class RecordStore;
 class SecretStore;
 class SettingsService;
@@ -28,9 +19,8 @@ class SettingsStore;
 class StorageService;
 class SyncService;
 
-// The composition of the terminal's services for the operator tool, in one place: the same
-// settings file and boxes as the terminal (same user, same folders), built on first use and
-// in the terminal's order. Opening the boxes fails while the terminal itself runs (they are
+// The terminal's services for the operator tool: the same settings file and boxes as the
+// terminal (same user, same folders), built on first use by the terminal's own list. Opening the boxes fails while the terminal itself runs (they are
 // locked), which keeps the two from writing at once.
 class CliContext
 {
@@ -69,27 +59,8 @@ public:
 private:
     QTextStream m_out;
     QTextStream m_err;
-    std::unique_ptr<SettingsStore> m_settingsStore;
-    std::unique_ptr<SettingsService> m_settings;
+    // The tool never remembers passwords; the verifiers go to the OS secret store.
     std::unique_ptr<SecretStore> m_secrets;
-    std::unique_ptr<StorageService> m_storage;
-    std::unique_ptr<RecordStore> m_store;
-    std::unique_ptr<SalesInFlight> m_salesInFlight;
-    std::unique_ptr<LocalDataPurge> m_purge;
-    std::unique_ptr<AuthTokenHolder> m_holder;
-    std::unique_ptr<ApiClient> m_api;
-    std::unique_ptr<BusinessService> m_business;
     std::unique_ptr<SecretStore> m_verifierSecrets;
-    std::unique_ptr<OfflineLogins> m_offlineLogins;
-    std::unique_ptr<AuthService> m_auth;
-    std::unique_ptr<LocalProductService> m_localProducts;
-    std::unique_ptr<LocalSalesService> m_localSales;
-    std::unique_ptr<LocalCashRegisterService> m_registers;
-    std::unique_ptr<ConnectivityCheck> m_connectivity;
-    std::unique_ptr<NetworkChecker> m_network;
-    std::unique_ptr<LocalAccountService> m_localAccounts;
-    std::unique_ptr<AccountService> m_accounts;
-    std::unique_ptr<ReferenceDataService> m_reference;
-    std::unique_ptr<ExpenseService> m_expenses;
-    std::unique_ptr<SyncService> m_sync;
+    CoreServices m_core;
 };

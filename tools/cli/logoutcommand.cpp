@@ -2,7 +2,7 @@
 #include "clicontext.h"
 
 #include "auth/authservice.h"
-#include "auth/localdatapurge.h"
+#include "localdata/localdatapurge.h"
 
 QCoro::Task<int> runLogout(CliContext &context, CliOptions)
 {

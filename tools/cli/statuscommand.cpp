@@ -2,7 +2,7 @@
 #include "clicontext.h"
 
 #include "auth/authjson.h"
-#include "auth/localdatapurge.h"
+#include "localdata/localdatapurge.h"
 #include "auth/offlinelogins.h"
 #include "business/businessjson.h"
 #include "common/logfile.h"

@@ -1,10 +1,11 @@
 #include "auth/authservice.h"
 
 #include "auth/authjson.h"
-#include "auth/localdatapurge.h"
+#include "localdata/localdatapurge.h"
 #include "auth/offlinelogins.h"
 #include "business/businessservice.h"
 #include "common/apperror.h"
+#include "common/detached.h"
 #include "common/log.h"
 #include "net/apiclient.h"
 #include "net/httperror.h"
@@ -83,7 +84,7 @@ QCoro::Task<void> AuthService::init()
     // server that answers slowly must not keep the terminal from selling: after a while the
     // first screen is shown from the stored login, and the check goes on.
     m_checking = true;
-    checkStoredLogin();
+    startDetached(checkStoredLogin(), QStringLiteral("AuthService: stored login check"));
     if (m_checking) {
         const auto checked = co_await qCoro(this, &AuthService::storedLoginChecked, m_startupWait);
         if (!checked) {
@@ -350,7 +351,7 @@ QFuture<AuthService::RefreshOutcome> AuthService::sharedRefresh()
     promise->start();
     QFuture<RefreshOutcome> result = promise->future();
     m_refresh = result;
-    runSharedRefresh(promise); // runs on; its task handle is not needed
+    startDetached(runSharedRefresh(promise), QStringLiteral("AuthService: token refresh")); // runs on
     return result;
 }
 
@@ -470,7 +471,8 @@ void AuthService::logout()
     // The refresh token stays usable on the server: kept, it logs this user in online again
     // after a later offline login without asking for the password.
     if (m_offlineLogins && m_token && m_token->refreshToken && m_user && !m_offlineSession)
-        m_offlineLogins->keepRefreshToken(m_user->username, *m_token->refreshToken); // runs on
+        startDetached(m_offlineLogins->keepRefreshToken(m_user->username, *m_token->refreshToken),
+                      QStringLiteral("AuthService: keeping the refresh token")); // runs on
     ++m_session;
     m_refresh.reset();
     m_token.reset();

@@ -1,8 +1,9 @@
 #include "business/businessservice.h"
 
-#include "auth/localdatapurge.h"
+#include "business/localdataowner.h"
 #include "business/businessjson.h"
 #include "common/apperror.h"
+#include "common/detached.h"
 #include "common/log.h"
 #include "net/apiclient.h"
 #include "settings/storageservice.h"
@@ -23,7 +24,7 @@ const Json &payloadOf(const Json &answer, const char *what)
 
 } // namespace
 
-BusinessService::BusinessService(ApiClient &api, StorageService &storage, LocalDataPurge &purge, QObject *parent)
+BusinessService::BusinessService(ApiClient &api, StorageService &storage, LocalDataOwner &purge, QObject *parent)
     : BusinessDetailsSource(parent), m_api(api), m_storage(storage), m_purge(purge)
 {
 }
@@ -45,7 +46,8 @@ void BusinessService::init()
         blog(QStringLiteral("Failed to load stored business locations: ") + currentErrorText());
     }
     if (m_details)
-        confirmRestored(m_details->id); // nothing uploads yet at start: done before this returns
+        // Nothing uploads yet at start: done before this returns.
+        startDetached(confirmRestored(m_details->id), QStringLiteral("BusinessService: confirming the stored business"));
 }
 
 QCoro::Task<void> BusinessService::confirmRestored(std::optional<qint64> businessId)

@@ -5,7 +5,7 @@
 #include <QCoro/QCoroTask>
 
 class ApiClient;
-class LocalDataPurge;
+class LocalDataOwner;
 class StorageService;
 
 // Knows which business the terminal works for: its details and locations, restored from the
@@ -15,7 +15,7 @@ class BusinessService : public BusinessDetailsSource
 {
     Q_OBJECT
 public:
-    BusinessService(ApiClient &api, StorageService &storage, LocalDataPurge &purge, QObject *parent = nullptr);
+    BusinessService(ApiClient &api, StorageService &storage, LocalDataOwner &purge, QObject *parent = nullptr);
 
     std::optional<BusinessDetails> details() const override { return m_details; }
     QList<BusinessLocation> locations() const override { return m_locations; }
@@ -33,7 +33,7 @@ private:
 
     ApiClient &m_api;
     StorageService &m_storage;
-    LocalDataPurge &m_purge;
+    LocalDataOwner &m_purge;
     std::optional<BusinessDetails> m_details;
     QList<BusinessLocation> m_locations;
 };

@@ -2,6 +2,7 @@
 
 #include "business/businessdetailssource.h"
 #include "common/apperror.h"
+#include "common/detached.h"
 #include "common/log.h"
 #include "common/money.h"
 #include "expenses/expensejson.h"
@@ -12,7 +13,7 @@
 #include "store/box.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"
-#include "sync/uploadlocation.h"
+#include "business/uploadlocation.h"
 
 using namespace JsonRead;
 
@@ -140,7 +141,7 @@ QCoro::Task<Expense> ExpenseService::createExpense(ExpenseDraft draft)
 
     m_deps.store.box(BoxNames::expenses).addRecord(expense);
     emit changed();
-    _syncUnsyncedExpenses(); // runs on; the dialog closes meanwhile
+    startDetached(_syncUnsyncedExpenses(), QStringLiteral("ExpenseService: upload after an expense")); // runs on; the dialog closes meanwhile
     co_return expense;
 }
 

@@ -1,5 +1,7 @@
 #include "net/serverconnectivitycheck.h"
 
+#include "common/detached.h"
+
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkInformation>
@@ -26,7 +28,7 @@ ServerConnectivityCheck::ServerConnectivityCheck(QString baseUrl, Options option
         m_baseUrl.chop(1);
     m_network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     m_timer.setInterval(m_options.period);
-    connect(&m_timer, &QTimer::timeout, this, [this] { isReachable(); });
+    connect(&m_timer, &QTimer::timeout, this, [this] { probeDetached(); });
 }
 
 QCoro::Task<bool> ServerConnectivityCheck::isReachable()
@@ -73,7 +75,13 @@ void ServerConnectivityCheck::startWatching()
     m_timer.start();
     if (m_options.followSystemHints)
         watchSystemHints();
-    isReachable();
+    probeDetached();
+}
+
+void ServerConnectivityCheck::probeDetached()
+{
+    // The answer comes by report(); a failure of the probe itself is logged.
+    startDetached(isReachable(), QStringLiteral("Connectivity check"));
 }
 
 void ServerConnectivityCheck::watchSystemHints()
@@ -82,7 +90,7 @@ void ServerConnectivityCheck::watchSystemHints()
         return;
     // Only a hint: the answer always comes from probing the server.
     connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, this,
-            [this] { isReachable(); });
+            [this] { probeDetached(); });
 }
 
 void ServerConnectivityCheck::report(bool reachable)

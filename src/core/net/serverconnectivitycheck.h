@@ -44,6 +44,7 @@ public:
 private:
     QCoro::Task<void> runProbe(std::shared_ptr<QPromise<bool>> promise);
     void watchSystemHints();
+    void probeDetached();
     void report(bool reachable);
 
     QString m_baseUrl;

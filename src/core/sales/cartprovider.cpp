@@ -3,8 +3,6 @@
 #include "business/businessdetailssource.h"
 #include "common/formatting.h"
 #include "customers/customersource.h"
-#include "display/cartdisplay.h"
-#include "display/cartsnapshot.h"
 #include "store/adapters.h"
 #include "store/box.h"
 #include "store/recordstore.h"
@@ -28,12 +26,11 @@ SaleItem repriced(const SaleItem &line, qint64 quantity, double unitPrice, doubl
 }
 }
 
-CartProvider::CartProvider(CustomerSource &customers, BusinessDetailsSource &business, CartDisplay &display,
-                           RecordStore &store, Clock clock, UuidGenerator newId, QObject *parent)
+CartProvider::CartProvider(CustomerSource &customers, BusinessDetailsSource &business, RecordStore &store,
+                           Clock clock, UuidGenerator newId, QObject *parent)
     : QObject(parent),
       m_customers(customers),
       m_business(business),
-      m_display(display),
       m_store(store),
       m_clock(std::move(clock)),
       m_newId(std::move(newId))
@@ -328,15 +325,6 @@ void CartProvider::resumeSale(const Sale &sale)
     notify();
 }
 
-QCoro::Task<void> CartProvider::launchCustomerDisplay()
-{
-    QPointer<CartProvider> self(this);
-    co_await m_display.launchCustomerDisplay(customerDisplayLaunchMap(m_business.details()));
-    // A window opened on a cart with lines shows them now, not at the cart's next change.
-    if (self && m_display.isSecondaryWindowOpen())
-        m_display.updateCart(cartSnapshot(m_items, subtotal(), discountTotal(), m_taxAmount, total()));
-}
-
 double CartProvider::_getPriceForProduct(const Product &product) const
 {
     return product.getPrice(m_priceGroupId ? m_priceGroupId : selectedCustomer().sellingPriceGroupId);
@@ -399,8 +387,6 @@ void CartProvider::notify()
 {
     retax();
     emit changed();
-    if (m_display.isSecondaryWindowOpen())
-        m_display.updateCart(cartSnapshot(m_items, subtotal(), discountTotal(), m_taxAmount, total()));
 }
 
 void CartProvider::reindexLines()

@@ -18,21 +18,19 @@
 #include <optional>
 
 class BusinessDetailsSource;
-class CartDisplay;
 class CustomerSource;
 class RecordStore;
 
 // The terminal's one cart: lines (one per line key), customer, order discount, tax, shipping
-// and the reference choices. Observable; every notification is also mirrored on the customer
-// display while a display window is held.
+// and the reference choices. Observable; the customer display mirrors it by listening.
 class CartProvider : public QObject
 {
     Q_OBJECT
 public:
     using ErrorCallback = std::function<void(const QString &message)>;
 
-    CartProvider(CustomerSource &customers, BusinessDetailsSource &business, CartDisplay &display,
-                 RecordStore &store, Clock clock = systemClock(), UuidGenerator newId = systemUuidGenerator(),
+    CartProvider(CustomerSource &customers, BusinessDetailsSource &business, RecordStore &store,
+                 Clock clock = systemClock(), UuidGenerator newId = systemUuidGenerator(),
                  QObject *parent = nullptr);
 
     // Queries.
@@ -92,8 +90,6 @@ public:
     // caller's step.
     void resumeSale(const Sale &sale);
 
-    QCoro::Task<void> launchCustomerDisplay();
-
 signals:
     void changed();
 
@@ -111,7 +107,6 @@ private:
 
     CustomerSource &m_customers;
     BusinessDetailsSource &m_business;
-    CartDisplay &m_display;
     RecordStore &m_store;
     Clock m_clock;
     UuidGenerator m_newId;

@@ -15,7 +15,7 @@
 #include "sales/saleuploader.h"
 #include "store/adapters.h"
 #include "store/box.h"
-#include "sync/uploadlocation.h"
+#include "business/uploadlocation.h"
 
 using namespace JsonRead;
 

@@ -6,7 +6,7 @@
 #include "net/httperror.h"
 #include "sales/localsalesservice.h"
 #include "sales/salesinflight.h"
-#include "sync/uploadlocation.h"
+#include "business/uploadlocation.h"
 
 using namespace JsonRead;
 

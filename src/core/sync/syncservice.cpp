@@ -22,7 +22,7 @@
 #include "sales/saleupload.h"
 #include "settings/settingsservice.h"
 #include "sync/registerupload.h"
-#include "sync/uploadlocation.h"
+#include "business/uploadlocation.h"
 
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>

@@ -8,7 +8,8 @@
 #include "settings/storageservice.h"
 #include "shell/appservices.h"
 
-#include <QPointer>
+#include "common/guarded.h"
+
 
 LoginViewModel::LoginViewModel(QObject *parent) : ScreenViewModel(parent) {}
 
@@ -124,15 +125,15 @@ QCoro::Task<void> LoginViewModel::_loadSavedCredentials()
     }
     if (!storage->getRememberMeEnabled())
         co_return;
-    QPointer<LoginViewModel> self(this);
     std::optional<QString> username;
     try {
         username = storage->getRememberedUsername();
     } catch (const std::exception &) {
         // A stored name of the wrong type is as good as none.
     }
-    const std::optional<QString> password = co_await storage->getRememberedPassword();
-    if (!self)
+    auto step = co_await guarded(this, storage->getRememberedPassword());
+    const std::optional<QString> password = step.value();
+    if (step.ownerGone())
         co_return;
     setRememberMe(true);
     if (username)
@@ -157,38 +158,42 @@ QCoro::Task<void> LoginViewModel::_login()
     AuthService *auth = app().auth();
     StorageService *storage = app().storage();
 
-    QPointer<LoginViewModel> self(this);
     setHoldsHome(true);
     setLoading(true);
     setErrorMessage(QString());
     // Remembered as sent: what is typed while the login runs is not what logged in.
     const QString username = m_username.trimmed();
     const QString password = m_password;
-    try {
-        co_await auth->login(username, password);
-        if (!self)
-            co_return;
-        const bool remember = m_rememberMe;
-        const bool kept = co_await storage->saveRememberMe(remember, username, password);
-        if (!self)
-            co_return;
-        if (remember && !kept)
-            notify(QStringLiteral("Remember Me could not keep the password: this computer has no secret store "
-                                  "(install gnome-keyring or another Secret Service)."),
-                   NoticeCenter::Red);
-        if (auth->loginKeptLocalData() || auth->isOfflineSession()) {
-            setHoldsHome(false);
-            navigate(QStringLiteral("home"));
-        } else {
-            navigate(QStringLiteral("initialSync"));
-        }
-    } catch (...) {
-        const QString text = withoutExceptionPrefix(currentErrorText());
-        if (!self)
-            co_return;
+    auto refused = [this](const QString &text) {
         setErrorMessage(text);
         setHoldsHome(false);
+        setLoading(false);
+    };
+    const auto login = co_await guarded(this, auth->login(username, password));
+    if (login.ownerGone())
+        co_return;
+    if (login.failed()) {
+        refused(login.failure());
+        co_return;
     }
-    if (self)
+    const bool remember = m_rememberMe;
+    auto kept = co_await guarded(this, storage->saveRememberMe(remember, username, password));
+    if (kept.ownerGone())
+        co_return;
+    if (kept.failed()) {
+        refused(kept.failure());
+        co_return;
+    }
+    if (remember && !kept.value())
+        notify(QStringLiteral("Remember Me could not keep the password: this computer has no secret store "
+                              "(install gnome-keyring or another Secret Service)."),
+               NoticeCenter::Red);
+    if (auth->loginKeptLocalData() || auth->isOfflineSession()) {
+        setHoldsHome(false);
+        navigate(QStringLiteral("home"));
+    } else {
+        navigate(QStringLiteral("initialSync"));
+    }
+    if (!kept.ownerGone())
         setLoading(false);
 }

@@ -6,7 +6,7 @@
 #include "shell/appservices.h"
 #include "sync/syncservice.h"
 
-#include <QPointer>
+#include "common/guarded.h"
 
 SessionViewModel::SessionViewModel(QObject *parent) : ScreenViewModel(parent) {}
 
@@ -72,22 +72,16 @@ QCoro::Task<void> SessionViewModel::_loginOnline(QString password)
         setErrorMessage(QStringLiteral("Please enter password"));
         co_return;
     }
-    QPointer<SessionViewModel> self(this);
     AuthService *auth = app().auth();
     SyncService *sync = app().sync();
     setLoading(true);
     setErrorMessage(QString());
-    QString failure;
-    try {
-        co_await auth->loginOnlineAgain(password);
-    } catch (...) {
-        failure = withoutExceptionPrefix(currentErrorText());
-    }
-    if (!self)
+    const auto login = co_await guarded(this, auth->loginOnlineAgain(password));
+    if (login.ownerGone())
         co_return;
     setLoading(false);
-    if (!failure.isEmpty()) {
-        setErrorMessage(failure);
+    if (login.failed()) {
+        setErrorMessage(login.failure());
         co_return;
     }
     emit loggedInOnline();

@@ -7,7 +7,7 @@
 #include "shell/appservices.h"
 
 #include <QCoreApplication>
-#include <QPointer>
+#include "common/guarded.h"
 
 SetupViewModel::SetupViewModel(QObject *parent) : ScreenViewModel(parent) {}
 
@@ -82,11 +82,11 @@ QCoro::Task<void> SetupViewModel::_test(bool thenSave)
         co_return;
     Installation installation{m_serverUrl, m_clientId, m_clientSecret};
     installation.normalizeAndCheck(QStringLiteral("The server address"));
-    QPointer<SetupViewModel> self(this);
     m_isTesting = true;
     emit stateChanged();
-    const InstallationTest::Outcome outcome = co_await InstallationTest::run(installation);
-    if (!self)
+    auto step = co_await guarded(this, InstallationTest::run(installation));
+    const InstallationTest::Outcome outcome = step.value();
+    if (step.ownerGone())
         co_return;
     m_isTesting = false;
     m_testPassed = outcome.ok;

@@ -8,7 +8,7 @@
 #include "sales/localsalesservice.h"
 #include "sales/salerules.h"
 
-#include <QPointer>
+#include "common/guarded.h"
 
 CheckoutViewModel::CheckoutViewModel(QObject *parent) : ScreenViewModel(parent)
 {
@@ -268,33 +268,25 @@ QCoro::Task<void> CheckoutViewModel::_processSale()
         .priceGroupId = cart.priceGroupId(),
     };
 
-    QPointer<CheckoutViewModel> self(this);
-    QString failure;
-    try {
-        const Sale sale = co_await services.sales()->createSale(std::move(draft));
-        if (!self)
-            co_return;
-        if (m_autoSaveReceipt) {
-            try {
-                const QString path = co_await services.receipts()->printSale(sale);
-                if (self)
-                    services.notices()->show(QStringLiteral("Receipt saved: ") + path, NoticeCenter::Dark, 5000);
-            } catch (...) {
-                blog(QStringLiteral("Receipt save failed but sale was saved: ") + currentErrorText());
-            }
-            if (!self)
-                co_return;
-        }
-        cart.clearCart();
-        notify(QStringLiteral("✓ Sale completed successfully!"));
+    auto created = co_await guarded(this, services.sales()->createSale(std::move(draft)));
+    if (created.ownerGone())
+        co_return;
+    if (created.failed()) {
+        notify(QStringLiteral("Error: ") + created.failure(), NoticeCenter::Red);
         setProcessing(false);
-        back();
         co_return;
-    } catch (...) {
-        failure = withoutExceptionPrefix(currentErrorText());
     }
-    if (!self)
-        co_return;
-    notify(QStringLiteral("Error: ") + failure, NoticeCenter::Red);
+    if (m_autoSaveReceipt) {
+        auto printed = co_await guarded(this, services.receipts()->printSale(created.value()));
+        if (printed.failed())
+            blog(QStringLiteral("Receipt save failed but sale was saved: ") + printed.error());
+        else if (!printed.ownerGone())
+            services.notices()->show(QStringLiteral("Receipt saved: ") + printed.value(), NoticeCenter::Dark, 5000);
+        if (printed.ownerGone())
+            co_return;
+    }
+    cart.clearCart();
+    notify(QStringLiteral("✓ Sale completed successfully!"));
     setProcessing(false);
+    back();
 }

@@ -3,10 +3,11 @@
 #include "business/businessservice.h"
 #include "common/apperror.h"
 #include "common/detached.h"
+#include "common/guarded.h"
 #include "common/money.h"
 #include "expenses/expenseservice.h"
 #include "reference/taxservice.h"
-#include "sync/uploadlocation.h"
+#include "business/uploadlocation.h"
 
 #include <cmath>
 
@@ -236,7 +237,6 @@ void AddExpenseViewModel::submit()
 
 QCoro::Task<void> AddExpenseViewModel::_submit()
 {
-    QPointer<AddExpenseViewModel> self(this);
     QPointer<NoticeCenter> notices = app().notices();
     QPointer<ExpenseService> expenses = app().expenses();
 
@@ -258,21 +258,16 @@ QCoro::Task<void> AddExpenseViewModel::_submit()
     draft.note = m_noteText;
 
     setBusy(true);
-    QString failure;
-    try {
-        co_await expenses->createExpense(draft);
-    } catch (...) {
-        failure = withoutExceptionPrefix(currentErrorText());
-    }
-    if (self)
+    const auto created = co_await guarded(this, expenses->createExpense(draft));
+    if (!created.ownerGone())
         setBusy(false);
-    if (!failure.isEmpty()) {
+    if (created.failed()) {
         if (notices)
-            notices->show(QStringLiteral("Error: ") + failure, NoticeCenter::Red);
+            notices->show(QStringLiteral("Error: ") + created.failure(), NoticeCenter::Red);
         co_return;
     }
     if (notices)
         notices->show(QStringLiteral("Expense added and queued for sync"), NoticeCenter::Green);
-    if (self)
+    if (!created.ownerGone())
         emit added();
 }

@@ -2,6 +2,7 @@
 
 #include "common/detached.h"
 #include "common/formatting.h"
+#include "common/guarded.h"
 #include "sales/salesservice.h"
 
 #include <algorithm>
@@ -130,14 +131,11 @@ void ReturnItemsViewModel::confirm()
 
 QCoro::Task<void> ReturnItemsViewModel::_confirm()
 {
-    QPointer<ReturnItemsViewModel> self(this);
     QPointer<NoticeCenter> notices = app().notices();
-    QPointer<SalesService> sales = app().sales();
     setBusy(true);
-    // Awaited as a statement of its own: GCC 12 mishandles co_await inside a conditional expression.
-    ReturnOutcome outcome{false, QStringLiteral("No sales service")};
-    if (sales)
-        outcome = co_await sales->processReturn(m_sale, returnLines(m_sale, m_quantities));
+    // The screen has its sales service (needs()); a failure of the return passes on.
+    auto processed = co_await guarded(this, app().sales()->processReturn(m_sale, returnLines(m_sale, m_quantities)));
+    const ReturnOutcome outcome = processed.value();
     if (notices) {
         if (outcome)
             notices->show(QStringLiteral("Return processed successfully!"), NoticeCenter::Green);
@@ -145,7 +143,7 @@ QCoro::Task<void> ReturnItemsViewModel::_confirm()
             // Said, so no cash is handed over for a refund that was never recorded.
             notices->show(QStringLiteral("Return failed: ") + outcome.refusal, NoticeCenter::Red, 6000);
     }
-    if (!self)
+    if (processed.ownerGone())
         co_return;
     setBusy(false);
     // A refused return keeps the dialog open: the cashier may change the quantities.

@@ -1,6 +1,7 @@
 #include "returnsaleviewmodel.h"
 
 #include "common/detached.h"
+#include "common/guarded.h"
 #include "sales/salesservice.h"
 
 ReturnSaleViewModel::ReturnSaleViewModel(QObject *parent) : ScreenViewModel(parent) {}
@@ -36,15 +37,12 @@ void ReturnSaleViewModel::lookup()
 
 QCoro::Task<void> ReturnSaleViewModel::_lookup(QString invoiceNo)
 {
-    QPointer<ReturnSaleViewModel> self(this);
     QPointer<NoticeCenter> notices = app().notices();
-    QPointer<SalesService> sales = app().sales();
     setBusy(true);
-    // Awaited as a statement of its own: GCC 12 mishandles co_await inside a conditional expression.
-    std::optional<Sale> sale;
-    if (sales)
-        sale = co_await sales->getSaleByInvoiceNo(invoiceNo);
-    if (!self)
+    // The screen has its sales service (needs()); a failure of the lookup passes on.
+    auto lookup = co_await guarded(this, app().sales()->getSaleByInvoiceNo(invoiceNo));
+    const std::optional<Sale> sale = lookup.value();
+    if (lookup.ownerGone())
         co_return;
     setBusy(false);
     if (!sale) {

@@ -4,6 +4,7 @@
 #include "business/businessservice.h"
 #include "common/detached.h"
 #include "common/formatting.h"
+#include "common/guarded.h"
 #include "sales/salesservice.h"
 #include "store/box.h"
 #include "store/recordstore.h"
@@ -156,20 +157,21 @@ void SalesHistoryViewModel::voidSale(const QString &localId)
 QCoro::Task<void> SalesHistoryViewModel::_voidSale(QString localId)
 {
     const std::optional<Sale> sale = saleOf(localId);
-    QPointer<SalesHistoryViewModel> self(this);
     QPointer<NoticeCenter> notices = app().notices();
-    QPointer<SalesService> salesService = app().sales();
     // Only a sale never uploaded is voided: one uploaded since the details were opened would
     // otherwise be sent to the server as a return of nothing.
     bool ok = false;
-    if (sale && !sale->isSynced && salesService)
-        ok = bool(co_await salesService->processReturn(*sale, {}));
+    std::optional<Guarded<ReturnOutcome>> voided;
+    if (sale && !sale->isSynced) {
+        voided = co_await guarded(this, app().sales()->processReturn(*sale, {}));
+        ok = bool(voided->value());
+    }
     if (notices) {
         if (ok)
             notices->show(QStringLiteral("Sale voided successfully"), NoticeCenter::Green);
         else
             notices->show(QStringLiteral("Failed to void sale"), NoticeCenter::Red);
     }
-    if (self)
+    if (!voided || !voided->ownerGone())
         refresh();
 }

@@ -1,11 +1,12 @@
 #include "dashboardviewmodel.h"
 
 #include "auth/authservice.h"
-#include "auth/localdatapurge.h"
+#include "localdata/localdatapurge.h"
 #include "business/businessservice.h"
 #include "common/apperror.h"
 #include "common/detached.h"
 #include "common/formatting.h"
+#include "common/guarded.h"
 #include "net/networkchecker.h"
 #include "registers/localcashregisterservice.h"
 #include "sales/cartprovider.h"
@@ -147,25 +148,25 @@ QCoro::Task<void> DashboardViewModel::_syncNow()
 {
     if (!services() || m_syncRequested)
         co_return;
-    QPointer<DashboardViewModel> self(this);
     QPointer<NoticeCenter> notices = app().notices();
     SyncService *sync = app().sync();
     NetworkChecker *network = app().network();
     m_syncRequested = true;
     QString text;
     NoticeCenter::Kind kind = NoticeCenter::Green;
-    try {
-        const SyncPassOutcome outcome = co_await runSyncPass(*sync, network);
+    auto pass = co_await guarded(this, runSyncPass(*sync, network));
+    if (pass.failed()) {
+        text = QStringLiteral("Sync failed: ") + pass.failure();
+        kind = NoticeCenter::Red;
+    } else {
+        const SyncPassOutcome &outcome = pass.value();
         text = outcome.offline ? offlineSyncText() : outcome.lastMessage.value_or(QStringLiteral("Sync completed"));
         if (text.contains(QStringLiteral("failed"), Qt::CaseInsensitive))
             kind = NoticeCenter::Red;
-    } catch (...) {
-        text = QStringLiteral("Sync failed: ") + withoutExceptionPrefix(currentErrorText());
-        kind = NoticeCenter::Red;
     }
     if (notices)
         notices->show(text, kind);
-    if (self)
+    if (!pass.ownerGone())
         m_syncRequested = false;
 }
 
@@ -199,7 +200,7 @@ void DashboardViewModel::logout()
 void DashboardViewModel::openCustomerDisplay()
 {
     if (services())
-        startDetached(app().cart()->launchCustomerDisplay(), QStringLiteral("Dashboard: Customer Display"));
+        startDetached(app().customerDisplay()->launchCustomerDisplay(), QStringLiteral("Dashboard: Customer Display"));
 }
 
 void DashboardViewModel::openPointOfSale()

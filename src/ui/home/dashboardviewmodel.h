@@ -70,7 +70,7 @@ protected:
     AppServices::Services needs() const override
     {
         return AppServices::Store | AppServices::Sync | AppServices::Network | AppServices::Registers
-            | AppServices::Business | AppServices::Auth | AppServices::Cart;
+            | AppServices::Business | AppServices::Auth | AppServices::Cart | AppServices::CustomerDisplay;
     }
     void attach(AppServices &services) override;
 

@@ -1,5 +1,7 @@
 #include "inventoryviewmodel.h"
 
+#include "common/guarded.h"
+
 #include "business/businessservice.h"
 #include "common/apperror.h"
 #include "common/detached.h"
@@ -83,27 +85,24 @@ QCoro::Task<void> InventoryViewModel::_refreshInventory()
 {
     if (!services() || m_busy)
         co_return;
-    QPointer<InventoryViewModel> self(this);
     QPointer<NoticeCenter> notices = app().notices();
     setBusy(true);
     QString text = QStringLiteral("Inventory synced successfully");
     NoticeCenter::Kind kind = NoticeCenter::Dark;
-    try {
-        const SyncPassOutcome outcome = co_await runSyncPass(*app().sync(), app().network());
+    auto pass = co_await guarded(this, runSyncPass(*app().sync(), app().network()));
+    if (pass.failed()) {
+        text = QStringLiteral("Sync failed: ") + pass.failure();
+        kind = NoticeCenter::Red;
+    } else if (const SyncPassOutcome &outcome = pass.value(); outcome.offline) {
         // A pass that could not run, or ended in an error, is not reported as a success.
-        if (outcome.offline) {
-            text = offlineSyncText();
-            kind = NoticeCenter::Red;
-        } else if (outcome.lastMessage && outcome.lastMessage->startsWith(QStringLiteral("Sync failed: "))) {
-            text = *outcome.lastMessage;
-            kind = NoticeCenter::Red;
-        }
-    } catch (...) {
-        text = QStringLiteral("Sync failed: ") + withoutExceptionPrefix(currentErrorText());
+        text = offlineSyncText();
+        kind = NoticeCenter::Red;
+    } else if (outcome.lastMessage && outcome.lastMessage->startsWith(QStringLiteral("Sync failed: "))) {
+        text = *outcome.lastMessage;
         kind = NoticeCenter::Red;
     }
     if (notices)
         notices->show(text, kind);
-    if (self)
+    if (!pass.ownerGone())
         setBusy(false);
 }

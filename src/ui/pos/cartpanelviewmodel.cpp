@@ -12,6 +12,8 @@
 #include "sales/cartprovider.h"
 #include "shell/appservices.h"
 
+#include "common/guarded.h"
+
 #include <QPointer>
 
 namespace {
@@ -196,12 +198,12 @@ void CartPanelViewModel::addCustomer(const QString &name, const QString &phone, 
 QCoro::Task<void> CartPanelViewModel::_addCustomer(QString name, QString phone, QString email,
                                                    std::optional<double> credit)
 {
-    QPointer<CartPanelViewModel> self(this);
     QPointer<CustomerService> customers = app().customers();
     m_addingCustomer = true;
     emit addingCustomerChanged();
-    const std::optional<Contact> created = co_await customers->createCustomer(name, phone, email, credit);
-    if (!self)
+    auto step = co_await guarded(this, customers->createCustomer(name, phone, email, credit));
+    const std::optional<Contact> created = step.value();
+    if (step.ownerGone())
         co_return;
     m_addingCustomer = false;
     emit addingCustomerChanged();

@@ -8,6 +8,8 @@
 #include "sales/cartprovider.h"
 #include "shell/appservices.h"
 
+#include "common/guarded.h"
+
 #include <QPointer>
 
 QuickAddProductViewModel::QuickAddProductViewModel(QObject *parent) : ScreenViewModel(parent) {}
@@ -54,25 +56,21 @@ QCoro::Task<void> QuickAddProductViewModel::_submit()
         co_return;
     }
     const std::optional<double> price = typed.amount->toReal();
-    QPointer<QuickAddProductViewModel> self(this);
     QPointer<NoticeCenter> notices = app().notices();
     QPointer<CartProvider> cart = app().cart();
     setSaving(true);
-    try {
-        const std::optional<Product> product =
-            co_await app().products()->createProduct(name, m_skuText.trimmed(), *price);
-        if (product && self && cart) {
-            cart->addToCart(*product);
-            if (notices)
-                notices->show(QStringLiteral("Product created & added to cart!"), NoticeCenter::Dark);
-            self->setSaving(false);
-            emit self->created();
-            co_return;
-        }
-    } catch (...) {
+    auto step = co_await guarded(this, app().products()->createProduct(name, m_skuText.trimmed(), *price));
+    if (step.failed()) {
         if (notices)
-            notices->show(QStringLiteral("Error: ") + withoutExceptionPrefix(currentErrorText()), NoticeCenter::Red);
+            notices->show(QStringLiteral("Error: ") + step.failure(), NoticeCenter::Red);
+    } else if (const std::optional<Product> &product = step.value(); product && !step.ownerGone() && cart) {
+        cart->addToCart(*product);
+        if (notices)
+            notices->show(QStringLiteral("Product created & added to cart!"), NoticeCenter::Dark);
+        setSaving(false);
+        emit created();
+        co_return;
     }
-    if (self)
-        self->setSaving(false);
+    if (!step.ownerGone())
+        setSaving(false);
 }

@@ -2,7 +2,7 @@
 
 #include "business/businessservice.h"
 #include "settings/settingsservice.h"
-#include "sync/uploadlocation.h"
+#include "business/uploadlocation.h"
 
 #include "auth/authservice.h"
 #include "common/detached.h"
@@ -105,7 +105,7 @@ void TopBarViewModel::press(const QString &name)
         else if (name == QLatin1String("Back"))
             back();
         else if (name == QLatin1String("Customer Display"))
-            startDetached(app().cart()->launchCustomerDisplay(), QStringLiteral("POS screen: customer display"));
+            startDetached(app().customerDisplay()->launchCustomerDisplay(), QStringLiteral("POS screen: customer display"));
         return;
     }
 }

@@ -37,7 +37,8 @@ signals:
 protected:
     AppServices::Services needs() const override
     {
-        return AppServices::Auth | AppServices::Settings | AppServices::Cart | AppServices::Business;
+        return AppServices::Auth | AppServices::Settings | AppServices::Cart | AppServices::Business
+            | AppServices::CustomerDisplay;
     }
     void attach(AppServices &services) override;
 

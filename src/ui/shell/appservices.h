@@ -4,6 +4,7 @@
 #include "common/moneyformat.h"
 #include "business/businessservice.h"
 #include "customers/customerservice.h"
+#include "display/cartmirror.h"
 #include "display/secondarydisplayservice.h"
 #include "expenses/expenseservice.h"
 #include "net/apiclient.h"
@@ -64,6 +65,9 @@ struct ServiceRefs
     ExpenseService *expenses = nullptr;
     ReferenceDataService *reference = nullptr;
 
+    // The cart as the customer display mirrors it (opens the display window).
+    CartMirror *customerDisplay = nullptr;
+
     // What the screens read besides the services: the boxes (dashboard figures, the cache
     // reset), the sync engine's connectivity view, where notices go, and the purge of local
     // data (the cache reset also discards the sales set aside).
@@ -111,6 +115,7 @@ public:
         Network = 1u << 21,
         Notices = 1u << 22,
         Purge = 1u << 23,
+        CustomerDisplay = 1u << 24,
     };
     Q_ENUM(Service)
     Q_DECLARE_FLAGS(Services, Service)
@@ -146,6 +151,7 @@ public:
     NetworkChecker *network() const { return m_refs.network; }
     NoticeCenter *notices() const { return m_refs.notices; }
     LocalDataPurge *purge() const { return m_refs.purge; }
+    CartMirror *customerDisplay() const { return m_refs.customerDisplay; }
     // Where view-models ask for another screen; the window's root carries the requests out.
     Navigator *navigator() const { return m_navigator.get(); }
 

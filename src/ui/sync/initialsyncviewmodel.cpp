@@ -6,7 +6,8 @@
 #include "sync/syncservice.h"
 
 #include <QCoro/QCoroTimer>
-#include <QPointer>
+#include "common/guarded.h"
+
 #include <QTimer>
 
 InitialSyncViewModel::InitialSyncViewModel(QObject *parent) : ScreenViewModel(parent) {}
@@ -70,20 +71,12 @@ QCoro::Task<void> InitialSyncViewModel::_startInitialSync(bool retry)
         setErrorMessage(QString());
     subscribe();
 
-    QPointer<InitialSyncViewModel> self(this);
-    QString failure;
-    bool failed = false;
-    try {
-        co_await sync->initialSync();
-    } catch (...) {
-        failed = true;
-        failure = withoutExceptionPrefix(currentErrorText());
-    }
-    if (!self)
+    const auto synced = co_await guarded(this, sync->initialSync());
+    if (synced.ownerGone())
         co_return;
-    if (failed) {
+    if (synced.failed()) {
         m_running = false;
-        setErrorMessage(failure);
+        setErrorMessage(synced.failure());
         co_return;
     }
     {
@@ -94,7 +87,7 @@ QCoro::Task<void> InitialSyncViewModel::_startInitialSync(bool retry)
         pause.start(kFinishDelay);
         co_await pause;
     }
-    if (!self)
+    if (synced.ownerGone())
         co_return;
     m_running = false;
     // Prepared: the home view, now the dashboard, replaces every screen.

@@ -1,4 +1,4 @@
-#include "auth/localdatapurge.h"
+#include "localdata/localdatapurge.h"
 #include "sales/salesinflight.h"
 #include "support/coro.h"
 #include "store/adapters.h"

@@ -1,4 +1,4 @@
-#include "auth/localdatapurge.h"
+#include "localdata/localdatapurge.h"
 #include "business/businessjson.h"
 #include "business/businessservice.h"
 #include "net/apiclient.h"

@@ -1,4 +1,5 @@
 #include "common/apperror.h"
+#include "display/cartmirror.h"
 #include "sales/cartprovider.h"
 #include "store/adapters.h"
 #include "store/box.h"
@@ -40,11 +41,12 @@ struct Fixture
     QDateTime now = QDateTime(QDate(2024, 5, 1), QTime(9, 30));
     std::unique_ptr<CartProvider> owner;
     CartProvider &cart;
+    CartMirror mirror{cart, business, display};
 
     // The cart picks its customer from the list at construction.
     explicit Fixture(QList<Contact> list = {})
         : customers(std::move(list)),
-          owner(std::make_unique<CartProvider>(customers, business, display, fx.store(), [this] { return now; },
+          owner(std::make_unique<CartProvider>(customers, business, fx.store(), [this] { return now; },
                                                [] { return QStringLiteral("11111111-2222-4333-8444-555555555555"); })),
           cart(*owner)
     {
@@ -457,7 +459,7 @@ private slots:
         p.currentStock = 10;
         f.cart.addToCart(p);
         QVERIFY(f.display.snapshots.empty());
-        test::await(f.cart.launchCustomerDisplay());
+        test::await(f.mirror.launchCustomerDisplay());
         QCOMPARE(f.display.snapshots.size(), size_t(1));
         QCOMPARE(f.display.snapshots.back()["items"].size(), size_t(1));
         QCOMPARE(f.display.snapshots.back()["total"].get<std::string>(), std::string("150.00"));
@@ -467,7 +469,7 @@ private slots:
     {
         Fixture f;
         QCOMPARE(f.cart.currency(), QStringLiteral("₦"));
-        test::await(f.cart.launchCustomerDisplay());
+        test::await(f.mirror.launchCustomerDisplay());
         QCOMPARE(QByteArray::fromStdString(f.display.launches.back().dump()),
                  QByteArray(R"({"business_name":"BRIMTEL","currency":"₦","carousel_images":[],"thousand_separator":",","decimal_separator":"."})"));
 
@@ -479,7 +481,7 @@ private slots:
         f.business.setDetails(details);
         QCOMPARE(spy.count(), 1);
         QCOMPARE(f.cart.currency(), QStringLiteral("$"));
-        test::await(f.cart.launchCustomerDisplay());
+        test::await(f.mirror.launchCustomerDisplay());
         QCOMPARE(QByteArray::fromStdString(f.display.launches.back().dump()),
                  QByteArray(R"({"business_name":"Ada Stores","currency":"$","carousel_images":["a.png","b.jpg"],"thousand_separator":",","decimal_separator":"."})"));
     }

@@ -1,6 +1,6 @@
 #include "home/dashboardviewmodel.h"
 #include "auth/authservice.h"
-#include "auth/localdatapurge.h"
+#include "localdata/localdatapurge.h"
 #include "business/businessjson.h"
 #include "notices/noticecenter.h"
 #include "products/localproductservice.h"

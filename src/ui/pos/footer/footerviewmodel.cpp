@@ -6,7 +6,8 @@
 #include "sales/localsalesservice.h"
 #include "sales/salerules.h"
 
-#include <QPointer>
+#include "common/guarded.h"
+
 
 namespace {
 const QString kSellCreate = QStringLiteral("sell.create");
@@ -129,19 +130,13 @@ QCoro::Task<void> FooterViewModel::_quickSale(QString status)
     // A second press while this one is stored would store the cart twice.
     m_busy = true;
     emit busyChanged();
-    QPointer<FooterViewModel> self(this);
-    QString failure;
-    try {
-        co_await app().sales()->createSale(std::move(sale));
-    } catch (...) {
-        failure = withoutExceptionPrefix(currentErrorText());
-    }
-    if (!self)
+    const auto stored = co_await guarded(this, app().sales()->createSale(std::move(sale)));
+    if (stored.ownerGone())
         co_return; // the selling screen has closed: the cart stays for the next one
     m_busy = false;
     emit busyChanged();
-    if (!failure.isEmpty()) {
-        notify(QStringLiteral("Error: ") + failure, NoticeCenter::Red);
+    if (stored.failed()) {
+        notify(QStringLiteral("Error: ") + stored.failure(), NoticeCenter::Red);
         co_return;
     }
     cart.clearCart();

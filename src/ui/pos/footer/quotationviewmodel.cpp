@@ -4,7 +4,8 @@
 #include "common/detached.h"
 #include "receipts/receiptservice.h"
 
-#include <QPointer>
+#include "common/guarded.h"
+
 
 QuotationViewModel::QuotationViewModel(QObject *parent) : ScreenViewModel(parent) {}
 
@@ -68,23 +69,16 @@ QCoro::Task<void> QuotationViewModel::_save()
     };
     m_saving = true;
     emit savingChanged();
-    QPointer<QuotationViewModel> self(this);
-    std::optional<Quotation> stored;
-    QString failure;
-    try {
-        stored = co_await app().sales()->createQuotation(std::move(draft));
-    } catch (...) {
-        failure = withoutExceptionPrefix(currentErrorText());
-    }
-    if (!self)
+    auto stored = co_await guarded(this, app().sales()->createQuotation(std::move(draft)));
+    if (stored.ownerGone())
         co_return; // the dialog has closed
     m_saving = false;
     emit savingChanged();
-    if (!stored) {
-        notify(QStringLiteral("Error saving quotation: ") + failure, NoticeCenter::Red);
+    if (stored.failed()) {
+        notify(QStringLiteral("Error saving quotation: ") + stored.failure(), NoticeCenter::Red);
         co_return;
     }
-    m_saved = stored;
+    m_saved = stored.value();
     emit quotationSaved();
     cart.clearCart();
     notify(QStringLiteral("✓ Quotation saved successfully!"));
@@ -98,11 +92,7 @@ void QuotationViewModel::printSaved()
 
 QCoro::Task<void> QuotationViewModel::_print(Quotation quotation)
 {
-    QPointer<QuotationViewModel> self(this);
-    try {
-        co_await app().receipts()->printQuotation(std::move(quotation));
-    } catch (...) {
-        if (self)
-            notify(QStringLiteral("Print failed: ") + withoutExceptionPrefix(currentErrorText()), NoticeCenter::Red);
-    }
+    const auto printed = co_await guarded(this, app().receipts()->printQuotation(std::move(quotation)));
+    if (printed.failed() && !printed.ownerGone())
+        notify(QStringLiteral("Print failed: ") + printed.failure(), NoticeCenter::Red);
 }

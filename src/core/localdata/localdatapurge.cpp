@@ -1,4 +1,4 @@
-#include "auth/localdatapurge.h"
+#include "localdata/localdatapurge.h"
 
 #include "store/adapters.h"
 #include "store/recordstore.h"

@@ -6,6 +6,7 @@
 #include <QString>
 #include <optional>
 
+#include "business/localdataowner.h"
 #include "sales/salesinflight.h"
 
 class Box;
@@ -26,7 +27,7 @@ struct Sale;
 // sale whose answer is still on its way, or that the server accepted but whose mark is not
 // written yet, is uploaded, and setting it aside would send it a second time at the next login.
 // The operations run one after another.
-class LocalDataPurge : public QObject
+class LocalDataPurge : public QObject, public LocalDataOwner
 {
     Q_OBJECT
 public:
@@ -40,12 +41,12 @@ public:
     // customers_box, payment_accounts_box and reference_data_box, in this order. Unsynced
     // sales go aside for their business; when that is unknown (a business without id) they
     // stay in sales_box.
-    QCoro::Task<void> purgeKeepingUnsyncedSales();
+    QCoro::Task<void> purgeKeepingUnsyncedSales() override;
 
     // The terminal now works for this business (restored at start or fetched from the
     // server). When the local data was kept for another one it is purged first, as above;
     // sales held for this one come back. None (a business without id) changes nothing.
-    QCoro::Task<void> businessConfirmed(std::optional<qint64> businessId);
+    QCoro::Task<void> businessConfirmed(std::optional<qint64> businessId) override;
 
     // No sale is claimed for upload while the returned pause lives (none without uploads):
     // a login holds it until its business is confirmed, so no sale reaches the wrong one.

@@ -1,4 +1,4 @@
-#include "sync/uploadlocation.h"
+#include "business/uploadlocation.h"
 
 #include "business/businessdetailssource.h"
 #include "settings/settingsservice.h"
