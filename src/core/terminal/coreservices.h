@@ -56,7 +56,7 @@ struct CorePlatform
     // Whether the server can be reached; none: a probe of the server.
     ConnectivityCheck *connectivity = nullptr;
     // Asked once, when the receipts are built (the print dialog lives above the core).
-    std::function<PrintService &()> print;
+    std::function<PrintService &()> print{};
     // The customer display's window; none: a display process of this program.
     WindowFacility *windows = nullptr;
     // The time the sales, registers and expenses are stamped with.
@@ -68,15 +68,15 @@ struct CorePlatform
 struct CoreOptions
 {
     // Where the boxes live.
-    QString dataFolder;
+    QString dataFolder{};
     // Boxes an older version left here move to dataFolder before the store opens; empty: none.
-    QString legacyDataFolder;
+    QString legacyDataFolder{};
     // Where the saved receipts go.
-    QString documentsFolder;
+    QString documentsFolder{};
     // The settings file; empty: the terminal's own per-user file.
-    QString settingsFile;
+    QString settingsFile{};
     // The server's address; empty: the one in the settings.
-    QString apiBaseUrl;
+    QString apiBaseUrl{};
     ApiClient::Options api{};
     // How long start-up waits for the stored-login check (-1: to its end).
     std::chrono::milliseconds startupWait{5000};
