@@ -25,6 +25,7 @@
 #include "reference/referencedataservice.h"
 #include "reference/taxservice.h"
 #include "registers/localcashregisterservice.h"
+#include "registers/shiftreportservice.h"
 #include "sales/cartprovider.h"
 #include "sales/localsalesservice.h"
 #include "sales/salesinflight.h"
@@ -129,6 +130,15 @@ QCoro::Task<void> ServiceGraph::build()
 
     m_registers = std::make_unique<LocalCashRegisterService>(*m_store);
     m_registers->init();
+    m_shiftReports = std::make_unique<ShiftReportService>(ShiftReportServiceDeps{
+        .store = *m_store,
+        .registers = *m_registers,
+        .counter = *m_settingsStore,
+        .settings = m_settings.get(),
+        .business = m_business.get(),
+        .printer = &m_receipts->printerHelper(),
+        .cashier = [auth = m_auth.get()] { return ShiftReportService::cashierName(auth->user()); },
+    });
 
     m_reference = std::make_unique<ReferenceDataService>(*m_api, *m_store, *m_network);
     m_reference->init();
@@ -189,6 +199,7 @@ QCoro::Task<void> ServiceGraph::build()
     refs.sales = m_sales.get();
     refs.taxes = m_taxes.get();
     refs.registers = m_registers.get();
+    refs.shiftReports = m_shiftReports.get();
     refs.receipts = m_receipts.get();
     refs.sync = m_sync.get();
     refs.secondaryDisplay = m_secondaryDisplay.get();

@@ -40,6 +40,7 @@ class SecondaryDisplayService;
 class SecretStore;
 class SettingsService;
 class SettingsStore;
+class ShiftReportService;
 class StorageService;
 class SyncService;
 class TaxService;
@@ -117,6 +118,7 @@ private:
     std::unique_ptr<DialogPrintService> m_print;
     std::unique_ptr<ReceiptService> m_receipts;
     std::unique_ptr<LocalCashRegisterService> m_registers;
+    std::unique_ptr<ShiftReportService> m_shiftReports;
     std::unique_ptr<ReferenceDataService> m_reference;
     std::unique_ptr<LocalAccountService> m_localAccounts;
     std::unique_ptr<AccountService> m_accounts;

@@ -16,6 +16,10 @@ struct CashRegister
     std::optional<double> expectedAmount;
     std::optional<QString> closingNote;
     bool isSynced = false;
+    // Given at closing: the terminal's Z report number and the report itself (ShiftReport's
+    // stored form), so a reprint shows what was printed then.
+    std::optional<qint64> zNumber;
+    std::optional<QString> zReport;
 
     // A copy with isSynced replaced; each optional given replaces the current value, a
     // missing one keeps it (so a field cannot be cleared this way).

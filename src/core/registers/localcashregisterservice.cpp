@@ -53,17 +53,25 @@ CashRegister LocalCashRegisterService::openRegister(double openingAmount)
     return r;
 }
 
-void LocalCashRegisterService::closeRegister(std::optional<QString> closingNote, double closingAmount, double expectedAmount)
+void LocalCashRegisterService::closeRegister(std::optional<QString> closingNote, double closingAmount, double expectedAmount,
+                                             const std::function<void(CashRegister &closed)> &complete)
 {
     if (!m_box)
         throw AppError(QStringLiteral("Register service not initialized."));
     const auto active = activeRegister();
     if (!active)
         throw AppError(QStringLiteral("No open register found."));
-    const CashRegister closed =
+    CashRegister closed =
         active->copyWith(false, kClosed, m_clock(), closingAmount, expectedAmount, std::move(closingNote));
+    if (complete)
+        complete(closed);
     m_box->putRecord(closed.id, closed);
     emit changed();
+}
+
+QList<CashRegister> LocalCashRegisterService::allRegisters() const
+{
+    return m_box ? m_box->values<CashRegister>() : QList<CashRegister>();
 }
 
 QList<CashRegister> LocalCashRegisterService::getUnsyncedRegisters() const

@@ -307,7 +307,7 @@ public:
     QString typeName() const override { return QStringLiteral("CashRegister"); }
     void writeRecord(ByteWriter &w, const CashRegister &r) const override
     {
-        w.u8(9);
+        w.u8(r.zNumber || r.zReport ? 11 : 9);
         w.field(0), w.textValue(r.id);
         w.field(1), w.dateTimeValue(r.openedAt);
         w.field(2), w.realValue(r.openingAmount);
@@ -317,6 +317,10 @@ public:
         w.field(6), optReal(w, r.expectedAmount);
         w.field(7), optText(w, r.closingNote);
         w.field(8), w.boolValue(r.isSynced);
+        if (r.zNumber || r.zReport) {
+            w.field(9), optInt(w, r.zNumber);
+            w.field(10), optText(w, r.zReport);
+        }
     }
     CashRegister buildRecord(const FieldSet &f) const override
     {
@@ -330,6 +334,8 @@ public:
         r.expectedAmount = f.optionalReal(6);
         r.closingNote = f.optionalText(7);
         r.isSynced = f.boolOr(8, false);
+        r.zNumber = f.optionalInt(9);
+        r.zReport = f.optionalText(10);
         return r;
     }
 };

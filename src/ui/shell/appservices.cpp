@@ -44,6 +44,7 @@ QStringList AppServices::missing(Services wanted) const
         {Network, m_refs.network},
         {Notices, m_refs.notices},
         {Purge, m_refs.purge},
+        {ShiftReports, m_refs.shiftReports},
     };
     const QMetaEnum names = QMetaEnum::fromType<Service>();
     QStringList out;

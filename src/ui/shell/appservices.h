@@ -33,6 +33,7 @@ class LocalDataPurge;
 class ReceiptService;
 class RecordStore;
 class SalesFigures;
+class ShiftReportService;
 class SalesIndex;
 class StorageService;
 
@@ -71,6 +72,8 @@ struct ServiceRefs
     NetworkChecker *network = nullptr;
     NoticeCenter *notices = nullptr;
     LocalDataPurge *purge = nullptr;
+    // The X and Z reports of the shifts.
+    ShiftReportService *shiftReports = nullptr;
 };
 
 class AppServices : public QObject
@@ -111,6 +114,7 @@ public:
         Network = 1u << 21,
         Notices = 1u << 22,
         Purge = 1u << 23,
+        ShiftReports = 1u << 24,
     };
     Q_ENUM(Service)
     Q_DECLARE_FLAGS(Services, Service)
@@ -146,6 +150,7 @@ public:
     NetworkChecker *network() const { return m_refs.network; }
     NoticeCenter *notices() const { return m_refs.notices; }
     LocalDataPurge *purge() const { return m_refs.purge; }
+    ShiftReportService *shiftReports() const { return m_refs.shiftReports; }
     // Where view-models ask for another screen; the window's root carries the requests out.
     Navigator *navigator() const { return m_navigator.get(); }
 

@@ -1,0 +1,65 @@
+#include "shiftreportsviewmodel.h"
+
+#include "common/formatting.h"
+#include "registers/localcashregisterservice.h"
+#include "registers/shiftreportservice.h"
+#include "shiftreportprinting.h"
+
+ShiftReportsViewModel::ShiftReportsViewModel(QObject *parent) : ScreenViewModel(parent) {}
+
+void ShiftReportsViewModel::attach(AppServices &services)
+{
+    connect(services.registers(), &LocalCashRegisterService::changed, this, &ShiftReportsViewModel::reload);
+    reload();
+}
+
+bool ShiftReportsViewModel::available() const
+{
+    return services() && app().shiftReports();
+}
+
+bool ShiftReportsViewModel::hasOpenShift() const
+{
+    return services() && app().registers()->activeRegister().has_value();
+}
+
+void ShiftReportsViewModel::reload()
+{
+    m_reports.clear();
+    if (available()) {
+        for (const ShiftReport &r : app().shiftReports()->zReports()) {
+            m_reports.append(QVariantMap{
+                {QStringLiteral("number"), r.zNumber.value_or(0)},
+                {QStringLiteral("title"), r.title()},
+                {QStringLiteral("closedAt"),
+                 r.closedAt ? Format::dateTime(*r.closedAt, Format::DatePattern::clock) : QString()},
+                {QStringLiteral("net"), money()(r.netSales.toReal())},
+            });
+        }
+    }
+    emit reportsChanged();
+}
+
+bool ShiftReportsViewModel::printXReport()
+{
+    if (!available())
+        return false;
+    const std::optional<ShiftReport> report = app().shiftReports()->currentReport();
+    if (!report) {
+        notify(QStringLiteral("No active register"), NoticeCenter::Red);
+        return false;
+    }
+    printShiftReport(app(), *report);
+    return true;
+}
+
+bool ShiftReportsViewModel::reprint(qint64 number)
+{
+    if (!available())
+        return false;
+    const std::optional<ShiftReport> report = app().shiftReports()->zReport(number);
+    if (!report)
+        return false;
+    printShiftReport(app(), *report);
+    return true;
+}
