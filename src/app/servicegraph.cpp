@@ -18,8 +18,11 @@
 #include "products/cataloguedownload.h"
 #include "products/localproductservice.h"
 #include "products/productservice.h"
-#include "receipts/dialogprintservice.h"
+#include "printing/dialogprintservice.h"
+#include "receipts/printerqueue.h"
+#include "receipts/quickprintservice.h"
 #include "receipts/receiptservice.h"
+#include "registers/cashdrawer.h"
 #include "reference/accountservice.h"
 #include "reference/localaccountservice.h"
 #include "reference/referencedataservice.h"
@@ -125,8 +128,19 @@ QCoro::Task<void> ServiceGraph::build()
 
     if (!m_options.print)
         m_print = std::make_unique<DialogPrintService>();
-    PrintService &print = m_options.print ? *m_options.print : *m_print;
-    m_receipts = std::make_unique<ReceiptService>(*m_business, *m_settings, print, m_options.documentsFolder);
+    PrintService &dialog = m_options.print ? *m_options.print : *m_print;
+    PrinterQueue *printers = m_options.printers;
+    if (!printers) {
+        m_ownPrinters = std::make_unique<CupsPrinterQueue>();
+        printers = m_ownPrinters.get();
+    }
+    // The notices come later in the build; a missing printer is told once they exist.
+    m_quickPrint = std::make_unique<QuickPrintService>(*m_settings, *printers, dialog, [this](const QString &text) {
+        if (m_notices)
+            m_notices->show(text, NoticeCenter::Red);
+    });
+    m_receipts = std::make_unique<ReceiptService>(*m_business, *m_settings, *m_quickPrint, m_options.documentsFolder);
+    m_cashDrawer = std::make_unique<CashDrawer>(*m_settings, *printers);
 
     m_registers = std::make_unique<LocalCashRegisterService>(*m_store);
     m_registers->init();
@@ -200,6 +214,7 @@ QCoro::Task<void> ServiceGraph::build()
     refs.taxes = m_taxes.get();
     refs.registers = m_registers.get();
     refs.shiftReports = m_shiftReports.get();
+    refs.cashDrawer = m_cashDrawer.get();
     refs.receipts = m_receipts.get();
     refs.sync = m_sync.get();
     refs.secondaryDisplay = m_secondaryDisplay.get();

@@ -17,6 +17,7 @@ class CatalogueDownload;
 class CartProvider;
 class ConnectivityCheck;
 class CustomerService;
+class CashDrawer;
 class DialogPrintService;
 class ExpenseService;
 class LocalAccountService;
@@ -30,6 +31,8 @@ class NoticeCenter;
 class OfflineLogins;
 class ProcessWindowFacility;
 class PrintService;
+class PrinterQueue;
+class QuickPrintService;
 class ProductService;
 class ReceiptService;
 class RecordStore;
@@ -66,6 +69,8 @@ public:
         ConnectivityCheck *connectivity = nullptr;
         // The print dialog; none: the system's (a test must not wait for a person).
         PrintService *print = nullptr;
+        // The printers reached without a dialog (quick print, the cash drawer); none: CUPS.
+        PrinterQueue *printers = nullptr;
         // The server connection's time-outs, deadlines and answer caps, and how long start-up
         // waits for the stored-login check (tests shorten them).
         ApiClient::Options api{};
@@ -116,6 +121,9 @@ private:
     std::unique_ptr<LocalSalesService> m_localSales;
     std::unique_ptr<SalesService> m_sales;
     std::unique_ptr<DialogPrintService> m_print;
+    std::unique_ptr<PrinterQueue> m_ownPrinters;
+    std::unique_ptr<QuickPrintService> m_quickPrint;
+    std::unique_ptr<CashDrawer> m_cashDrawer;
     std::unique_ptr<ReceiptService> m_receipts;
     std::unique_ptr<LocalCashRegisterService> m_registers;
     std::unique_ptr<ShiftReportService> m_shiftReports;

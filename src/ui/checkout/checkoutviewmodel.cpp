@@ -1,5 +1,7 @@
 #include "checkoutviewmodel.h"
 
+#include "registers/drawerkick.h"
+
 #include "common/apperror.h"
 #include "common/detached.h"
 #include "common/formatting.h"
@@ -274,6 +276,7 @@ QCoro::Task<void> CheckoutViewModel::_processSale()
         const Sale sale = co_await services.sales()->createSale(std::move(draft));
         if (!self)
             co_return;
+        openDrawerForCash(services, sale);
         if (m_autoSaveReceipt) {
             try {
                 const QString path = co_await services.receipts()->printSale(sale);

@@ -31,6 +31,12 @@ ColumnLayout {
             Accessible.name: text
         }
         OutlinedButton {
+            objectName: "noSaleButton"
+            text: "No Sale"
+            visible: vm.drawerEnabled
+            onClicked: vm.noSale()
+        }
+        OutlinedButton {
             objectName: "xReportButton"
             text: "X Report"
             enabled: vm.hasOpenShift

@@ -3,6 +3,8 @@
 #include "common/formatting.h"
 #include "registers/localcashregisterservice.h"
 #include "registers/shiftreportservice.h"
+#include "drawerkick.h"
+#include "registers/cashdrawer.h"
 #include "shiftreportprinting.h"
 
 ShiftReportsViewModel::ShiftReportsViewModel(QObject *parent) : ScreenViewModel(parent) {}
@@ -10,6 +12,8 @@ ShiftReportsViewModel::ShiftReportsViewModel(QObject *parent) : ScreenViewModel(
 void ShiftReportsViewModel::attach(AppServices &services)
 {
     connect(services.registers(), &LocalCashRegisterService::changed, this, &ShiftReportsViewModel::reload);
+    if (services.settings())
+        connect(services.settings(), &SettingsService::changed, this, &ShiftReportsViewModel::reportsChanged);
     reload();
 }
 
@@ -61,5 +65,22 @@ bool ShiftReportsViewModel::reprint(qint64 number)
     if (!report)
         return false;
     printShiftReport(app(), *report);
+    return true;
+}
+
+bool ShiftReportsViewModel::drawerEnabled() const
+{
+    return services() && app().cashDrawer() && app().cashDrawer()->enabled();
+}
+
+bool ShiftReportsViewModel::noSale()
+{
+    if (!services())
+        return false;
+    if (!openDrawerNoSale(app())) {
+        notify(QStringLiteral("The cash drawer could not be opened."), NoticeCenter::Red);
+        return false;
+    }
+    notify(QStringLiteral("Cash drawer opened (No Sale)"));
     return true;
 }

@@ -14,6 +14,8 @@ class ShiftReportsViewModel : public ScreenViewModel
     Q_PROPERTY(bool hasOpenShift READ hasOpenShift NOTIFY reportsChanged)
     // Each: { number, title, closedAt, net }.
     Q_PROPERTY(QVariantList zReports READ zReports NOTIFY reportsChanged)
+    // The cash drawer is set up: "No Sale" is offered.
+    Q_PROPERTY(bool drawerEnabled READ drawerEnabled NOTIFY reportsChanged)
 
 public:
     explicit ShiftReportsViewModel(QObject *parent = nullptr);
@@ -26,6 +28,9 @@ public:
     Q_INVOKABLE bool printXReport();
     // "Reprint" of a kept Z report; false when there is no such report.
     Q_INVOKABLE bool reprint(qint64 number);
+    bool drawerEnabled() const;
+    // "No Sale": opens the drawer without a sale (logged with the time and the cashier).
+    Q_INVOKABLE bool noSale();
 
 signals:
     void reportsChanged();

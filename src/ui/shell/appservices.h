@@ -32,6 +32,7 @@ class LocalCustomerService;
 class LocalDataPurge;
 class ReceiptService;
 class RecordStore;
+class CashDrawer;
 class SalesFigures;
 class ShiftReportService;
 class SalesIndex;
@@ -74,6 +75,8 @@ struct ServiceRefs
     LocalDataPurge *purge = nullptr;
     // The X and Z reports of the shifts.
     ShiftReportService *shiftReports = nullptr;
+    // The drawer on the receipt printer.
+    CashDrawer *cashDrawer = nullptr;
 };
 
 class AppServices : public QObject
@@ -115,6 +118,7 @@ public:
         Notices = 1u << 22,
         Purge = 1u << 23,
         ShiftReports = 1u << 24,
+        Drawer = 1u << 25,
     };
     Q_ENUM(Service)
     Q_DECLARE_FLAGS(Services, Service)
@@ -151,6 +155,7 @@ public:
     NoticeCenter *notices() const { return m_refs.notices; }
     LocalDataPurge *purge() const { return m_refs.purge; }
     ShiftReportService *shiftReports() const { return m_refs.shiftReports; }
+    CashDrawer *cashDrawer() const { return m_refs.cashDrawer; }
     // Where view-models ask for another screen; the window's root carries the requests out.
     Navigator *navigator() const { return m_navigator.get(); }
 
