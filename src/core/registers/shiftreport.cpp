@@ -153,8 +153,6 @@ ShiftReport buildShiftReport(const ShiftReportInput &in)
         if (inShift(e.transactionDate, in.shift))
             expenses.append(e);
     r.cashExpenses = ExpectedCash::cashExpensesAfter(in.shift.openedAt, expenses);
-    if (!r.cashExpenses.isZero())
-        byMethod[QStringLiteral("cash")] -= r.cashExpenses;
 
     ExpectedCash cash;
     cash.opening = r.openingFloat;

@@ -80,7 +80,9 @@ struct ShiftReport
     Money taxTotal;
     Money shipping;
     Money netSales;    // what the customers paid or owe: the sales' totals less returns
-    QList<MethodLine> methods; // by payment method, "credit" for the unpaid part of sales
+    // Taken by payment method less what was refunded that way (cash net of change), "credit"
+    // for the unpaid part of sales; the drawer's own figure is expectedCash.
+    QList<MethodLine> methods;
     Money openingFloat;
     Money cashSales;
     Money cashRefunds;

@@ -43,6 +43,13 @@ QString methodName(const QString &method)
     return name;
 }
 
+// "-₦ 1,250.00": a report's figures are read across, so they are grouped in thousands.
+QString signedGrouped(const QString &symbol, Money amount)
+{
+    const QString text = Format::moneyGroupedSpaced(symbol, (amount.isNegative() ? -amount : amount).toReal());
+    return amount.isNegative() ? u'-' + text : text;
+}
+
 QString when(const QDateTime &t)
 {
     return t.isValid() ? t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
@@ -62,7 +69,7 @@ public:
     }
     void amount(const QString &label, Money value, bool bold = false)
     {
-        line(label, Format::moneySigned(m_r.currencySymbol, value.toReal()), bold);
+        line(label, signedGrouped(m_r.currencySymbol, value), bold);
     }
     void count(const QString &label, int n) { line(label, QString::number(n)); }
     void heading(const QString &label)
@@ -98,7 +105,7 @@ public:
         amount(QStringLiteral("Discounts"), -m_r.discounts);
         for (const ShiftReport::TaxLine &t : m_r.taxes)
             amount(t.name, t.amount);
-        amount(QStringLiteral("Taxes"), m_r.taxTotal);
+        amount(QStringLiteral("Taxes total"), m_r.taxTotal);
         if (!m_r.shipping.isZero())
             amount(QStringLiteral("Shipping"), m_r.shipping);
         amount(QStringLiteral("Returns"), -m_r.returnAmount);
@@ -123,9 +130,9 @@ public:
 
         heading(QStringLiteral("VOIDS AND RETURNS"));
         line(QStringLiteral("Voids"), QString::number(m_r.voidCount) + QStringLiteral("  ")
-                                           + Format::money(m_r.currencySymbol, m_r.voidAmount.toReal()));
+                                           + signedGrouped(m_r.currencySymbol, m_r.voidAmount));
         line(QStringLiteral("Returns"), QString::number(m_r.returnCount) + QStringLiteral("  ")
-                                             + Format::money(m_r.currencySymbol, m_r.returnAmount.toReal()));
+                                             + signedGrouped(m_r.currencySymbol, m_r.returnAmount));
         m_page->add(gap(4));
         count(QStringLiteral("Pending uploads"), m_r.pendingUploads);
         m_page->add(solidRule(1));

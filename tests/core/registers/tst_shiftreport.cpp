@@ -138,7 +138,7 @@ private slots:
         QTest::newRow("expenses and a credit sale")
             << Sales{sale("a", 10, 400, {pay("cash", 400)}), sale("b", 20, 300, {}), sale("old", -5, 999, {pay("cash", 999)})}
             << Expenses{expense(30, 50), expense(-10, 70)} << Adjustments{} << 2 << 700.0 << 0.0 << QString() << 700.0
-            << QStringLiteral("cash=350;credit=300") << 0.0 << 50.0 << 1350.0 << QStringLiteral("0/0 0/0");
+            << QStringLiteral("cash=400;credit=300") << 0.0 << 50.0 << 1350.0 << QStringLiteral("0/0 0/0");
     }
 
     void figures()

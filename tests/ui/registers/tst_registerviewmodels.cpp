@@ -1,6 +1,8 @@
 #include "registers/shiftreport.h"
 #include "registers/shiftreportservice.h"
 #include "registers/shiftreportsviewmodel.h"
+#include "registers/drawerkick.h"
+#include "registers/cashdrawer.h"
 #include "common/money.h"
 #include "common/moneyformat.h"
 #include "expenses/expense.h"
@@ -233,6 +235,37 @@ private slots:
         QVERIFY(panel.printXReport());
         QTRY_COMPARE(m_t->print.calls.size(), 3);
         QCOMPARE(m_t->print.calls.last().jobName, QStringLiteral("XReport"));
+    }
+
+    // With a receipt printer chosen and the drawer on: the Z report goes straight to the printer,
+    // "No Sale" and a cash sale open the drawer, a card sale does not.
+    void quickPrintAndTheDrawer()
+    {
+        m_t->printers.printers = {QStringLiteral("TM-T20")};
+        services().settings()->setReceiptPrinter(QStringLiteral("TM-T20"));
+        services().settings()->setCashDrawer(true);
+        openShiftAtNine();
+        ShiftReportsViewModel panel;
+        panel.setServices(&services());
+        QVERIFY(panel.drawerEnabled());
+        QVERIFY(panel.noSale());
+        QCOMPARE(m_t->printers.jobs.size(), 1);
+        QCOMPARE(m_t->printers.jobs.last().bytes, CashDrawer::pulse());
+
+        openDrawerForCash(services(), sale(QStringLiteral("s-card"), at(10), {paid(QStringLiteral("card"), 200)}, false));
+        QCOMPARE(m_t->printers.jobs.size(), 1);
+        openDrawerForCash(services(), sale(QStringLiteral("s-mixed"), at(10), {paid(QStringLiteral("card"), 50), paid(QStringLiteral("Cash"), 20)}, false));
+        QCOMPARE(m_t->printers.jobs.size(), 2);
+        QVERIFY(m_t->printers.jobs.last().raw);
+
+        CloseRegisterViewModel vm;
+        vm.setServices(&services());
+        vm.setCountText(QStringLiteral("1000"));
+        vm.closeRegister();
+        QTRY_COMPARE(m_t->printers.jobs.size(), 3);
+        QCOMPARE(m_t->printers.jobs.last().jobName, QStringLiteral("ZReport_1"));
+        QVERIFY(!m_t->printers.jobs.last().raw);
+        QVERIFY(m_t->print.calls.isEmpty()); // no dialog
     }
 
     void closingScreenWithoutARegister()
