@@ -1,12 +1,22 @@
 // Times the receipt layouts against drawing the same text runs with a bare QPainter on a
 // QPdfWriter, in the same run. Prints RESULT lines; the goals are under 20 ms (thermal) and
-// 40 ms (A4) for 20 lines, and a 200-line receipt at most 10x the 20-line one.
+// 40 ms (A4) for 20 lines, and a 200-line receipt at most 10x the 20-line one. The shift report
+// of a shift with 1,000 sales (read from the store, worked out and laid out) is timed against
+// reading those sales alone; the goal is under 200 ms.
 
 #include "common/formatting.h"
 #include "common/log.h"
 #include "receipts/a4invoicelayout.h"
 #include "receipts/receiptfonts.h"
 #include "receipts/thermalreceiptlayout.h"
+#include "registers/localcashregisterservice.h"
+#include "registers/shiftreportlayout.h"
+#include "registers/shiftreportservice.h"
+#include "settings/settingsstore.h"
+#include "store/adapters.h"
+#include "store/box.h"
+#include "store/recordstore.h"
+#include "store/storesetup.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -17,6 +27,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -168,6 +179,43 @@ void result(const QByteArray &name, double value, const char *unit)
     std::fflush(stdout);
 }
 
+// A shift of `count` sales, paid in cash, by card or both, some with discount and tax.
+void storeShift(RecordStore &store, LocalCashRegisterService &registers, const QDateTime &opened, int count)
+{
+    registers.openRegister(20000);
+    Box &box = store.box(BoxNames::sales);
+    for (int i = 0; i < count; ++i) {
+        Sale s;
+        s.localId = QStringLiteral("%1-5d4e-4c1a-9b7e-0a1b2c3d4e5f").arg(i, 8, 16, QLatin1Char('0'));
+        s.transactionDate = opened.addSecs(30 + i * 20);
+        for (int l = 0; l < 3; ++l) {
+            SaleItem item;
+            item.productId = l + 1;
+            item.productName = QStringLiteral("Product %1").arg(l + 1);
+            item.quantity = 1 + (i + l) % 3;
+            item.unitPrice = 150 + 25 * l;
+            item.lineTotal = item.unitPrice * double(item.quantity);
+            s.products.append(item);
+            s.finalTotal += item.lineTotal;
+        }
+        if (i % 5 == 0) {
+            s.discountAmount = 50;
+            s.finalTotal -= 50;
+        }
+        if (i % 4 == 0) {
+            s.taxRateId = 1 + i % 2;
+            s.taxAmount = 75;
+            s.finalTotal += 75;
+        }
+        SalePayment p;
+        p.method = i % 3 == 0 ? QStringLiteral("card") : QStringLiteral("cash");
+        p.amount = s.finalTotal;
+        s.payments.append(p);
+        s.isSynced = i % 2 == 0;
+        box.putRecord(s.localId, s);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -215,5 +263,28 @@ int main(int argc, char **argv)
     result("thermal_200_vs_20_lines_wall", thermal200.wallMs / thermal20.wallMs, "ratio");
     result("thermal_200_vs_20_lines_cpu", thermal200.cpuMs / thermal20.cpuMs, "ratio");
     result("thermal_200_vs_20_lines_bare_painter_cpu", bareThermal200.cpuMs / bareThermal20.cpuMs, "ratio");
+
+    // The shift report of 1,000 sales, against the bare cost of reading them from the box.
+    QTemporaryDir dir;
+    RecordStore store(dir.path());
+    StoreSetup(store).init();
+    SettingsStore settings(dir.filePath(QStringLiteral("settings.ini")));
+    const QDateTime opened(QDate(2024, 5, 1), QTime(8, 0));
+    LocalCashRegisterService registers(store, [opened] { return opened; });
+    registers.init();
+    storeShift(store, registers, opened, 1000);
+    ShiftReportService reports(ShiftReportServiceDeps{.store = store, .registers = registers, .counter = settings});
+    const CashRegister shift = *registers.activeRegister();
+    const int reportRounds = std::max(2, rounds / 2);
+    const Timing readSales = measure([&] { return QByteArray(int(store.box(BoxNames::sales).values<Sale>().size()), 'x'); },
+                                     reportRounds);
+    const Timing figures = measure([&] { return QByteArray(buildShiftReport(reports.inputFor(shift)).salesCount, 'x'); },
+                                   reportRounds);
+    const Timing whole = measure([&] { return ShiftReportLayout::render(*reports.currentReport(), true); }, reportRounds);
+    result("zreport_1000_sales_ms", whole.wallMs, "ms");
+    result("zreport_1000_sales_cpu", whole.cpuMs, "ms");
+    result("zreport_1000_sales_figures_only_ms", figures.wallMs, "ms");
+    result("zreport_1000_sales_read_sales_baseline_ms", readSales.wallMs, "ms");
+    result("zreport_1000_sales_vs_read_sales_cpu", whole.cpuMs / readSales.cpuMs, "ratio");
     return 0;
 }

@@ -2,7 +2,7 @@
 
 #include "auth/authservice.h"
 #include "notices/noticecenter.h"
-#include "receipts/dialogprintservice.h"
+#include "printing/dialogprintservice.h"
 #include "reference/accountservice.h"
 #include "shell/appservices.h"
 #include "sync/syncservice.h"
@@ -36,6 +36,12 @@ QCoro::Task<void> ServiceGraph::build()
                 m_print = std::make_unique<DialogPrintService>();
                 return *m_print;
             },
+            .printers = m_options.printers,
+            // The notices come later in the build; a missing printer is told once they exist.
+            .warn = [this](const QString &text) {
+                if (m_notices)
+                    m_notices->show(text, NoticeCenter::Red);
+            },
         });
     CoreServices &core = *m_core;
 
@@ -59,6 +65,8 @@ QCoro::Task<void> ServiceGraph::build()
     refs.sales = &core.sales();
     refs.taxes = &core.taxes();
     refs.registers = &core.registers();
+    refs.shiftReports = &core.shiftReports();
+    refs.cashDrawer = &core.cashDrawer();
     refs.receipts = &core.receipts();
     refs.sync = &core.sync();
     refs.secondaryDisplay = &core.secondaryDisplay();

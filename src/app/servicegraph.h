@@ -14,6 +14,7 @@ class ConnectivityCheck;
 class DialogPrintService;
 class NoticeCenter;
 class PrintService;
+class PrinterQueue;
 class RecordStore;
 class SecretStore;
 class SettingsService;
@@ -37,6 +38,8 @@ public:
         ConnectivityCheck *connectivity = nullptr;
         // The print dialog; none: the system's (a test must not wait for a person).
         PrintService *print = nullptr;
+        // The printers reached without a dialog (quick print, the cash drawer); none: CUPS.
+        PrinterQueue *printers = nullptr;
         // The server connection's time-outs, deadlines and answer caps, and how long start-up
         // waits for the stored-login check (tests shorten them).
         ApiClient::Options api{};

@@ -8,6 +8,7 @@
 #include "shell/appservices.h"
 #include "support/coro.h"
 #include "support/fakeconnectivitycheck.h"
+#include "support/fakeprinterqueue.h"
 #include "support/fakeprintservice.h"
 #include "support/fakesecretstore.h"
 #include "sync/syncservice.h"
@@ -72,6 +73,7 @@ struct TerminalFixture
             .secrets = &secrets,
             .connectivity = connectivity.get(),
             .print = &print,
+            .printers = &printers,
             .api = options.api,
             .startupWait = options.startupWait,
             .verifierCost = VerifierCost::cheapest(),
@@ -112,6 +114,8 @@ struct TerminalFixture
     FakeSecretStore secrets;
     // The print dialog answered at once, as a cashier closing it would.
     FakePrintService print;
+    // The system's printers: none unless a test adds them (quick print, the cash drawer).
+    FakePrinterQueue printers;
     std::unique_ptr<FakeConnectivityCheck> connectivity;
     std::unique_ptr<ServiceGraph> graph;
 };

@@ -37,4 +37,5 @@ CliCommand statusCommand();
 CliCommand initialSyncCommand();
 CliCommand syncCommand();
 CliCommand receiptCommand();
+CliCommand shiftReportCommand();
 CliCommand settingsCommand();

@@ -10,6 +10,7 @@ QList<CliCommand> cliCommands()
         initialSyncCommand(),
         syncCommand(),
         receiptCommand(),
+        shiftReportCommand(),
         settingsCommand(),
     };
 }

@@ -426,6 +426,7 @@ class Tour:
         self.shot("22-close-register", 0.8)
         self.check("the closing of the register")
         d.press("Close Terminal")
+        self.z_report()
         d.wait_until(lambda: d.exists("Inventory", "push button") and not d.exists("Close Terminal"),
                      15, "the dashboard after closing the register")
         d.press("Sync Now")
@@ -438,6 +439,26 @@ class Tour:
         if float(expense.get("final_total", -1)) != 250:
             raise TourError("the expense reached the back office with another amount: %s" % expense)
         self.shot("23-dashboard-after-shift", 0.8)
+
+    def z_report(self):
+        """The close takes a Z report and offers it to the printer; the dialog is cancelled (the
+        PDF is kept) and the kept PDF is rendered as the report's screenshot."""
+        d = self.driver
+        d.wait_until(lambda: d.log_count("Z report ", prefix=True) >= 1, 15, "the Z report at the close")
+        d.wait_until(lambda: d.exists("Cancel", "push button"), 30, "the Z report's print dialog")
+        self.shot("22a-z-report-print-dialog", 0.8)
+        d.press("Cancel")
+        subprocess.run(["xdotool", "windowfocus", "--sync", self.window], check=False, timeout=10)
+
+        def saved():
+            with open(self.args.log, encoding="utf-8", errors="replace") as log:
+                paths = [l.split("Receipt saved to: ", 1)[1].strip() for l in log
+                         if l.startswith("Receipt saved to: ") and "/ZReport_" in l]
+            return paths[-1] if paths else None
+        path = d.wait_until(saved, 30, "the saved Z report")
+        target = os.path.join(self.args.out, "22b-z-report")
+        subprocess.run(["pdftoppm", "-png", "-r", "150", "-singlefile", path, target], check=True, timeout=60)
+        self.say("the Z report was saved as %s; screenshot %s.png" % (path, target))
 
     # --- The handover, with the back office stopped ------------------------------------------
 

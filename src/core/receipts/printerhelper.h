@@ -28,6 +28,10 @@ public:
     // is logged as "Error saving receipt: ..." and passed on.
     QCoro::Task<QString> printReceipt(ReceiptTemplate receipt, bool useThermal);
 
+    // Any finished document by the same rules: offered to the printer as `jobName`, then kept
+    // as "<jobName>_<time>.pdf" in the same folder. Failures are logged and passed on as above.
+    QCoro::Task<QString> printDocument(QByteArray pdf, QString jobName);
+
     static QCoro::Task<QByteArray> generatePdf(ReceiptTemplate receipt);
     static QCoro::Task<QByteArray> generateThermalPdf(ReceiptTemplate receipt);
 

@@ -18,6 +18,10 @@ struct CashRegister
     bool isSynced = false;
     // The cashier who closed it: the closed shift goes up only under their login.
     std::optional<qint64> closedBy;
+    // Given at closing: the terminal's Z report number and the report itself (ShiftReport's
+    // stored form), so a reprint shows what was printed then.
+    std::optional<qint64> zNumber;
+    std::optional<QString> zReport;
 
     // A copy with isSynced replaced; each optional given replaces the current value, a
     // missing one keeps it (so a field cannot be cleared this way).

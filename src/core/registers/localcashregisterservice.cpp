@@ -53,7 +53,8 @@ CashRegister LocalCashRegisterService::openRegister(double openingAmount)
     return r;
 }
 
-void LocalCashRegisterService::closeRegister(std::optional<QString> closingNote, double closingAmount, double expectedAmount)
+void LocalCashRegisterService::closeRegister(std::optional<QString> closingNote, double closingAmount, double expectedAmount,
+                                             const std::function<void(CashRegister &closed)> &complete)
 {
     if (!m_box)
         throw AppError(QStringLiteral("Register service not initialized."));
@@ -63,8 +64,15 @@ void LocalCashRegisterService::closeRegister(std::optional<QString> closingNote,
     CashRegister closed =
         active->copyWith(false, kClosed, m_clock(), closingAmount, expectedAmount, std::move(closingNote));
     closed.closedBy = m_owners.currentUser();
+    if (complete)
+        complete(closed);
     m_box->putRecord(closed.id, closed);
     emit changed();
+}
+
+QList<CashRegister> LocalCashRegisterService::allRegisters() const
+{
+    return m_box ? m_box->values<CashRegister>() : QList<CashRegister>();
 }
 
 QList<CashRegister> LocalCashRegisterService::getUnsyncedRegisters() const

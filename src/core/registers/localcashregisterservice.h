@@ -5,6 +5,7 @@
 #include "registers/cashregister.h"
 
 #include <QList>
+#include <functional>
 #include <QObject>
 #include <QPointer>
 #include <optional>
@@ -28,8 +29,12 @@ public:
     std::optional<CashRegister> activeRegister() const;
     // Throws "Register service not initialized." or "A register is already open.".
     CashRegister openRegister(double openingAmount);
-    // Throws "Register service not initialized." or "No open register found.".
-    void closeRegister(std::optional<QString> closingNote, double closingAmount, double expectedAmount);
+    // Throws "Register service not initialized." or "No open register found.". `complete` sees
+    // the closed shift before it is written (the Z report goes in with it, in the same write).
+    void closeRegister(std::optional<QString> closingNote, double closingAmount, double expectedAmount,
+                       const std::function<void(CashRegister &closed)> &complete = {});
+    // Every register kept, closed ones with their Z reports included.
+    QList<CashRegister> allRegisters() const;
     // Every register not yet accepted by the server (the open one included).
     QList<CashRegister> getUnsyncedRegisters() const;
     // Marks the register as accepted; an unknown id does nothing.

@@ -22,6 +22,8 @@ const QString kClientSecret = QStringLiteral("oauth_client_secret");
 const QString kCataloguePageSize = QStringLiteral("catalogue_page_size");
 const QString kCatalogueStall = QStringLiteral("catalogue_stall_seconds");
 const QString kScannerMode = QStringLiteral("scanner_mode");
+const QString kReceiptPrinter = QStringLiteral("receipt_printer");
+const QString kCashDrawer = QStringLiteral("cash_drawer");
 const QString kScanMinLength = QStringLiteral("scan_min_length");
 const QString kScanKeyGap = QStringLiteral("scan_key_gap_ms");
 const QString kOfflineLoginDays = QStringLiteral("offline_login_days");
@@ -131,6 +133,31 @@ qint64 SettingsService::offlineLoginDays() const
 void SettingsService::setOfflineLoginDays(qint64 days)
 {
     m_store.setWholeNumber(kOfflineLoginDays, days);
+    emit changed();
+}
+
+QString SettingsService::receiptPrinter() const
+{
+    return read<QString>(kReceiptPrinter, [this](const QString &k) { return m_store.text(k); }).value_or(QString());
+}
+
+void SettingsService::setReceiptPrinter(const QString &printer)
+{
+    if (printer.isEmpty())
+        m_store.remove(kReceiptPrinter);
+    else
+        m_store.setText(kReceiptPrinter, printer);
+    emit changed();
+}
+
+bool SettingsService::cashDrawer() const
+{
+    return read<bool>(kCashDrawer, [this](const QString &k) { return m_store.flag(k); }).value_or(false);
+}
+
+void SettingsService::setCashDrawer(bool on)
+{
+    m_store.setFlag(kCashDrawer, on);
     emit changed();
 }
 

@@ -51,6 +51,12 @@ public:
     qint64 catalogueStallSeconds() const;
     void setCataloguePageSize(qint64 products);
     void setCatalogueStallSeconds(qint64 seconds);
+    // The receipt printer receipts and reports go straight to (no dialog); empty: none chosen.
+    QString receiptPrinter() const;
+    void setReceiptPrinter(const QString &printer); // empty forgets the choice
+    // Open the cash drawer through the receipt printer after a cash sale and on "No Sale".
+    bool cashDrawer() const;
+    void setCashDrawer(bool on);
     bool scannerMode() const;
     qint64 scanMinLength() const;
     qint64 scanKeyGapMs() const;

@@ -79,6 +79,15 @@ QList<Entry> build()
                  [](const SettingsService &s) { return flagText(s.useThermalPrinter()); },
                  [](const QString &t) { return flagError(QStringLiteral("use_thermal_printer"), t); },
                  [](SettingsService &s, const QString &t) { s.setUseThermalPrinter(*flag(t)); }});
+    list.append({QStringLiteral("receipt_printer"), Kind::Text,
+                 QStringLiteral("The printer receipts and reports go to without a dialog (empty: the dialog)"),
+                 [](const SettingsService &s) { return s.receiptPrinter(); }, receiptPrinterError,
+                 [](SettingsService &s, const QString &t) { s.setReceiptPrinter(t.trimmed()); }});
+    list.append({QStringLiteral("cash_drawer"), Kind::Flag,
+                 QStringLiteral("Open the cash drawer through the receipt printer after a cash sale and on No Sale"),
+                 [](const SettingsService &s) { return flagText(s.cashDrawer()); },
+                 [](const QString &t) { return flagError(QStringLiteral("cash_drawer"), t); },
+                 [](SettingsService &s, const QString &t) { s.setCashDrawer(*flag(t)); }});
     list.append({QStringLiteral("terminal_location_id"), Kind::WholeNumber,
                  QStringLiteral("The branch this terminal books its sales to"),
                  [](const SettingsService &s) {
@@ -152,6 +161,17 @@ QString set(SettingsService &settings, const QString &key, const QString &text)
 QString businessNameError(const QString &name)
 {
     return name.isEmpty() ? QStringLiteral("Please enter business name") : QString();
+}
+
+QString receiptPrinterError(const QString &name)
+{
+    // A print queue's name: printable, without blanks, "/" or "#" (the system refuses those).
+    for (const QChar c : name.trimmed())
+        if (!c.isPrint() || c.isSpace() || c == u'/' || c == u'#')
+            return QStringLiteral("receipt_printer must be a printer name without blanks, \"/\" or \"#\"");
+    if (name.trimmed().size() > 127)
+        return QStringLiteral("receipt_printer must be at most 127 characters");
+    return {};
 }
 
 QString syncIntervalError(qint64 seconds)

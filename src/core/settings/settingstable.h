@@ -36,6 +36,7 @@ QString set(SettingsService &settings, const QString &key, const QString &text);
 // The rules themselves, for the settings screen's fields.
 QString businessNameError(const QString &name);
 QString syncIntervalError(qint64 seconds);
+QString receiptPrinterError(const QString &name);
 QString scanMinLengthError(qint64 keys);
 QString scanKeyGapError(qint64 milliseconds);
 QString cataloguePageSizeError(qint64 products);

@@ -311,7 +311,8 @@ public:
     QString typeName() const override { return QStringLiteral("CashRegister"); }
     void writeRecord(ByteWriter &w, const CashRegister &r) const override
     {
-        w.u8(r.closedBy ? 10 : 9);
+        const bool hasZ = r.zNumber || r.zReport;
+        w.u8(hasZ ? 12 : r.closedBy ? 10 : 9);
         w.field(0), w.textValue(r.id);
         w.field(1), w.dateTimeValue(r.openedAt);
         w.field(2), w.realValue(r.openingAmount);
@@ -321,8 +322,12 @@ public:
         w.field(6), optReal(w, r.expectedAmount);
         w.field(7), optText(w, r.closingNote);
         w.field(8), w.boolValue(r.isSynced);
-        if (r.closedBy)
-            w.field(9), w.intValue(*r.closedBy);
+        if (r.closedBy || hasZ)
+            w.field(9), optInt(w, r.closedBy);
+        if (hasZ) {
+            w.field(10), optInt(w, r.zNumber);
+            w.field(11), optText(w, r.zReport);
+        }
     }
     CashRegister buildRecord(const FieldSet &f) const override
     {
@@ -337,6 +342,8 @@ public:
         r.closingNote = f.optionalText(7);
         r.isSynced = f.boolOr(8, false);
         r.closedBy = f.optionalInt(9);
+        r.zNumber = f.optionalInt(10);
+        r.zReport = f.optionalText(11);
         return r;
     }
 };

@@ -23,7 +23,11 @@
 #include "reference/localaccountservice.h"
 #include "reference/referencedataservice.h"
 #include "reference/taxservice.h"
+#include "receipts/printerqueue.h"
+#include "receipts/quickprintservice.h"
+#include "registers/cashdrawer.h"
 #include "registers/localcashregisterservice.h"
+#include "registers/shiftreportservice.h"
 #include "sales/cartprovider.h"
 #include "sales/localsalesservice.h"
 #include "sales/salesinflight.h"
@@ -70,8 +74,11 @@ void CoreServices::buildAfterLogin()
     customers();
     localSales();
     sales();
+    quickPrint();
     receipts();
+    cashDrawer();
     registers();
+    shiftReports();
     reference();
     localAccounts();
     accounts();
@@ -294,11 +301,54 @@ SalesService &CoreServices::sales()
     return *m_sales;
 }
 
+PrinterQueue &CoreServices::printers()
+{
+    if (m_platform.printers)
+        return *m_platform.printers;
+    if (!m_ownPrinters)
+        m_ownPrinters = std::make_unique<CupsPrinterQueue>();
+    return *m_ownPrinters;
+}
+
+QuickPrintService &CoreServices::quickPrint()
+{
+    // Straight to the chosen receipt printer, the dialog where none is chosen or it is gone.
+    if (!m_quickPrint)
+        m_quickPrint = std::make_unique<QuickPrintService>(settings(), printers(), m_platform.print(),
+                                                           [warn = m_platform.warn](const QString &text) {
+                                                               if (warn)
+                                                                   warn(text);
+                                                           });
+    return *m_quickPrint;
+}
+
 ReceiptService &CoreServices::receipts()
 {
     if (!m_receipts)
-        m_receipts = std::make_unique<ReceiptService>(business(), settings(), m_platform.print(), m_options.documentsFolder);
+        m_receipts = std::make_unique<ReceiptService>(business(), settings(), quickPrint(), m_options.documentsFolder);
     return *m_receipts;
+}
+
+CashDrawer &CoreServices::cashDrawer()
+{
+    if (!m_cashDrawer)
+        m_cashDrawer = std::make_unique<CashDrawer>(settings(), printers());
+    return *m_cashDrawer;
+}
+
+ShiftReportService &CoreServices::shiftReports()
+{
+    if (!m_shiftReports)
+        m_shiftReports = std::make_unique<ShiftReportService>(ShiftReportServiceDeps{
+            .store = store(),
+            .registers = registers(),
+            .counter = settingsStore(),
+            .settings = &settings(),
+            .business = &business(),
+            .printer = &receipts().printerHelper(),
+            .cashier = [this] { return ShiftReportService::cashierName(m_auth ? m_auth->user() : std::nullopt); },
+        });
+    return *m_shiftReports;
 }
 
 LocalCashRegisterService &CoreServices::registers()

@@ -29,6 +29,10 @@ class LocalSalesService;
 class NetworkChecker;
 class OfflineLogins;
 class PrintService;
+class PrinterQueue;
+class QuickPrintService;
+class CashDrawer;
+class ShiftReportService;
 class ProductService;
 class ReceiptService;
 class RecordStore;
@@ -57,6 +61,10 @@ struct CorePlatform
     ConnectivityCheck *connectivity = nullptr;
     // Asked once, when the receipts are built (the print dialog lives above the core).
     std::function<PrintService &()> print{};
+    // The printers reached without a dialog (quick print, the cash drawer); none: CUPS.
+    PrinterQueue *printers = nullptr;
+    // Tells the cashier of a printing problem (a chosen printer gone); none: the log only.
+    std::function<void(const QString &)> warn{};
     // The customer display's window; none: a display process of this program.
     WindowFacility *windows = nullptr;
     // The time the sales, registers and expenses are stamped with.
@@ -135,8 +143,11 @@ public:
     CustomerService &customers();
     LocalSalesService &localSales();
     SalesService &sales();
+    QuickPrintService &quickPrint();
     ReceiptService &receipts();
+    CashDrawer &cashDrawer();
     LocalCashRegisterService &registers();
+    ShiftReportService &shiftReports();
     ReferenceDataService &reference();
     LocalAccountService &localAccounts();
     AccountService &accounts();
@@ -153,6 +164,7 @@ private:
     SecretStore &verifierSecrets();
     ConnectivityCheck &connectivity();
     WindowFacility &windows();
+    PrinterQueue &printers();
 
     CoreOptions m_options;
     CorePlatform m_platform;
@@ -180,8 +192,12 @@ private:
     std::unique_ptr<CustomerService> m_customers;
     std::unique_ptr<LocalSalesService> m_localSales;
     std::unique_ptr<SalesService> m_sales;
+    std::unique_ptr<PrinterQueue> m_ownPrinters;
+    std::unique_ptr<QuickPrintService> m_quickPrint;
     std::unique_ptr<ReceiptService> m_receipts;
+    std::unique_ptr<CashDrawer> m_cashDrawer;
     std::unique_ptr<LocalCashRegisterService> m_registers;
+    std::unique_ptr<ShiftReportService> m_shiftReports;
     std::unique_ptr<ReferenceDataService> m_reference;
     std::unique_ptr<LocalAccountService> m_localAccounts;
     std::unique_ptr<AccountService> m_accounts;

@@ -1,5 +1,7 @@
 #include "checkoutviewmodel.h"
 
+#include "registers/drawerkick.h"
+
 #include "common/apperror.h"
 #include "common/detached.h"
 #include "common/formatting.h"
@@ -276,6 +278,7 @@ QCoro::Task<void> CheckoutViewModel::_processSale()
         setProcessing(false);
         co_return;
     }
+    openDrawerForCash(services, created.value());
     if (m_autoSaveReceipt) {
         auto printed = co_await guarded(this, services.receipts()->printSale(created.value()));
         if (printed.failed())

@@ -129,6 +129,11 @@ Page {
                         busy: vm.busy
                         onClicked: vm.closeRegister()
                     }
+                    ShiftReportsPanel {
+                        Layout.fillWidth: true
+                        Layout.topMargin: 8
+                        services: root.services
+                    }
                 }
             }
         }

@@ -94,6 +94,11 @@ Page {
                         busy: vm.busy
                         onClicked: vm.openRegister()
                     }
+                    ShiftReportsPanel {
+                        Layout.fillWidth: true
+                        Layout.topMargin: 8
+                        services: root.services
+                    }
                 }
             }
         }

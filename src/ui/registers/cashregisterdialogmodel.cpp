@@ -1,5 +1,7 @@
 #include "cashregisterdialogmodel.h"
 
+#include "shiftreportprinting.h"
+
 #include "business/businessservice.h"
 #include "common/apperror.h"
 #include "common/formatting.h"
@@ -121,7 +123,7 @@ bool CashRegisterDialogModel::closeRegister()
         return false;
     }
     try {
-        app().registers()->closeRegister(m_noteText, counted.amount->toReal(), expectedAmount());
+        closeShiftWithReport(app(), m_noteText, counted.amount->toReal(), expectedAmount());
     } catch (...) {
         notify(QStringLiteral("Error closing register: ") + withoutExceptionPrefix(currentErrorText()), NoticeCenter::Red);
         return false;

@@ -6,6 +6,7 @@
 #include "history/salesindex.h"
 #include "registers/localcashregisterservice.h"
 #include "shiftexpectedcash.h"
+#include "shiftreportprinting.h"
 
 CloseRegisterViewModel::CloseRegisterViewModel(QObject *parent) : ScreenViewModel(parent) {}
 
@@ -100,7 +101,7 @@ void CloseRegisterViewModel::closeRegister()
     }
     setBusy(true);
     try {
-        app().registers()->closeRegister(m_noteText, counted.amount->toReal(), m_expectedCash);
+        closeShiftWithReport(app(), m_noteText, counted.amount->toReal(), m_expectedCash);
     } catch (...) {
         notify(withoutExceptionPrefix(currentErrorText()), NoticeCenter::Red);
         setBusy(false);

@@ -157,6 +157,30 @@ Page {
                         checked = Qt.binding(() => vm.useThermalPrinter)
                     }
                 }
+                DropDownField {
+                    objectName: "receiptPrinterField"
+                    width: parent.width
+                    label: "Receipt Printer (Quick Print)"
+                    iconName: "print"
+                    model: vm.receiptPrinters
+                    textRole: "label"
+                    valueRole: "name"
+                    currentIndex: vm.receiptPrinterIndex
+                    onActivated: index => vm.chooseReceiptPrinterAt(index)
+                    onCountChanged: currentIndex = Qt.binding(() => vm.receiptPrinterIndex)
+                }
+                SwitchTile {
+                    objectName: "cashDrawerSwitch"
+                    width: parent.width
+                    iconName: "cash"
+                    title: "Open Cash Drawer"
+                    subtitle: "Opens the drawer on the receipt printer after a cash sale and on No Sale."
+                    checked: vm.cashDrawer
+                    onToggled: {
+                        vm.setCashDrawer(checked)
+                        checked = Qt.binding(() => vm.cashDrawer)
+                    }
+                }
                 SwitchTile {
                     objectName: "scannerModeSwitch"
                     width: parent.width

@@ -1,5 +1,7 @@
 #include "settingsviewmodel.h"
 
+#include <QPrinterInfo>
+
 #include "auth/authservice.h"
 #include "business/businessservice.h"
 #include "common/apperror.h"
@@ -98,6 +100,63 @@ bool SettingsViewModel::check()
     m_scanMinLengthError = whole(m_scanMinLengthText, SettingsTable::scanMinLengthError);
     m_scanKeyGapError = whole(m_scanKeyGapText, SettingsTable::scanKeyGapError);
     return m_businessNameError.isEmpty() && m_scanMinLengthError.isEmpty() && m_scanKeyGapError.isEmpty();
+}
+
+QVariantList SettingsViewModel::receiptPrinters() const
+{
+    QVariantList out{QVariantMap{{QStringLiteral("name"), QString()},
+                                 {QStringLiteral("label"), QStringLiteral("Print dialog (choose each time)")}}};
+    const QStringList names = m_printerNames ? m_printerNames() : QPrinterInfo::availablePrinterNames();
+    for (const QString &name : names)
+        out.append(QVariantMap{{QStringLiteral("name"), name}, {QStringLiteral("label"), name}});
+    const QString chosen = services() ? app().settings()->receiptPrinter() : QString();
+    if (!chosen.isEmpty() && !names.contains(chosen))
+        out.append(QVariantMap{{QStringLiteral("name"), chosen}, {QStringLiteral("label"), chosen + QStringLiteral(" (not available)")}});
+    return out;
+}
+
+int SettingsViewModel::receiptPrinterIndex() const
+{
+    const QString chosen = services() ? app().settings()->receiptPrinter() : QString();
+    const QVariantList list = receiptPrinters();
+    for (int i = 0; i < list.size(); ++i)
+        if (list[i].toMap().value(QStringLiteral("name")).toString() == chosen)
+            return i;
+    return 0;
+}
+
+bool SettingsViewModel::cashDrawer() const
+{
+    return services() && app().settings()->cashDrawer();
+}
+
+void SettingsViewModel::chooseReceiptPrinterAt(int index)
+{
+    const QVariantList list = receiptPrinters();
+    if (!services() || index < 0 || index >= list.size())
+        return;
+    const QString name = list[index].toMap().value(QStringLiteral("name")).toString();
+    const QString refusal = SettingsTable::receiptPrinterError(name);
+    try {
+        if (!refusal.isEmpty())
+            throw AppError(refusal);
+        app().settings()->setReceiptPrinter(name);
+    } catch (...) {
+        notify(withoutExceptionPrefix(currentErrorText()), NoticeCenter::Red);
+    }
+    emit receiptPrinterChanged();
+}
+
+void SettingsViewModel::setCashDrawer(bool on)
+{
+    if (!services())
+        return;
+    try {
+        app().settings()->setCashDrawer(on);
+    } catch (...) {
+        notify(withoutExceptionPrefix(currentErrorText()), NoticeCenter::Red);
+    }
+    emit receiptPrinterChanged();
 }
 
 bool SettingsViewModel::scannerMode() const

@@ -4,6 +4,7 @@
 
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <optional>
 
 // The settings screen: the terminal's own business facts, its branch, the printer switch and
@@ -29,6 +30,11 @@ class SettingsViewModel : public ScreenViewModel
     Q_PROPERTY(bool useThermalPrinter READ useThermalPrinter NOTIFY useThermalPrinterChanged)
     // Scanner mode writes at once, as the printer switch does; its two thresholds with "Save".
     Q_PROPERTY(bool scannerMode READ scannerMode NOTIFY useThermalPrinterChanged)
+    // Quick print: the system's printers as {name, label}, "Print dialog" (no printer) first;
+    // a chosen printer the system no longer has is listed too, marked as missing. Written at once.
+    Q_PROPERTY(QVariantList receiptPrinters READ receiptPrinters NOTIFY receiptPrinterChanged)
+    Q_PROPERTY(int receiptPrinterIndex READ receiptPrinterIndex NOTIFY receiptPrinterChanged)
+    Q_PROPERTY(bool cashDrawer READ cashDrawer NOTIFY receiptPrinterChanged)
     Q_PROPERTY(QString scanMinLengthText READ scanMinLengthText WRITE setScanMinLengthText NOTIFY formChanged)
     Q_PROPERTY(QString scanKeyGapText READ scanKeyGapText WRITE setScanKeyGapText NOTIFY formChanged)
     Q_PROPERTY(QString scanMinLengthError READ scanMinLengthError NOTIFY formChanged)
@@ -73,10 +79,18 @@ public:
     Q_INVOKABLE void chooseLocationAt(int index);
     Q_INVOKABLE void setUseThermalPrinter(bool useThermal);
     Q_INVOKABLE void setScannerMode(bool on);
+    QVariantList receiptPrinters() const;
+    int receiptPrinterIndex() const;
+    bool cashDrawer() const;
+    Q_INVOKABLE void chooseReceiptPrinterAt(int index);
+    Q_INVOKABLE void setCashDrawer(bool on);
+    // The system's printers; tests give their own.
+    void setPrinterNames(std::function<QStringList()> names) { m_printerNames = std::move(names); }
     Q_INVOKABLE void save();
     Q_INVOKABLE void logout();
 
 signals:
+    void receiptPrinterChanged();
     void formChanged();
     void locationsChanged();
     void selectedLocationIndexChanged();
@@ -108,4 +122,5 @@ private:
     int m_syncInterval = 60;
     std::optional<qint64> m_selectedLocationId;
     QVariantList m_locations;
+    std::function<QStringList()> m_printerNames;
 };

@@ -45,6 +45,8 @@ QStringList AppServices::missing(Services wanted) const
         {Notices, m_refs.notices},
         {Purge, m_refs.purge},
         {CustomerDisplay, m_refs.customerDisplay},
+        {ShiftReports, m_refs.shiftReports},
+        {Drawer, m_refs.cashDrawer},
     };
     const QMetaEnum names = QMetaEnum::fromType<Service>();
     QStringList out;

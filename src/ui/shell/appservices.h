@@ -33,7 +33,9 @@ class LocalCustomerService;
 class LocalDataPurge;
 class ReceiptService;
 class RecordStore;
+class CashDrawer;
 class SalesFigures;
+class ShiftReportService;
 class SalesIndex;
 class StorageService;
 
@@ -75,6 +77,10 @@ struct ServiceRefs
     NetworkChecker *network = nullptr;
     NoticeCenter *notices = nullptr;
     LocalDataPurge *purge = nullptr;
+    // The X and Z reports of the shifts.
+    ShiftReportService *shiftReports = nullptr;
+    // The drawer on the receipt printer.
+    CashDrawer *cashDrawer = nullptr;
 };
 
 class AppServices : public QObject
@@ -116,6 +122,8 @@ public:
         Notices = 1u << 22,
         Purge = 1u << 23,
         CustomerDisplay = 1u << 24,
+        ShiftReports = 1u << 25,
+        Drawer = 1u << 26,
     };
     Q_ENUM(Service)
     Q_DECLARE_FLAGS(Services, Service)
@@ -152,6 +160,8 @@ public:
     NoticeCenter *notices() const { return m_refs.notices; }
     LocalDataPurge *purge() const { return m_refs.purge; }
     CartMirror *customerDisplay() const { return m_refs.customerDisplay; }
+    ShiftReportService *shiftReports() const { return m_refs.shiftReports; }
+    CashDrawer *cashDrawer() const { return m_refs.cashDrawer; }
     // Where view-models ask for another screen; the window's root carries the requests out.
     Navigator *navigator() const { return m_navigator.get(); }
 

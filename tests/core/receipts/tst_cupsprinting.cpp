@@ -1,5 +1,9 @@
-#include "receipts/dialogprintservice.h"
+#include "printing/dialogprintservice.h"
+#include "receipts/printerqueue.h"
+#include "receipts/quickprintservice.h"
 #include "receipts/receiptservice.h"
+#include "registers/cashdrawer.h"
+#include "support/fakeprintservice.h"
 #include "settings/settingsservice.h"
 #include "settings/settingsstore.h"
 #include "receiptfixtures.h"
@@ -177,6 +181,48 @@ private slots:
         QFile saved(path);
         QVERIFY(spooled.open(QIODevice::ReadOnly) && saved.open(QIODevice::ReadOnly));
         QCOMPARE(spooled.readAll(), saved.readAll());
+    }
+
+    QByteArray spooled(int job) const
+    {
+        QFile f(m_dir.filePath(QStringLiteral("spool/d%1-001").arg(job, 5, 10, QLatin1Char('0'))));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // Quick print to the real queue: no dialog, the saved PDF spooled as it is; the drawer's
+    // pulse goes to the same queue as a raw job of its five bytes.
+    void quickPrintAndDrawerReachTheQueue()
+    {
+        cupsCancelJob(kQueue, CUPS_JOBID_ALL);
+        const int before = int(jobs().size());
+        QTemporaryDir dir;
+        SettingsStore store(dir.filePath(QStringLiteral("settings.ini")));
+        SettingsService settings(store);
+        settings.setReceiptPrinter(QString::fromLatin1(kQueue));
+        settings.setCashDrawer(true);
+        CupsPrinterQueue queue;
+        QVERIFY(queue.hasPrinter(QString::fromLatin1(kQueue)));
+        QVERIFY(!queue.hasPrinter(QStringLiteral("no-such-printer")));
+        FakePrintService dialog;
+        QuickPrintService quick(settings, queue, dialog);
+        fixtures::FakeBusiness business;
+        ReceiptService receipts(business, settings, quick, dir.filePath(QStringLiteral("Documents")));
+
+        const QString path = test::await(receipts.printSale(fixtures::sale()));
+        QVERIFY(dialog.calls.isEmpty());
+        QList<Job> queued = jobs();
+        QCOMPARE(queued.size(), before + 1);
+        QVERIFY(queued.last().title.startsWith(QStringLiteral("Receipt_")));
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(spooled(queued.last().id), saved.readAll());
+
+        CashDrawer drawer(settings, queue);
+        QVERIFY(drawer.open(QStringLiteral("No Sale"), QStringLiteral("Ada")));
+        queued = jobs();
+        QCOMPARE(queued.size(), before + 2);
+        QCOMPARE(queued.last().title, QStringLiteral("CashDrawer"));
+        QCOMPARE(spooled(queued.last().id), CashDrawer::pulse());
     }
 
     void cleanupTestCase()

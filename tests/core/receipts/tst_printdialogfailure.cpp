@@ -1,5 +1,5 @@
 #include "common/apperror.h"
-#include "receipts/dialogprintservice.h"
+#include "printing/dialogprintservice.h"
 #include "receipts/receiptservice.h"
 #include "settings/settingsservice.h"
 #include "settings/settingsstore.h"

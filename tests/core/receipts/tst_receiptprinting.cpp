@@ -1,5 +1,8 @@
 #include "receipts/printerhelper.h"
+#include "receipts/quickprintservice.h"
 #include "receipts/receiptservice.h"
+#include "registers/cashdrawer.h"
+#include "support/fakeprinterqueue.h"
 #include "settings/settingsservice.h"
 #include "settings/settingsstore.h"
 #include "pdfprobe.h"
@@ -48,6 +51,80 @@ class TestReceiptPrinting : public QObject
     };
 
 private slots:
+    // Quick print: a chosen printer that the system has gets the document with no dialog; no
+    // choice, or a printer gone missing (the cashier is told), brings the dialog back.
+    void quickPrint_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QStringList>("system");
+        QTest::addColumn<bool>("direct");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("none chosen") << QString() << QStringList{QStringLiteral("TM-T20")} << false << false;
+        QTest::newRow("chosen and present") << QStringLiteral("TM-T20") << QStringList{QStringLiteral("TM-T20")} << true << false;
+        QTest::newRow("chosen but missing") << QStringLiteral("TM-T20") << QStringList{QStringLiteral("Office")} << false << true;
+    }
+    void quickPrint()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QStringList, system);
+        QFETCH(bool, direct);
+        QFETCH(bool, told);
+        QTemporaryDir dir;
+        SettingsStore store(dir.filePath(QStringLiteral("settings.ini")));
+        SettingsService settings(store);
+        settings.setReceiptPrinter(chosen);
+        FakePrinterQueue queue;
+        queue.printers = system;
+        FakePrintService dialog;
+        QStringList notices;
+        QuickPrintService quick(settings, queue, dialog, [&](const QString &text) { notices << text; });
+        FakeBusiness business;
+        ReceiptService receipts(business, settings, quick, dir.filePath(QStringLiteral("Documents")));
+
+        const QString path = test::await(receipts.printSale(sale()));
+        QCOMPARE(readFile(path).isEmpty(), false);
+        QCOMPARE(queue.jobs.size(), direct ? 1 : 0);
+        QCOMPARE(dialog.calls.size(), direct ? 0 : 1);
+        if (direct) {
+            QCOMPARE(queue.jobs.first().printer, chosen);
+            QCOMPARE(queue.jobs.first().bytes, readFile(path));
+            QVERIFY(!queue.jobs.first().raw);
+        }
+        QCOMPARE(notices.size(), told ? 1 : 0);
+        if (told)
+            QCOMPARE(notices.first(), QStringLiteral("The receipt printer \"TM-T20\" is not available. Choose a printer in the dialog."));
+    }
+
+    // The drawer opens only when set up, with the five pulse bytes as a raw job, and says who
+    // opened it and when.
+    void cashDrawerPulse()
+    {
+        QTemporaryDir dir;
+        SettingsStore store(dir.filePath(QStringLiteral("settings.ini")));
+        SettingsService settings(store);
+        FakePrinterQueue queue;
+        queue.printers = {QStringLiteral("TM-T20")};
+        CashDrawer drawer(settings, queue, [] { return QDateTime(QDate(2024, 5, 1), QTime(14, 3, 22)); });
+        LogCapture log;
+
+        QVERIFY(!drawer.open(QStringLiteral("No Sale"), QStringLiteral("Ada"))); // off by default
+        settings.setCashDrawer(true);
+        QVERIFY(!drawer.open(QStringLiteral("No Sale"), QStringLiteral("Ada"))); // no printer chosen
+        QVERIFY(queue.jobs.isEmpty());
+
+        settings.setReceiptPrinter(QStringLiteral("TM-T20"));
+        QVERIFY(drawer.open(QStringLiteral("No Sale"), QStringLiteral("Ada")));
+        QCOMPARE(queue.jobs.size(), 1);
+        QCOMPARE(queue.jobs.first().bytes, QByteArray::fromHex("1b700019fa"));
+        QVERIFY(queue.jobs.first().raw);
+        QCOMPARE(queue.jobs.first().printer, QStringLiteral("TM-T20"));
+        QVERIFY(log.contains(QStringLiteral("Cash drawer opened: No Sale by Ada at 2024-05-01 14:03:22")));
+
+        queue.failWith = QStringLiteral("offline");
+        QVERIFY(!drawer.open(QStringLiteral("No Sale"), QStringLiteral("Ada")));
+        QVERIFY(log.contains(QStringLiteral("Cash drawer failed to open (No Sale): offline")));
+    }
+
     void routingFollowsTheSetting_data()
     {
         QTest::addColumn<int>("setting"); // -1: never set

@@ -105,6 +105,7 @@ private slots:
         QTest::newRow("receipt") << "receipt"
                                  << QStringList{"--sale <LOCALID>", "--quotation <LOCALID>", "--a4", "--thermal", "--out <FILE>"};
         QTest::newRow("settings") << "settings" << QStringList{};
+        QTest::newRow("shift-report") << "shift-report" << QStringList{"--current", "--last", "--number <N>", "--out <FILE>"};
     }
     void helpOfEveryCommand()
     {
@@ -192,6 +193,9 @@ private slots:
         QTest::newRow("location") << "terminal_location_id" << "3" << "" << "3";
         QTest::newRow("location zero") << "terminal_location_id" << "0" << "above 0" << "";
         QTest::newRow("installation value") << "api_base_url" << "https://x.example" << "set at installation" << "";
+        QTest::newRow("receipt printer") << "receipt_printer" << "TM-T20_kitchen" << "" << "TM-T20_kitchen";
+        QTest::newRow("receipt printer with a blank") << "receipt_printer" << "TM T20" << "without blanks" << "";
+        QTest::newRow("cash drawer") << "cash_drawer" << "on" << "" << "true";
         QTest::newRow("no such key") << "colour" << "red" << "no setting named \"colour\"" << "";
     }
     void settingsSetChecksLikeTheScreen()

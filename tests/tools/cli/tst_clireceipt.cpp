@@ -1,6 +1,8 @@
 #include "core/receipts/pdfprobe.h"
 #include "core/receipts/receiptfixtures.h"
+#include "registers/shiftreport.h"
 #include "store/adapters.h"
+#include "store/box.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"
 #include "support/clirunner.h"
@@ -70,6 +72,64 @@ private slots:
         const probe::PdfFile pdf(f.readAll());
         QCOMPARE(pdf.pageSize().width(), pageWidth);
         QVERIFY2(pdf.text().contains(expected), qPrintable(pdf.text()));
+    }
+
+    // shift-report writes the kept Z report, or the open shift's X report, as the terminal prints.
+    void shiftReports()
+    {
+        {
+            RecordStore store(boxFolder());
+            StoreSetup(store).init();
+            CashRegister closed;
+            closed.id = QStringLiteral("shift-1");
+            closed.openedAt = QDateTime(QDate(2024, 5, 1), QTime(8, 0));
+            closed.openingAmount = 100;
+            closed.status = QStringLiteral("closed");
+            closed.closedAt = closed.openedAt.addSecs(3600);
+            ShiftReportInput in;
+            in.shift = closed;
+            in.closing = true;
+            in.zNumber = 1;
+            in.countedCash = Money::fromReal(100);
+            in.cashier = QStringLiteral("Ada");
+            closed.zNumber = 1;
+            closed.zReport = buildShiftReport(in).toJson();
+            CashRegister open = closed;
+            open.id = QStringLiteral("shift-2");
+            open.openedAt = *closed.closedAt;
+            open.status = QStringLiteral("open");
+            open.closedAt.reset();
+            open.zNumber.reset();
+            open.zReport.reset();
+            store.box(BoxNames::cashRegisters).putRecord(closed.id, closed);
+            store.box(BoxNames::cashRegisters).putRecord(open.id, open);
+        }
+        const struct
+        {
+            QStringList args;
+            int exitCode;
+            QString expected;
+        } cases[] = {
+            {{"--last"}, 0, "Z REPORT #1"},
+            {{"--number", "1", "--a4"}, 0, "Counted cash"},
+            {{"--current"}, 0, "X REPORT"},
+            {{"--number", "9"}, 1, "no Z report with that number"},
+            {{"--last", "--current"}, 2, "give exactly one of"},
+        };
+        for (const auto &c : cases) {
+            const QString file = outFile(QStringLiteral("shift-") + c.args.join(u'_') + QStringLiteral(".pdf"));
+            const test::CliResult r = cli(QStringList{QStringLiteral("shift-report")} + c.args
+                                          + QStringList{QStringLiteral("--out"), file});
+            QVERIFY2(r.exitCode == c.exitCode, qPrintable(r.err));
+            if (c.exitCode != 0) {
+                QVERIFY2(r.err.contains(c.expected), qPrintable(r.err));
+                continue;
+            }
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QString text = probe::PdfFile(f.readAll()).text();
+            QVERIFY2(text.contains(c.expected), qPrintable(text));
+        }
     }
 
     void refusals_data()

@@ -1,3 +1,8 @@
+#include "registers/shiftreport.h"
+#include "registers/shiftreportservice.h"
+#include "registers/shiftreportsviewmodel.h"
+#include "registers/drawerkick.h"
+#include "registers/cashdrawer.h"
 #include "common/money.h"
 #include "common/moneyformat.h"
 #include "expenses/expense.h"
@@ -192,6 +197,75 @@ private slots:
         QCOMPARE(shift.closingNote, std::optional<QString>(QStringLiteral("short by 100")));
         QCOMPARE(notices().text(), QStringLiteral("Register closed successfully."));
         QCOMPARE(back.count(), 1);
+    }
+
+    // Closing takes the next Z report, keeps it with the shift and prints it; the panel of the
+    // register screens lists it and prints it again.
+    void closingTakesAZReport()
+    {
+        openShiftAtNine();
+        storeTheDay();
+        CloseRegisterViewModel vm;
+        vm.setServices(&services());
+        vm.setCountText(QStringLiteral("1,390"));
+        vm.closeRegister();
+        const CashRegister shift = *closedShift();
+        QCOMPARE(shift.zNumber, std::optional<qint64>(1));
+        const std::optional<ShiftReport> kept = ShiftReport::fromJson(shift.zReport.value_or(QString()));
+        QVERIFY(kept);
+        QCOMPARE(kept->salesCount, 3);
+        QCOMPARE(kept->expectedCash.toReal(), 1400.0);
+        QCOMPARE(kept->difference->toReal(), -10.0);
+        QTRY_COMPARE(m_t->print.calls.size(), 1);
+        QCOMPARE(m_t->print.calls.first().jobName, QStringLiteral("ZReport_1"));
+
+        ShiftReportsViewModel panel;
+        panel.setServices(&services());
+        QVERIFY(!panel.hasOpenShift());
+        QVERIFY(!panel.printXReport());
+        QCOMPARE(panel.zReports().size(), 1);
+        QCOMPARE(panel.zReports().first().toMap().value(QStringLiteral("title")).toString(), QStringLiteral("Z REPORT #1"));
+        QVERIFY(!panel.reprint(2));
+        QVERIFY(panel.reprint(1));
+        QTRY_COMPARE(m_t->print.calls.size(), 2);
+        QCOMPARE(m_t->print.calls.last().pdf, services().shiftReports()->render(*kept));
+
+        services().registers()->openRegister(50);
+        QVERIFY(panel.hasOpenShift());
+        QVERIFY(panel.printXReport());
+        QTRY_COMPARE(m_t->print.calls.size(), 3);
+        QCOMPARE(m_t->print.calls.last().jobName, QStringLiteral("XReport"));
+    }
+
+    // With a receipt printer chosen and the drawer on: the Z report goes straight to the printer,
+    // "No Sale" and a cash sale open the drawer, a card sale does not.
+    void quickPrintAndTheDrawer()
+    {
+        m_t->printers.printers = {QStringLiteral("TM-T20")};
+        services().settings()->setReceiptPrinter(QStringLiteral("TM-T20"));
+        services().settings()->setCashDrawer(true);
+        openShiftAtNine();
+        ShiftReportsViewModel panel;
+        panel.setServices(&services());
+        QVERIFY(panel.drawerEnabled());
+        QVERIFY(panel.noSale());
+        QCOMPARE(m_t->printers.jobs.size(), 1);
+        QCOMPARE(m_t->printers.jobs.last().bytes, CashDrawer::pulse());
+
+        openDrawerForCash(services(), sale(QStringLiteral("s-card"), at(10), {paid(QStringLiteral("card"), 200)}, false));
+        QCOMPARE(m_t->printers.jobs.size(), 1);
+        openDrawerForCash(services(), sale(QStringLiteral("s-mixed"), at(10), {paid(QStringLiteral("card"), 50), paid(QStringLiteral("Cash"), 20)}, false));
+        QCOMPARE(m_t->printers.jobs.size(), 2);
+        QVERIFY(m_t->printers.jobs.last().raw);
+
+        CloseRegisterViewModel vm;
+        vm.setServices(&services());
+        vm.setCountText(QStringLiteral("1000"));
+        vm.closeRegister();
+        QTRY_COMPARE(m_t->printers.jobs.size(), 3);
+        QCOMPARE(m_t->printers.jobs.last().jobName, QStringLiteral("ZReport_1"));
+        QVERIFY(!m_t->printers.jobs.last().raw);
+        QVERIFY(m_t->print.calls.isEmpty()); // no dialog
     }
 
     void closingScreenWithoutARegister()

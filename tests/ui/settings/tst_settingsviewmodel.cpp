@@ -291,6 +291,36 @@ private slots:
         QVERIFY(follows.count() >= 2);
     }
 
+    // The receipt printer is chosen from the system's printers and written at once; a chosen
+    // one the system lost stays listed as missing, and "Print dialog" forgets the choice.
+    void receiptPrinterChoice()
+    {
+        auto vm = makeViewModel();
+        vm->setPrinterNames([] { return QStringList{QStringLiteral("TM-T20"), QStringLiteral("Office")}; });
+        auto labels = [&] {
+            QStringList out;
+            for (const QVariant &p : vm->receiptPrinters())
+                out.append(p.toMap().value(QStringLiteral("label")).toString());
+            return out;
+        };
+        QCOMPARE(labels(), (QStringList{QStringLiteral("Print dialog (choose each time)"), QStringLiteral("TM-T20"),
+                                        QStringLiteral("Office")}));
+        QCOMPARE(vm->receiptPrinterIndex(), 0);
+        vm->chooseReceiptPrinterAt(1);
+        QCOMPARE(m_t->settings->receiptPrinter(), QStringLiteral("TM-T20"));
+        QCOMPARE(vm->receiptPrinterIndex(), 1);
+
+        vm->setPrinterNames([] { return QStringList{QStringLiteral("Office")}; });
+        QCOMPARE(labels().last(), QStringLiteral("TM-T20 (not available)"));
+        QCOMPARE(vm->receiptPrinterIndex(), 2);
+        vm->chooseReceiptPrinterAt(0);
+        QCOMPARE(m_t->settings->receiptPrinter(), QString());
+
+        QVERIFY(!vm->cashDrawer());
+        vm->setCashDrawer(true);
+        QVERIFY(m_t->settings->cashDrawer());
+    }
+
     void logoutEndsTheLogin()
     {
         test::await(m_t->auth->login(QStringLiteral("cashier"), QStringLiteral("cashier-pw")));

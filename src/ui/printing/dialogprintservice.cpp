@@ -1,4 +1,4 @@
-#include "receipts/dialogprintservice.h"
+#include "printing/dialogprintservice.h"
 
 #include "store/fileops.h"
 #include "store/storefiles.h"
