@@ -85,13 +85,22 @@ QString PrinterHelper::saveCopy(const QString &jobName, const QByteArray &pdf) c
 
 QCoro::Task<QString> PrinterHelper::printReceipt(ReceiptTemplate receipt, bool useThermal)
 {
+    QByteArray pdf;
     try {
-        QByteArray pdf;
         if (useThermal)
             pdf = co_await generateThermalPdf(receipt);
         else
             pdf = co_await generatePdf(receipt);
-        const QString name = jobName(receipt);
+    } catch (...) {
+        blog(QStringLiteral("Error saving receipt: ") + currentErrorText());
+        throw;
+    }
+    co_return co_await printDocument(std::move(pdf), jobName(receipt));
+}
+
+QCoro::Task<QString> PrinterHelper::printDocument(QByteArray pdf, QString name)
+{
+    try {
         // Printed or cancelled, the copy is kept either way.
         co_await m_print.printPdf(pdf, name);
         const QString path = saveCopy(name, pdf);
