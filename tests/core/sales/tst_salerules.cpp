@@ -1,4 +1,5 @@
 #include "registers/expectedcash.h"
+#include "sales/cartactions.h"
 #include "sales/sale.h"
 #include "sales/salereturns.h"
 #include "sales/salerules.h"
@@ -285,6 +286,73 @@ private slots:
         cash.cashRefunds = m(24456.25);
         cash.cashExpenses = m(2500);
         QVERIFY(cash.total() == m(2680422.16));
+    }
+
+    // The footer's actions: permission first, then the cart's lines, then a quick sale under way.
+    void cartActions_data()
+    {
+        using A = CartActions::Action;
+        using V = CartActions::Verdict;
+        QTest::addColumn<int>("action");
+        QTest::addColumn<bool>("hasLines");
+        QTest::addColumn<bool>("busy");
+        QTest::addColumn<bool>("maySell");
+        QTest::addColumn<int>("refusal");
+        QTest::addColumn<QString>("reason");
+        const QString noSale = QStringLiteral("You do not have permission to make sales.");
+        const QString empty = QStringLiteral("Cart is empty");
+        QTest::newRow("direct cash") << int(A::DirectCash) << true << false << true << int(V::None) << QString();
+        QTest::newRow("card, empty cart") << int(A::CardOnly) << false << false << true << int(V::EmptyCart) << empty;
+        QTest::newRow("multiple pay, no right, empty") << int(A::MultiplePay) << false << false << false << int(V::NoPermission) << noSale;
+        QTest::newRow("suspend while a draft is stored") << int(A::Suspend) << true << true << true << int(V::None) << QString();
+        QTest::newRow("credit while a sale is stored") << int(A::CreditSale) << true << true << true << int(V::Busy) << QString();
+        QTest::newRow("draft while a sale is stored") << int(A::Draft) << true << true << true << int(V::Busy) << QString();
+        QTest::newRow("draft without its right") << int(A::Draft) << true << false << true << int(V::NoPermission)
+                                                 << QStringLiteral("You do not have permission to save drafts.");
+        QTest::newRow("quotation without its right") << int(A::Quotation) << true << false << true << int(V::NoPermission)
+                                                     << QStringLiteral("You do not have permission to create quotations.");
+        QTest::newRow("credit without selling") << int(A::CreditSale) << true << false << false << int(V::NoPermission) << noSale;
+    }
+    void cartActions()
+    {
+        QFETCH(int, action);
+        QFETCH(bool, hasLines);
+        QFETCH(bool, busy);
+        QFETCH(bool, maySell);
+        // Drafts and quotations have their own rights: given here, refused in their rows above.
+        const auto a = CartActions::Action(action);
+        const bool ownRight = QByteArray(QTest::currentDataTag()).contains("its right") ? false : true;
+        const CartActions::State state{.hasLines = hasLines, .busy = busy, .mayDraft = ownRight, .maySell = maySell,
+                                       .mayQuote = ownRight};
+        const CartActions::Verdict verdict = CartActions::check(a, state);
+        QTEST(int(verdict.refusal), "refusal");
+        QTEST(verdict.reason, "reason");
+    }
+
+    void creditRefusals_data()
+    {
+        QTest::addColumn<bool>("walkIn");
+        QTest::addColumn<double>("limit");
+        QTest::addColumn<double>("due");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<double>("ownUnpaid");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("walk-in, even for nothing") << true << 0.0 << 0.0 << 0.0 << 0.0
+            << "Error: Credit sales are not allowed for Walk-in Customer. Please select a registered customer.";
+        QTest::newRow("within") << false << 50000.0 << 12500.0 << 34347.50 << 0.0 << "";
+        QTest::newRow("this terminal's own debt counts") << false << 50000.0 << 12500.0 << 5400.0 << 34347.50
+            << "Error: Customer credit limit exceeded! Limit: ₦50000.00, Current Balance: ₦46847.50";
+        QTest::newRow("no limit") << false << 0.0 << 900000.0 << 200.0 << 0.0 << "";
+    }
+    void creditRefusals()
+    {
+        QFETCH(bool, walkIn);
+        QFETCH(double, limit);
+        QFETCH(double, due);
+        QFETCH(double, total);
+        QFETCH(double, ownUnpaid);
+        const Contact customer = walkIn ? Contact::walkIn() : registered(limit, due);
+        QTEST(CartActions::creditRefusal(customer, m(total), m(ownUnpaid), QStringLiteral("₦")), "refusal");
     }
 
     void figuresAreRoundedOnce()
