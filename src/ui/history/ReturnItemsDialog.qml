@@ -117,6 +117,14 @@ AppDialog {
         onActivated: vm.refundMethod = currentValue
     }
 
+    CheckOption {
+        objectName: "printReturnReceipt"
+        visible: !vm.busy
+        text: "Print return receipt"
+        checked: vm.printReceipt
+        onToggled: vm.printReceipt = checked
+    }
+
     actions: [
         TextButton {
             objectName: "returnCancel"

@@ -47,6 +47,14 @@ void ReturnItemsViewModel::setRefundMethod(const QString &method)
     emit refundMethodChanged();
 }
 
+void ReturnItemsViewModel::setPrintReceipt(bool print)
+{
+    if (print == m_printReceipt)
+        return;
+    m_printReceipt = print;
+    emit printReceiptChanged();
+}
+
 QVariantList ReturnItemsViewModel::refundMethods()
 {
     return PaymentLinesModel::methods();
@@ -186,7 +194,7 @@ QCoro::Task<void> ReturnItemsViewModel::_confirm()
     QPointer<ReturnItemsViewModel> self(this);
     QPointer<NoticeCenter> notices = app().notices();
     QPointer<SalesService> sales = app().sales();
-    ReceiptService *receipts = app().receipts();
+    ReceiptService *receipts = m_printReceipt ? app().receipts() : nullptr;
     ReturnDetails details;
     details.refundMethod = m_refundMethod;
     if (LocalCashRegisterService *registers = app().registers())

@@ -9,7 +9,7 @@
 
 // The return of some lines of one sale: a quantity per line between 0 and what is left to
 // return of it (ReturnRules), a refund method, then one return of the chosen quantities; an
-// accepted return has its receipt printed.
+// accepted return prints its receipt when the cashier asked for it.
 class ReturnItemsViewModel : public ScreenViewModel
 {
     Q_OBJECT
@@ -24,6 +24,8 @@ class ReturnItemsViewModel : public ScreenViewModel
     // The payment method the refund is paid by ("cash" at the start), and the ones offered.
     Q_PROPERTY(QString refundMethod READ refundMethod WRITE setRefundMethod NOTIFY refundMethodChanged)
     Q_PROPERTY(QVariantList refundMethods READ refundMethods CONSTANT)
+    // Whether an accepted return prints its receipt (offered, off at the start).
+    Q_PROPERTY(bool printReceipt READ printReceipt WRITE setPrintReceipt NOTIFY printReceiptChanged)
 
 public:
     explicit ReturnItemsViewModel(QObject *parent = nullptr);
@@ -40,6 +42,8 @@ public:
     QString refundMethod() const { return m_refundMethod; }
     void setRefundMethod(const QString &method);
     static QVariantList refundMethods();
+    bool printReceipt() const { return m_printReceipt; }
+    void setPrintReceipt(bool print);
 
     Q_INVOKABLE void increase(int row);
     Q_INVOKABLE void decrease(int row);
@@ -57,6 +61,7 @@ signals:
     void linesChanged();
     void busyChanged();
     void refundMethodChanged();
+    void printReceiptChanged();
     void finished(bool returned);
 
 protected:
@@ -74,5 +79,6 @@ private:
     std::vector<qint64> m_quantities;
     QList<qint64> m_left;
     QString m_refundMethod = QStringLiteral("cash");
+    bool m_printReceipt = false;
     bool m_busy = false;
 };

@@ -190,9 +190,13 @@ private slots:
         QTRY_VERIFY(opened(w, QStringLiteral("returnItemsDialog")));
         QVERIFY(w.qml().click(QStringLiteral("returnPlus0")));
         QTRY_COMPARE(w.text(QStringLiteral("returnQuantity0")), QStringLiteral("1"));
+        QVERIFY(w.qml().click(QStringLiteral("printReturnReceipt")));
         QVERIFY(w.qml().click(QStringLiteral("returnConfirm")));
         QTRY_COMPARE_WITH_TIMEOUT(w.notices().text(), QStringLiteral("Return processed successfully!"), 10000);
         QTRY_VERIFY(!w.property("returnItemsDialog", "visible").toBool());
+        // The receipt went to the print dialog under its credit note.
+        QTRY_COMPARE(w.fixture().print.calls.size(), 1);
+        QVERIFY(w.fixture().print.calls[0].jobName.startsWith(QStringLiteral("Return_CN")));
         const QList<SaleReturn> recorded = w.services().localSales()->getReturns();
         QCOMPARE(recorded.size(), 1);
         QCOMPARE(recorded[0].refundAmount, 150.0);
