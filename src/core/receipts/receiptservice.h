@@ -3,6 +3,7 @@
 #include "receipts/printerhelper.h"
 #include "sales/quotation.h"
 #include "sales/sale.h"
+#include "sales/salereturn.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -21,6 +22,8 @@ public:
 
     QCoro::Task<QString> printSale(Sale sale);
     QCoro::Task<QString> printQuotation(Quotation quotation);
+    // The return receipt of an accepted return: credit note number, lines, refund and method.
+    QCoro::Task<QString> printReturn(SaleReturn saleReturn);
 
     PrinterHelper &printerHelper() { return m_printer; }
 

@@ -14,7 +14,7 @@ struct ExpectedCash
 {
     Money opening;
     Money cashSales;    // net of change
-    Money cashRefunds;  // none are recorded on the terminal yet
+    Money cashRefunds;  // returns refunded in cash (ReturnRules::cashRefundsAfter)
     Money cashExpenses;
 
     Money total() const { return opening + cashSales - cashRefunds - cashExpenses; }

@@ -2,6 +2,7 @@
 
 #include "common/apperror.h"
 #include "products/localproductservice.h"
+#include "sales/salereturns.h"
 #include "store/adapters.h"
 #include "store/box.h"
 #include "store/recordstore.h"
@@ -165,4 +166,20 @@ double LocalSalesService::getTodaySalesValue() const
 void LocalSalesService::saveQuotation(const Quotation &quotation)
 {
     m_store.box(BoxNames::quotations).putRecord(quotation.localId, quotation);
+}
+
+void LocalSalesService::saveReturn(const SaleReturn &saleReturn)
+{
+    m_store.box(BoxNames::saleReturns).putRecord(saleReturn.localId, saleReturn);
+    emit changed();
+}
+
+QList<SaleReturn> LocalSalesService::getReturns() const
+{
+    return m_store.box(BoxNames::saleReturns).values<SaleReturn>();
+}
+
+QList<SaleReturn> LocalSalesService::getReturnsOf(const Sale &sale) const
+{
+    return ReturnRules::returnsOf(sale, getReturns());
 }

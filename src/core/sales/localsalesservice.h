@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "sales/quotation.h"
 #include "sales/sale.h"
+#include "sales/salereturn.h"
 #include "sales/salesprojection.h"
 
 #include <QHash>
@@ -55,6 +56,12 @@ public:
     // Sum of finalTotal over the sales dated today (local calendar date), any status.
     double getTodaySalesValue() const;
     void saveQuotation(const Quotation &quotation); // does not notify
+
+    // Returns the server accepted (sale_returns_box, keyed by localId). Saving notifies.
+    void saveReturn(const SaleReturn &saleReturn);
+    QList<SaleReturn> getReturns() const; // key order
+    // The recorded returns of one sale (ReturnRules::isOf), in key order.
+    QList<SaleReturn> getReturnsOf(const Sale &sale) const;
 
     // The figures kept over sales_box for the dashboard, the history and the register screens:
     // built on first use from the stored bytes, then following every write.

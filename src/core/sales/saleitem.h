@@ -18,6 +18,9 @@ struct SaleItem
     std::optional<qint64> variationId;
     std::optional<qint64> transactionSellLineId;
     std::optional<QString> unitShortName;
+    // What the server says has been returned of this line, when a lookup tells it. Held in
+    // memory only: a line read back from its box has 0.
+    qint64 quantityReturned = 0;
 
     // The line's identity in the cart and in stock updates.
     qint64 lineKey() const { return variationId.value_or(productId); }

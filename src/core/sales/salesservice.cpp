@@ -9,6 +9,7 @@
 #include "products/localproductservice.h"
 #include "sales/localsalesservice.h"
 #include "sales/salejson.h"
+#include "sales/salereturns.h"
 #include "sales/salerules.h"
 #include "sales/salesinflight.h"
 #include "sales/saleupload.h"
@@ -18,6 +19,30 @@
 #include "business/uploadlocation.h"
 
 using namespace JsonRead;
+
+namespace {
+
+// The server's count of what went back of each line, from the sell lines of its answer.
+Sale withServerReturns(Sale sale, const Json &answer)
+{
+    const Json *sellLines = answer.is_object() ? member(answer, "sell_lines") : nullptr;
+    if (!sellLines || !sellLines->is_array())
+        return sale;
+    for (const Json &server : *sellLines) {
+        if (!server.is_object())
+            continue;
+        const std::optional<qint64> id = parsedInt(member(server, "id"));
+        const std::optional<double> count = parsedReal(member(server, "quantity_returned"));
+        if (!id || !count)
+            continue;
+        for (SaleItem &line : sale.products)
+            if (line.transactionSellLineId == id)
+                line.quantityReturned = qRound64(*count);
+    }
+    return sale;
+}
+
+} // namespace
 
 SalesService::SalesService(SalesServiceDeps deps, QObject *parent)
     : QObject(parent),
@@ -143,21 +168,22 @@ QCoro::Task<std::optional<Sale>> SalesService::getSaleByInvoiceNo(QString invoic
         const Json first = asObject(data->front(), "data");
         const Json *sellLines = optionalArray(first, "sell_lines");
         if (sellLines && !sellLines->empty())
-            co_return std::optional<Sale>(saleFromJson(first));
+            co_return std::optional<Sale>(withServerReturns(saleFromJson(first), first));
 
         const std::optional<QString> id = textForm(member(first, "id"));
         const ApiResponse detail = co_await m_deps.api->get(path + u'/' + id.value_or(QStringLiteral("null")));
         if (detail.status != 200)
-            co_return std::optional<Sale>(saleFromJson(first));
+            co_return std::optional<Sale>(withServerReturns(saleFromJson(first), first));
         const Json *detailData = detail.body.is_object() ? member(detail.body, "data") : nullptr;
-        co_return std::optional<Sale>(saleFromJson(isNull(detailData) ? detail.body : *detailData));
+        const Json &found = isNull(detailData) ? detail.body : *detailData;
+        co_return std::optional<Sale>(withServerReturns(saleFromJson(found), found));
     } catch (...) {
         blog(QStringLiteral("Error looking up sale %1: %2").arg(invoiceNo, currentErrorText()));
     }
     co_return std::nullopt;
 }
 
-QCoro::Task<ReturnOutcome> SalesService::processReturn(Sale sale, QList<SaleItem> lines)
+QCoro::Task<ReturnOutcome> SalesService::processReturn(Sale sale, QList<SaleItem> lines, ReturnDetails details)
 {
     if (!sale.isSynced) {
         try {
@@ -182,6 +208,10 @@ QCoro::Task<ReturnOutcome> SalesService::processReturn(Sale sale, QList<SaleItem
     try {
         if (!m_deps.api)
             throw AppError(QStringLiteral("No server connection"));
+        // Refused here before the server is asked: what this terminal returned already counts.
+        const QString tooMuch = ReturnRules::refusal(sale, m_deps.localSales.getReturnsOf(sale), lines);
+        if (!tooMuch.isEmpty())
+            throw AppError(tooMuch);
         Json products = Json::array();
         for (const SaleItem &line : lines) {
             Json entry = Json::object();
@@ -201,7 +231,10 @@ QCoro::Task<ReturnOutcome> SalesService::processReturn(Sale sale, QList<SaleItem
             for (const SaleItem &line : lines)
                 back.append(StockChange{line.productId, -double(line.quantity), line.variationId});
             m_deps.localProducts.updateProductStocks(back);
-            co_return ReturnOutcome{true, {}};
+            SaleReturn record = recordOf(sale, std::move(lines), std::move(details), response.body);
+            m_deps.localSales.saveReturn(record);
+            emit changed();
+            co_return ReturnOutcome{true, {}, std::move(record)};
         }
         throw HttpError(response.status, response.body, QStringLiteral("The server refused the return (%1).").arg(response.status));
     } catch (const HttpError &e) {
@@ -217,6 +250,35 @@ QCoro::Task<ReturnOutcome> SalesService::processReturn(Sale sale, QList<SaleItem
         blog(QStringLiteral("Return failed: ") + reason);
         co_return ReturnOutcome{false, withoutExceptionPrefix(reason)};
     }
+}
+
+SaleReturn SalesService::recordOf(const Sale &sale, QList<SaleItem> lines, ReturnDetails details, const Json &answer) const
+{
+    SaleReturn r;
+    r.localId = m_deps.newId();
+    r.saleLocalId = sale.localId;
+    r.saleServerId = sale.serverId;
+    r.saleInvoiceNo = sale.invoiceNo;
+    r.contactId = sale.contactId;
+    r.transactionDate = m_deps.clock();
+    r.refundMethod = details.refundMethod.isEmpty() ? QStringLiteral("cash") : details.refundMethod;
+    r.registerId = std::move(details.registerId);
+    r.userId = details.userId;
+    for (SaleItem &line : lines)
+        line.lineTotal = Money::fromReal(line.unitPrice).times(double(line.quantity)).toReal();
+    r.refundAmount = ReturnRules::refundOf(lines).toReal();
+    r.lines = std::move(lines);
+    // The server's own figures where it gave them: its credit note and what it recorded.
+    const Json *data = answer.is_object() ? member(answer, "data") : nullptr;
+    const Json &made = isNull(data) ? answer : *data;
+    if (made.is_object()) {
+        r.serverId = parsedInt(member(made, "id"));
+        r.invoiceNo = textForm(member(made, "invoice_no"));
+        const Json *total = member(made, "final_total");
+        if (total && total->is_number())
+            r.refundAmount = Money::round(total->get<double>());
+    }
+    return r;
 }
 
 QCoro::Task<Quotation> SalesService::createQuotation(QuotationDraft draft)

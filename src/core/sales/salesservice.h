@@ -5,9 +5,11 @@
 #include "sales/quotation.h"
 #include "sales/sale.h"
 #include "sales/saleitem.h"
+#include "sales/salereturn.h"
 #include "sales/salepayment.h"
 
 #include <QCoro/QCoroTask>
+#include <nlohmann/json.hpp>
 #include <QList>
 #include <QObject>
 #include <memory>
@@ -88,12 +90,21 @@ struct QuotationDraft
 };
 
 // How a return ended: accepted, or refused with the reason the cashier is shown (the server's
-// own message when it gave one).
+// own message when it gave one). An accepted server return carries the record kept of it.
 struct ReturnOutcome
 {
     bool accepted = false;
     QString refusal;
+    std::optional<SaleReturn> record{};
     explicit operator bool() const { return accepted; }
+};
+
+// What the terminal knows of a return beyond its lines: kept in its record.
+struct ReturnDetails
+{
+    QString refundMethod = QStringLiteral("cash");
+    std::optional<QString> registerId{};
+    std::optional<qint64> userId{};
 };
 
 // Completes sales: the single way a sale is made on the terminal. Observable.
@@ -120,12 +131,14 @@ public:
     bool isUploading() const { return m_uploads > 0; }
 
     // Looks a past sale up on the server by its invoice number; none when it is unknown or
-    // cannot be read (logged).
+    // cannot be read (logged). Its lines carry what the server says was returned of them.
     QCoro::Task<std::optional<Sale>> getSaleByInvoiceNo(QString invoiceNo);
     // A sale never uploaded is voided whole (its stock put back, the sale deleted), whatever
-    // lines are given; an uploaded one has the given lines returned on the server. A failure
-    // is logged and yields its reason.
-    QCoro::Task<ReturnOutcome> processReturn(Sale sale, QList<SaleItem> lines);
+    // lines are given; an uploaded one has the given lines returned on the server, unless they
+    // pass what is left to return (ReturnRules), and the accepted return is recorded
+    // (LocalSalesService::saveReturn) with the server's credit note number. A failure is logged
+    // and yields its reason.
+    QCoro::Task<ReturnOutcome> processReturn(Sale sale, QList<SaleItem> lines, ReturnDetails details = {});
     // Stores a new open quotation (never sent to the server) and yields it.
     QCoro::Task<Quotation> createQuotation(QuotationDraft draft);
 
@@ -133,6 +146,9 @@ signals:
     void changed();
 
 private:
+    SaleReturn recordOf(const Sale &sale, QList<SaleItem> lines, ReturnDetails details,
+                        const nlohmann::ordered_json &answer) const;
+
     SalesServiceDeps m_deps;
     std::unique_ptr<SalesInFlight> m_ownInFlight;
     SalesInFlight &m_inFlight;

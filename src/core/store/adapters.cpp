@@ -463,6 +463,47 @@ public:
     }
 };
 
+class SaleReturnAdapter : public TypedRecordAdapter<SaleReturn>
+{
+public:
+    QString typeName() const override { return QStringLiteral("SaleReturn"); }
+    void writeRecord(ByteWriter &w, const SaleReturn &r) const override
+    {
+        w.u8(13);
+        w.field(0), w.textValue(r.localId);
+        w.field(1), w.textValue(r.saleLocalId);
+        w.field(2), optInt(w, r.saleServerId);
+        w.field(3), optText(w, r.saleInvoiceNo);
+        w.field(4), optInt(w, r.serverId);
+        w.field(5), optText(w, r.invoiceNo);
+        w.field(6), recordList(w, r.lines);
+        w.field(7), w.realValue(r.refundAmount);
+        w.field(8), w.textValue(r.refundMethod);
+        w.field(9), w.dateTimeValue(r.transactionDate);
+        w.field(10), optText(w, r.registerId);
+        w.field(11), optInt(w, r.userId);
+        w.field(12), optInt(w, r.contactId);
+    }
+    SaleReturn buildRecord(const FieldSet &f) const override
+    {
+        SaleReturn r;
+        r.localId = f.requiredText(0);
+        r.saleLocalId = f.textOr(1, QString());
+        r.saleServerId = f.optionalInt(2);
+        r.saleInvoiceNo = f.optionalText(3);
+        r.serverId = f.optionalInt(4);
+        r.invoiceNo = f.optionalText(5);
+        r.lines = readList<SaleItem>(f, 6, true);
+        r.refundAmount = f.requiredReal(7);
+        r.refundMethod = f.textOr(8, QStringLiteral("cash"));
+        r.transactionDate = f.requiredDateTime(9);
+        r.registerId = f.optionalText(10);
+        r.userId = f.optionalInt(11);
+        r.contactId = f.optionalInt(12);
+        return r;
+    }
+};
+
 } // namespace
 
 void registerRecordAdapters(RecordRegistry &registry)
@@ -478,4 +519,5 @@ void registerRecordAdapters(RecordRegistry &registry)
     registry.registerAdapter(std::make_shared<ExpenseCategoryAdapter>());
     registry.registerAdapter(std::make_shared<ExpenseAdapter>());
     registry.registerAdapter(std::make_shared<TaxAdapter>());
+    registry.registerAdapter(std::make_shared<SaleReturnAdapter>());
 }

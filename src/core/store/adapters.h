@@ -13,6 +13,7 @@
 #include "registers/cashregister.h"
 #include "sales/quotation.h"
 #include "sales/sale.h"
+#include "sales/salereturn.h"
 
 class RecordRegistry;
 
@@ -28,8 +29,9 @@ template <> struct RecordTypeId<PaymentAccount> { static constexpr quint8 value 
 template <> struct RecordTypeId<Tax> { static constexpr quint8 value = 9; };
 template <> struct RecordTypeId<ExpenseCategory> { static constexpr quint8 value = 20; };
 template <> struct RecordTypeId<Expense> { static constexpr quint8 value = 21; };
+template <> struct RecordTypeId<SaleReturn> { static constexpr quint8 value = 22; };
 
 // Registers the adapters of every stored record type, in the program's order
 // (Product, SaleItem, Sale, Contact, CashRegister, SalePayment, PaymentAccount, Quotation,
-// ExpenseCategory, Expense, Tax). Ids already registered are skipped.
+// ExpenseCategory, Expense, Tax, SaleReturn). Ids already registered are skipped.
 void registerRecordAdapters(RecordRegistry &registry);

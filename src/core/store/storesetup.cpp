@@ -13,9 +13,9 @@ struct StoredBox
     std::optional<quint8> recordType;
 };
 
-const std::array<StoredBox, 12> &storedBoxes()
+const std::array<StoredBox, 13> &storedBoxes()
 {
-    static const std::array<StoredBox, 12> boxes{{
+    static const std::array<StoredBox, 13> boxes{{
         {BoxNames::products, RecordTypeId<Product>::value},
         {BoxNames::sales, RecordTypeId<Sale>::value},
         {BoxNames::customers, RecordTypeId<Contact>::value},
@@ -28,6 +28,7 @@ const std::array<StoredBox, 12> &storedBoxes()
         {BoxNames::referenceData, std::nullopt},
         {BoxNames::cataloguePages, std::nullopt},
         {BoxNames::taxes, RecordTypeId<Tax>::value},
+        {BoxNames::saleReturns, RecordTypeId<SaleReturn>::value},
     }};
     return boxes;
 }
@@ -47,6 +48,7 @@ void StoreSetup::clearAllBoxes()
     m_store.box(BoxNames::cataloguePages).clear();
     m_store.box(BoxNames::taxes).clear();
     m_store.box(BoxNames::sales).clear();
+    m_store.box(BoxNames::saleReturns).clear();
     m_store.box(BoxNames::customers).clear();
 }
 

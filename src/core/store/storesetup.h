@@ -19,6 +19,8 @@ inline const QString expenses = QStringLiteral("expenses_box");
 inline const QString referenceData = QStringLiteral("reference_data_box");
 // The business's taxes as last downloaded, so an offline start offers them.
 inline const QString taxes = QStringLiteral("taxes_box");
+// The returns the server accepted, keyed by their localId.
+inline const QString saleReturns = QStringLiteral("sale_returns_box");
 // What the terminal knows of the pages of the catalogue it holds (validators, digests).
 inline const QString cataloguePages = QStringLiteral("catalogue_pages_box");
 }
@@ -33,8 +35,8 @@ public:
     // be opened (locked, undecodable, unreadable folder).
     void init();
 
-    // Empties products_box, sales_box and customers_box, in this order: every sale, uploaded or
-    // not. Only the confirmed cache reset may call this directly.
+    // Empties products_box, sales_box (with the returns of its sales) and customers_box, in this
+    // order: every sale, uploaded or not. Only the confirmed cache reset may call this directly.
     void clearAllBoxes();
 
     // The boxes in the order init opens them.

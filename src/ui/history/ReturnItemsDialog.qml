@@ -57,6 +57,7 @@ AppDialog {
             spacing: 8
             CheckOption {
                 objectName: "returnCheck" + line.index
+                enabled: line.modelData.checkable
                 checked: line.modelData.checked
                 text: ""
                 Accessible.name: line.modelData.name
@@ -72,6 +73,7 @@ AppDialog {
                     elide: Text.ElideRight
                 }
                 AppText {
+                    objectName: "returnLineDetail" + line.index
                     Layout.fillWidth: true
                     text: line.modelData.detailText
                     color: AppTheme.hint
@@ -101,6 +103,26 @@ AppDialog {
                 onClicked: vm.increase(line.index)
             }
         }
+    }
+
+    DropDownField {
+        objectName: "refundMethod"
+        width: parent.width
+        visible: !vm.busy
+        label: "Refund Method"
+        model: vm.refundMethods
+        textRole: "label"
+        valueRole: "id"
+        Component.onCompleted: selectValue(vm.refundMethod)
+        onActivated: vm.refundMethod = currentValue
+    }
+
+    CheckOption {
+        objectName: "printReturnReceipt"
+        visible: !vm.busy
+        text: "Print return receipt"
+        checked: vm.printReceipt
+        onToggled: vm.printReceipt = checked
     }
 
     actions: [

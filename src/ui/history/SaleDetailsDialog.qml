@@ -61,12 +61,21 @@ AppDialog {
         ScrollBar.vertical: ScrollBar { policy: detailList.count * 30 > 220 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
         model: root.sale.items || []
         delegate: RowLayout {
+            required property int index
+            required property var modelData
             width: ListView.view.width
             height: 30
             AppText {
                 Layout.fillWidth: true
                 text: modelData.name
                 elide: Text.ElideRight
+            }
+            AppText {
+                objectName: "detailReturned" + index
+                visible: text !== ""
+                text: modelData.returnedText || ""
+                color: AppTheme.hint
+                font.pixelSize: 13
             }
             AppText {
                 text: modelData.amountText

@@ -5,6 +5,7 @@
 #include "common/detached.h"
 #include "common/formatting.h"
 #include "common/guarded.h"
+#include "sales/salereturns.h"
 #include "sales/salesservice.h"
 #include "store/box.h"
 #include "store/recordstore.h"
@@ -109,11 +110,16 @@ QVariantMap SalesHistoryViewModel::details(const QString &localId) const
     const std::optional<Sale> sale = saleOf(localId);
     if (!sale)
         return {};
+    const QList<qint64> returned = ReturnRules::returnedPerLine(
+        *sale, app().store()->box(BoxNames::saleReturns).values<SaleReturn>());
     QVariantList items;
-    for (const SaleItem &line : sale->products) {
+    for (int row = 0; row < sale->products.size(); ++row) {
+        const SaleItem &line = sale->products.at(row);
         items.append(QVariantMap{
             {QStringLiteral("name"), line.productName + QStringLiteral(" x") + QString::number(line.quantity)},
             {QStringLiteral("amountText"), money()(line.unitPrice * double(line.quantity))},
+            {QStringLiteral("returnedText"),
+             returned.at(row) > 0 ? QStringLiteral("%1 returned").arg(returned.at(row)) : QString()},
         });
     }
     return {

@@ -41,7 +41,8 @@ public:
 
     Q_INVOKABLE void opened();
     // The details dialog's content: localId, dateText, totalText, statusText, serverIdText
-    // (empty without one), synced, itemsTitle and items ({name, amountText}).
+    // (empty without one), synced, itemsTitle and items ({name, amountText, returnedText: "1
+    // returned", empty while nothing of the line went back}).
     Q_INVOKABLE QVariantMap details(const QString &localId) const;
     // "Void Sale" in the details: true when the user may void (the confirmation follows).
     Q_INVOKABLE bool mayVoid();

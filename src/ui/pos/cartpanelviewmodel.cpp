@@ -4,7 +4,6 @@
 #include "common/detached.h"
 #include "common/formatting.h"
 #include "common/money.h"
-#include "common/numbers.h"
 #include "customers/customerservice.h"
 #include "products/productservice.h"
 #include "reference/referencedataservice.h"
@@ -190,8 +189,14 @@ void CartPanelViewModel::addCustomer(const QString &name, const QString &phone, 
         refuse(QStringLiteral("Please enter the customer's phone number"));
         return;
     }
-    // A credit limit that is empty or not a number is left out.
-    startDetached(_addCustomer(name.trimmed(), phone.trimmed(), email.trimmed(), readDecimal(creditLimit)),
+    // An empty credit limit is left out; one that is not an amount is refused.
+    std::optional<double> credit;
+    if (!creditLimit.trimmed().isEmpty()) {
+        credit = typedAmount(creditLimit);
+        if (!credit)
+            return;
+    }
+    startDetached(_addCustomer(name.trimmed(), phone.trimmed(), email.trimmed(), credit),
                   QStringLiteral("POS screen: quick add customer"));
 }
 
@@ -391,11 +396,28 @@ QString CartPanelViewModel::discountValueText() const
     return value > 0 ? Format::fixed2(value) : QString();
 }
 
-void CartPanelViewModel::applyDiscount(const QString &type, const QString &text)
+std::optional<double> CartPanelViewModel::typedAmount(const QString &text, int decimals) const
 {
-    // No range check: a percentage over 100 or a negative value goes through as typed.
-    if (services())
-        app().cart()->setDiscount(type == kPercentage ? kPercentage : kFixed, readDecimal(text).value_or(0));
+    const TypedAmount typed = readTypedAmount(text, money(), true, decimals);
+    if (!typed.ok()) {
+        refuse(typed.error);
+        return std::nullopt;
+    }
+    return typed.amount->toReal();
+}
+
+bool CartPanelViewModel::applyDiscount(const QString &type, const QString &text)
+{
+    if (!services())
+        return false;
+    // A rate is read like an amount, to four places (33.3333 %); the cart keeps the total at or
+    // above zero.
+    const bool percentage = type == kPercentage;
+    const std::optional<double> value = typedAmount(text, percentage ? 4 : Money::defaultDecimals);
+    if (!value)
+        return false;
+    app().cart()->setDiscount(percentage ? kPercentage : kFixed, *value);
+    return true;
 }
 
 void CartPanelViewModel::clearDiscount()
@@ -447,10 +469,10 @@ QString CartPanelViewModel::initialCustomTaxText() const
     return Format::fixed2(app().cart()->taxAmount());
 }
 
-void CartPanelViewModel::applyTax(int option, const QString &customText)
+bool CartPanelViewModel::applyTax(int option, const QString &customText)
 {
     if (!services())
-        return;
+        return false;
     CartProvider &cart = *app().cart();
     const QList<Tax> taxes = app().taxes()->taxes();
     if (option >= 1 && option <= taxes.size()) {
@@ -458,10 +480,14 @@ void CartPanelViewModel::applyTax(int option, const QString &customText)
         const Tax &tax = taxes.at(option - 1);
         cart.setTaxRate(tax.id, tax.amount);
     } else if (option == int(taxes.size()) + 1) {
-        cart.setTax(std::nullopt, readDecimal(customText).value_or(0));
+        const std::optional<double> amount = typedAmount(customText);
+        if (!amount)
+            return false;
+        cart.setTax(std::nullopt, *amount);
     } else {
         cart.setTax(std::nullopt, 0);
     }
+    return true;
 }
 
 void CartPanelViewModel::clearTax()
@@ -483,10 +509,15 @@ QString CartPanelViewModel::shippingDetailsText() const
     return services() ? app().cart()->shippingDetails().value_or(QString()) : QString();
 }
 
-void CartPanelViewModel::applyShipping(const QString &charges, const QString &details)
+bool CartPanelViewModel::applyShipping(const QString &charges, const QString &details)
 {
-    if (services())
-        app().cart()->setShipping(details, readDecimal(charges).value_or(0));
+    if (!services())
+        return false;
+    const std::optional<double> amount = typedAmount(charges);
+    if (!amount)
+        return false;
+    app().cart()->setShipping(details, *amount);
+    return true;
 }
 
 void CartPanelViewModel::clearShipping()

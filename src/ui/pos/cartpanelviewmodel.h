@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/money.h"
 #include "shell/screenviewmodel.h"
 
 #include <QCoro/QCoroTask>
@@ -77,23 +78,25 @@ public:
     Q_INVOKABLE bool mayDiscount();
     Q_INVOKABLE QString discountType() const;      // "fixed" or "percentage"
     Q_INVOKABLE QString discountValueText() const; // prefill, empty at 0
-    Q_INVOKABLE void applyDiscount(const QString &type, const QString &text);
+    // The apply calls read the typed amount with the one amount reader: false, with the
+    // reason shown, when it is refused (the dialog then stays open).
+    Q_INVOKABLE bool applyDiscount(const QString &type, const QString &text);
     Q_INVOKABLE void clearDiscount();
 
     // [{name, rateText}] for "No Tax", each tax, "Custom".
     Q_INVOKABLE QVariantList taxOptions() const;
     Q_INVOKABLE int initialTaxOption() const;
     Q_INVOKABLE QString initialCustomTaxText() const;
-    Q_INVOKABLE void applyTax(int option, const QString &customText);
+    Q_INVOKABLE bool applyTax(int option, const QString &customText);
     Q_INVOKABLE void clearTax();
 
     Q_INVOKABLE QString shippingChargesText() const;
     Q_INVOKABLE QString shippingDetailsText() const;
-    Q_INVOKABLE void applyShipping(const QString &charges, const QString &details);
+    Q_INVOKABLE bool applyShipping(const QString &charges, const QString &details);
     Q_INVOKABLE void clearShipping();
 
     // "Add & Select": customerAdded() once the new customer is selected; nothing for a blank
-    // name; the dialog stays open when creation yields nothing.
+    // name; the dialog stays open when creation yields nothing or the credit limit is refused.
     Q_INVOKABLE void addCustomer(const QString &name, const QString &phone, const QString &email,
                                  const QString &creditLimit);
 
@@ -113,6 +116,9 @@ protected:
     void attach(AppServices &services) override;
 
 private:
+    // The typed amount, or none with its refusal shown. An empty text is 0.
+    std::optional<double> typedAmount(const QString &text, int decimals = Money::defaultDecimals) const;
+
     QCoro::Task<void> _addCustomer(QString name, QString phone, QString email, std::optional<double> credit);
     void refuse(const QString &message) const;
 

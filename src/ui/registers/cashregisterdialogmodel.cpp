@@ -8,6 +8,7 @@
 #include "common/money.h"
 #include "home/salesfigures.h"
 #include "registers/localcashregisterservice.h"
+#include "sales/localsalesservice.h"
 #include "shiftexpectedcash.h"
 
 CashRegisterDialogModel::CashRegisterDialogModel(QObject *parent) : ScreenViewModel(parent) {}
@@ -18,6 +19,9 @@ void CashRegisterDialogModel::attach(AppServices &services)
     m_figures = services.salesFigures();
     connect(m_figures, &SalesFigures::changed, this, &CashRegisterDialogModel::figuresChanged);
     connect(services.registers(), &LocalCashRegisterService::changed, this, &CashRegisterDialogModel::figuresChanged);
+    // A recorded refund changes the expected cash.
+    if (services.localSales())
+        connect(services.localSales(), &LocalSalesService::changed, this, &CashRegisterDialogModel::figuresChanged);
     connect(services.business(), &BusinessService::changed, this, &CashRegisterDialogModel::figuresChanged);
     emit figuresChanged();
 }

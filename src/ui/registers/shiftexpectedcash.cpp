@@ -2,6 +2,7 @@
 
 #include "expenses/expense.h"
 #include "history/salesindex.h"
+#include "sales/salereturns.h"
 #include "shell/appservices.h"
 #include "store/adapters.h"
 #include "store/box.h"
@@ -13,6 +14,8 @@ ExpectedCash shiftExpectedCash(AppServices &services, const CashRegister &open)
     ExpectedCash cash;
     cash.opening = Money::fromReal(open.openingAmount);
     cash.cashSales = Money::fromReal(services.salesIndex()->shiftCashAfter(open.openedAt).cashTaken);
+    cash.cashRefunds = ReturnRules::cashRefundsAfter(
+        open.openedAt, services.store()->box(BoxNames::saleReturns).values<SaleReturn>());
     cash.cashExpenses = ExpectedCash::cashExpensesAfter(
         open.openedAt, services.store()->box(BoxNames::expenses).values<Expense>());
     return cash;

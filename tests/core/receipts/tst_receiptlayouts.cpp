@@ -1,5 +1,6 @@
 #include "receipts/a4invoicelayout.h"
 #include "receipts/receiptfonts.h"
+#include "receipts/returnreceiptlayout.h"
 #include "receipts/thermalreceiptlayout.h"
 #include "pdfprobe.h"
 #include "receiptfixtures.h"
@@ -173,6 +174,32 @@ private slots:
         QVERIFY2(probe::inOrder(text, flow, &missing), qPrintable(missing + QStringLiteral(" not in order in:\n") + text));
         for (const QString &a : absent)
             QVERIFY2(!text.contains(a), qPrintable(a));
+    }
+
+    // The return receipt: the credit note, the sale it returns, the lines, the refund and how.
+    void returnReceipt_data()
+    {
+        QTest::addColumn<bool>("thermal");
+        QTest::newRow("roll") << true;
+        QTest::newRow("A4") << false;
+    }
+    void returnReceipt()
+    {
+        QFETCH(bool, thermal);
+        SaleReturn r;
+        r.localId = QStringLiteral("a1b2c3d4-0000");
+        r.invoiceNo = QStringLiteral("CN1042");
+        r.saleInvoiceNo = QStringLiteral("7F3A9C21");
+        r.transactionDate = QDateTime(QDate(2027, 1, 2), QTime(11, 5, 9));
+        r.lines = {SaleItem{.productId = 1, .quantity = 2, .unitPrice = 250, .lineTotal = 500, .productName = QStringLiteral("Bread")}};
+        r.refundAmount = 500;
+        r.refundMethod = QStringLiteral("bank_transfer");
+        const QString text = probe::PdfFile(ReturnReceiptLayout::render(r, ReceiptTemplate::forSale(Sale{}, business()), thermal)).text();
+        QString missing;
+        const QStringList flow{"RETURN RECEIPT", "CREDIT NOTE #: CN1042", "SALE: 7F3A9C21", "DATE: 2027-01-02 11:05:09",
+                               "Bread", "2", "500.00", "REFUND", "500.00", "REFUND METHOD: BANK TRANSFER"};
+        QVERIFY2(probe::inOrder(text, flow, &missing), qPrintable(missing + QStringLiteral(" not in order in:\n") + text));
+        QCOMPARE(ReturnReceiptLayout::jobName(r), QStringLiteral("Return_CN1042"));
     }
 
     void totalsRows_data()

@@ -337,6 +337,25 @@ private slots:
         checkRoundTrip("given expense", given, given);
         given.userId = 2;
         checkRoundTrip("expense with its cashier", given, given);
+        SaleReturn back;
+        back.localId = QStringLiteral("ret-1");
+        back.saleLocalId = QStringLiteral("sale-1");
+        back.saleServerId = 500;
+        back.saleInvoiceNo = QStringLiteral("7F3A9C21");
+        back.serverId = 1042;
+        back.invoiceNo = QStringLiteral("CN1042");
+        back.lines = {fullItem()};
+        back.refundAmount = 24456.25;
+        back.refundMethod = QStringLiteral("card");
+        back.transactionDate = kWhen;
+        back.registerId = QStringLiteral("reg-1");
+        back.userId = 7;
+        back.contactId = 42;
+        checkRoundTrip("full return", back, back);
+        SaleReturn bareReturn;
+        bareReturn.localId = QStringLiteral("ret-2");
+        bareReturn.transactionDate = kWhen;
+        checkRoundTrip("bare return", bareReturn, bareReturn);
     }
 
     void saleIsStoredFieldByField()

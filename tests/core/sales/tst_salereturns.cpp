@@ -1,4 +1,5 @@
 #include "sales/salejson.h"
+#include "sales/salereturns.h"
 #include "store/adapters.h"
 #include "store/box.h"
 #include "store/storesetup.h"
@@ -82,13 +83,33 @@ private slots:
 
         SaleItem back = sale.products[0];
         back.quantity = 2;
-        QVERIFY(test::await(fx().sales->processReturn(sale, {back})));
+        const ReturnOutcome made = test::await(fx().sales->processReturn(
+            sale, {back}, ReturnDetails{.refundMethod = QStringLiteral("card"), .registerId = QStringLiteral("reg-1"), .userId = 7}));
+        QVERIFY(made);
         const Json returns = m_sim->state()["returns"];
         QCOMPARE(returns.size(), 1u);
         QCOMPARE_JSON(returns[0]["received"],
                       (Json{{"transaction_id", *sale.serverId},
                             {"products", Json::array({Json{{"sell_line_id", *back.transactionSellLineId}, {"quantity", 2},
                                                             {"unit_price_inc_tax", 100.0}}})}}));
+        // Recorded as the server made it: its credit note, the lines, the refund and how.
+        const QList<SaleReturn> recorded = fx().localSales->getReturnsOf(sale);
+        QCOMPARE(recorded.size(), 1);
+        const SaleReturn &r = recorded.first();
+        QCOMPARE(r, *made.record);
+        QCOMPARE(r.invoiceNo, std::optional<QString>(QString::fromStdString(returns[0]["return"]["invoice_no"].get<std::string>())));
+        QCOMPARE(r.serverId, std::optional<qint64>(returns[0]["return"]["id"].get<qint64>()));
+        QCOMPARE(r.saleLocalId, sale.localId);
+        QCOMPARE(r.saleServerId, sale.serverId);
+        QCOMPARE(r.lines.size(), 1);
+        QCOMPARE(r.lines[0].quantity, 2);
+        QCOMPARE(r.lines[0].lineTotal, 200.0);
+        QCOMPARE(r.refundAmount, 200.0);
+        QCOMPARE(r.refundMethod, QStringLiteral("card"));
+        QCOMPARE(r.registerId, std::optional<QString>(QStringLiteral("reg-1")));
+        QCOMPARE(r.userId, std::optional<qint64>(7));
+        QVERIFY(r.transactionDate.isValid());
+
         // A server return leaves the local sale as it was; the returned units are back on the
         // shelf at once, and the next catalogue agrees with the server's count.
         QCOMPARE(*fx().localSales->getSale(sale.localId), sale);
@@ -97,13 +118,35 @@ private slots:
         QCOMPARE(stockOf(m_products[0]), m_sim->stockAt(m_products[0].lineKey()));
         QCOMPARE(stockOf(m_products[0]), stockAfterSale + 2);
 
-        // More than is left: refused with the server's own words, logged.
+        // More than is left: refused here, before the server is asked.
         LogCapture log;
         const ReturnOutcome refused = test::await(fx().sales->processReturn(sale, {back}));
         QVERIFY(!refused);
-        QVERIFY2(refused.refusal.contains(QStringLiteral("at most what was sold and not yet returned")),
-                 qPrintable(refused.refusal));
+        QCOMPARE(refused.refusal, QStringLiteral("Only 1 of %1 is left to return.").arg(back.productName));
         QVERIFY(log.contains(QStringLiteral("Return failed: ")));
+        QCOMPARE(m_sim->state()["returns"].size(), 1u);
+
+        // A terminal that does not know of the first return is refused by the server, in its words.
+        fx().login.store.box(BoxNames::saleReturns).clear();
+        const ReturnOutcome serverRefused = test::await(fx().sales->processReturn(sale, {back}));
+        QVERIFY(!serverRefused);
+        QVERIFY2(serverRefused.refusal.contains(QStringLiteral("at most what was sold and not yet returned")),
+                 qPrintable(serverRefused.refusal));
+        QVERIFY(fx().localSales->getReturns().isEmpty());
+    }
+
+    // A sale looked up by its invoice number carries the server's count of what went back.
+    void lookupCarriesReturnedQuantities()
+    {
+        const Sale sale = soldAndUploaded({test::SyncFixture::lineOf(m_products[0], 3)});
+        SaleItem back = sale.products[0];
+        back.quantity = 1;
+        QVERIFY(test::await(fx().sales->processReturn(sale, {back})));
+        fx().login.store.box(BoxNames::saleReturns).clear();
+        const std::optional<Sale> found = test::await(fx().sales->getSaleByInvoiceNo(sale.localId.left(8).toUpper()));
+        QVERIFY(found);
+        QCOMPARE(found->products[0].quantityReturned, 1);
+        QCOMPARE(ReturnRules::leftPerLine(*found, {}), QList<qint64>{2});
     }
 
     // Lines without the server's ids are sent as null, which the server refuses.

@@ -524,7 +524,7 @@ private slots:
             QVERIFY2(store.isBoxOpen(name), qPrintable(name));
             QVERIFY(QFileInfo::exists(dir + u'/' + name + Box::dataExtension()));
         }
-        QCOMPARE(StoreSetup::boxNames().size(), 12);
+        QCOMPARE(StoreSetup::boxNames().size(), 13);
         QCOMPARE(StoreSetup::recordTypeOf(BoxNames::taxes), std::optional<quint8>(RecordTypeId<Tax>::value));
         QCOMPARE(&store.openBox(QStringLiteral("SALES_BOX")), &store.box(BoxNames::sales));
         QCOMPARE(StoreSetup::recordTypeOf(BoxNames::suspendedSales), std::optional<quint8>(RecordTypeId<Sale>::value));
@@ -547,10 +547,11 @@ private slots:
         store.box(BoxNames::expenseCategories).putRecord(QStringLiteral("k"), ExpenseCategory{});
         store.box(BoxNames::expenses).putRecord(QStringLiteral("k"), Expense{});
         store.box(BoxNames::taxes).putRecord(QStringLiteral("k"), Tax{2, QStringLiteral("VAT"), 7.5});
+        store.box(BoxNames::saleReturns).putRecord(QStringLiteral("k"), SaleReturn{});
         setup.clearAllBoxes();
         for (const QString &name : StoreSetup::boxNames()) {
             const bool emptied = name == BoxNames::products || name == BoxNames::sales || name == BoxNames::customers
-                || name == BoxNames::cataloguePages || name == BoxNames::taxes;
+                || name == BoxNames::cataloguePages || name == BoxNames::taxes || name == BoxNames::saleReturns;
             QCOMPARE(store.box(name).length(), emptied ? 0 : 1);
         }
     }

@@ -1,4 +1,7 @@
 #include "common/clock.h"
+#include "auth/authservice.h"
+#include "net/apiclient.h"
+#include "registers/localcashregisterservice.h"
 #include "products/localproductservice.h"
 #include "sales/localsalesservice.h"
 #include "sales/salesservice.h"
@@ -31,7 +34,7 @@ class TestHistoryScreens : public QObject
     Q_OBJECT
 
     // A sale of `quantity` of the first product, stored as the terminal stores it.
-    static Sale storeSale(AppWindow &w, qint64 quantity)
+    static Sale storeSale(AppWindow &w, qint64 quantity, QList<SalePayment> payments = {}, QDateTime when = {})
     {
         const Product p = w.services().localProducts()->getProducts().first();
         SaleItem line;
@@ -43,10 +46,11 @@ class TestHistoryScreens : public QObject
         line.lineTotal = 150.0 * double(quantity);
         Sale sale;
         sale.localId = newUuidV4();
-        sale.transactionDate = QDateTime::currentDateTime();
+        sale.transactionDate = when.isValid() ? when : QDateTime::currentDateTime();
         sale.products = {line};
         sale.finalTotal = line.lineTotal;
         sale.contactId = 1;
+        sale.payments = std::move(payments);
         w.services().localSales()->saveSale(sale);
         return sale;
     }
@@ -135,20 +139,95 @@ private slots:
         const auto returns = w.sim().state()["returns"];
         QCOMPARE(returns.size(), 1u);
 
-        // All three again: the server refuses, and the cashier is told so; the dialog stays.
+        // Again: only the two left are offered, and the details tell what went back.
         QTRY_VERIFY(!w.property("returnItemsDialog", "visible").toBool());
         QVERIFY(openCard(w, synced.localId));
         QTRY_VERIFY(w.shown(QStringLiteral("detailsReturn")));
+        QCOMPARE(w.text(QStringLiteral("detailReturned0")), QStringLiteral("1 returned"));
         QVERIFY(w.qml().click(QStringLiteral("detailsReturn")));
         QTRY_VERIFY(opened(w, QStringLiteral("returnItemsDialog")));
         for (int i = 0; i < 3; ++i)
-            QVERIFY(w.qml().click(QStringLiteral("returnPlus0")));
-        QTRY_COMPARE(w.text(QStringLiteral("returnQuantity0")), QStringLiteral("3"));
+            w.qml().click(QStringLiteral("returnPlus0"));
+        QTRY_COMPARE(w.text(QStringLiteral("returnQuantity0")), QStringLiteral("2"));
+        QVERIFY(!w.qml().item(QStringLiteral("returnPlus0"))->isEnabled());
+
+        // Another terminal returns one meanwhile: the server refuses, and the cashier is told
+        // so in its words; the dialog stays.
+        const qint64 sellLine = *w.services().localSales()->getSale(synced.localId)->products[0].transactionSellLineId;
+        const ApiResponse elsewhere = test::await(w.services().api()->post(
+            QStringLiteral("/connector/api/sell-return"),
+            nlohmann::ordered_json{{"transaction_id", *w.services().localSales()->getSale(synced.localId)->serverId},
+                                   {"products", nlohmann::ordered_json::array({{{"sell_line_id", sellLine}, {"quantity", 1}}})}}));
+        QCOMPARE(elsewhere.status, 200);
         QVERIFY(w.qml().click(QStringLiteral("returnConfirm")));
         QTRY_VERIFY_WITH_TIMEOUT(w.notices().text().startsWith(QStringLiteral("Return failed: The returned quantity of sell line")), 10000);
         QCOMPARE(w.notices().kind(), NoticeCenter::Red);
         QVERIFY(opened(w, QStringLiteral("returnItemsDialog")));
-        QCOMPARE(w.sim().state()["returns"].size(), 1u);
+        QCOMPARE(w.sim().state()["returns"].size(), 2u);
+        QCOMPARE(w.services().localSales()->getReturns().size(), 1);
+    }
+
+    // A shift with a return (by a user allowed returns; the demo cashier is not): a cash sale,
+    // part of it returned and refunded in cash, the limit of what is left, and the drawer's
+    // expected cash less the refund on the Register Details dialog and the close screen alike.
+    void returnLimitAndCashRefundInAShift()
+    {
+        AppWindow w;
+        QVERIFY(w.start(AppWindow::LoggedIn, {.windowSize = QSize(1366, 768)}));
+        w.services().registers()->openRegister(1500);
+        const Sale sold = storeSale(w, 3, {SalePayment{QStringLiteral("cash"), 450}},
+                                    w.services().registers()->activeRegister()->openedAt.addSecs(1));
+        test::await(w.services().sales()->syncUnsyncedSales());
+        QVERIFY(w.services().localSales()->getSale(sold.localId)->isSynced);
+        QVERIFY(w.showing(QStringLiteral("dashboardScreen")));
+        QVERIFY(w.qml().click(QStringLiteral("salesHistoryAction")));
+        QVERIFY(w.showing(QStringLiteral("salesHistoryScreen")));
+
+        QVERIFY(openCard(w, sold.localId));
+        QTRY_VERIFY(w.shown(QStringLiteral("detailsReturn")));
+        QVERIFY(!w.shown(QStringLiteral("detailReturned0")));
+        QVERIFY(w.qml().click(QStringLiteral("detailsReturn")));
+        QTRY_VERIFY(opened(w, QStringLiteral("returnItemsDialog")));
+        QVERIFY(w.qml().click(QStringLiteral("returnPlus0")));
+        QTRY_COMPARE(w.text(QStringLiteral("returnQuantity0")), QStringLiteral("1"));
+        QVERIFY(w.qml().click(QStringLiteral("printReturnReceipt")));
+        QVERIFY(w.qml().click(QStringLiteral("returnConfirm")));
+        QTRY_COMPARE_WITH_TIMEOUT(w.notices().text(), QStringLiteral("Return processed successfully!"), 10000);
+        QTRY_VERIFY(!w.property("returnItemsDialog", "visible").toBool());
+        // The receipt went to the print dialog under its credit note.
+        QTRY_COMPARE(w.fixture().print.calls.size(), 1);
+        QVERIFY(w.fixture().print.calls[0].jobName.startsWith(QStringLiteral("Return_CN")));
+        const QList<SaleReturn> recorded = w.services().localSales()->getReturns();
+        QCOMPARE(recorded.size(), 1);
+        QCOMPARE(recorded[0].refundAmount, 150.0);
+        QVERIFY(recorded[0].isCash());
+        QVERIFY(recorded[0].invoiceNo.value_or(QString()).startsWith(QStringLiteral("CN")));
+        QCOMPARE(recorded[0].registerId, std::optional<QString>(w.services().registers()->activeRegister()->id));
+        QCOMPARE(recorded[0].userId, std::optional<qint64>(w.services().auth()->user()->id));
+
+        // Two are left: ticking the line offers both, no more.
+        QVERIFY(openCard(w, sold.localId));
+        QTRY_VERIFY(w.shown(QStringLiteral("detailsReturn")));
+        QCOMPARE(w.text(QStringLiteral("detailReturned0")), QStringLiteral("1 returned"));
+        QVERIFY(w.qml().click(QStringLiteral("detailsReturn")));
+        QTRY_VERIFY(opened(w, QStringLiteral("returnItemsDialog")));
+        QVERIFY(w.text(QStringLiteral("returnLineDetail0")).endsWith(QStringLiteral(" | Returned: 1")));
+        QVERIFY(w.qml().click(QStringLiteral("returnCheck0")));
+        QTRY_COMPARE(w.text(QStringLiteral("returnQuantity0")), QStringLiteral("2"));
+        QVERIFY(!w.qml().item(QStringLiteral("returnPlus0"))->isEnabled());
+        QVERIFY(w.snap(QStringLiteral("return-items-limit")));
+        QVERIFY(w.qml().click(QStringLiteral("returnCancel")));
+        QTRY_VERIFY(!w.property("returnItemsDialog", "visible").toBool());
+
+        // 1,500 + 450 cash - 150 refunded in cash.
+        w.services().navigator()->navigate(QStringLiteral("cashRegister"), {{QStringLiteral("mode"), QStringLiteral("details")}});
+        QTRY_VERIFY(opened(w, QStringLiteral("cashRegisterDialog")));
+        QTRY_COMPARE(w.text(QStringLiteral("dialogExpectedRowValue")), QStringLiteral("₦ 1,800.00"));
+        QVERIFY(w.qml().click(QStringLiteral("cashRegisterDismiss")));
+        QTRY_VERIFY(!opened(w, QStringLiteral("cashRegisterDialog")));
+        w.services().navigator()->navigate(QStringLiteral("closeRegister"));
+        QVERIFY(w.showing(QStringLiteral("closeRegisterScreen")));
+        QCOMPARE(w.text(QStringLiteral("expectedCashRowValue")), QStringLiteral("₦ 1,800.00"));
     }
 
     void cashierIsRefused()

@@ -259,6 +259,51 @@ private slots:
         QCOMPARE(back.lineTotal, 500.0);
     }
 
+    // Returns recorded before, and one recorded while the dialog is open, lower what it offers;
+    // pressing past the limit says why.
+    void returnOffersOnlyWhatIsLeft()
+    {
+        Sale s = sale(QStringLiteral("abcdef123456"), 5, true, 1);
+        s.serverId = 945;
+        s.products.first().quantity = 3;
+        s.products.first().transactionSellLineId = 5000;
+        SaleReturn before;
+        before.localId = QStringLiteral("r1");
+        before.saleServerId = 945;
+        before.transactionDate = QDateTime::currentDateTime();
+        SaleItem back = s.products.first();
+        back.quantity = 1;
+        before.lines = {back};
+        services().localSales()->saveReturn(before);
+
+        ReturnItemsViewModel vm;
+        vm.setServices(&services());
+        vm.loadSale(s);
+        QVERIFY(vm.lines().first().toMap().value("detailText").toString().endsWith(QStringLiteral(" | Returned: 1")));
+        vm.setChecked(0, true);
+        QCOMPARE(vm.quantityAt(0), qint64(2));
+        vm.increase(0);
+        QCOMPARE(vm.quantityAt(0), qint64(2));
+        QCOMPARE(notices().text(), QStringLiteral("Only 2 of %1 is left to return.").arg(back.productName));
+        QCOMPARE(notices().kind(), NoticeCenter::Red);
+
+        before.localId = QStringLiteral("r2");
+        services().localSales()->saveReturn(before);
+        QCOMPARE(vm.quantityAt(0), qint64(1));
+        before.localId = QStringLiteral("r3");
+        services().localSales()->saveReturn(before);
+        QCOMPARE(vm.quantityAt(0), qint64(0));
+        QVERIFY(!vm.lines().first().toMap().value("checkable").toBool());
+        QVERIFY(!vm.canConfirm());
+        QCOMPARE(services().store()->box(BoxNames::saleReturns).length(), 3);
+
+        SalesHistoryViewModel history;
+        history.setServices(&services());
+        services().localSales()->saveSale(s);
+        QCOMPARE(history.details(s.localId).value("items").toList().first().toMap().value("returnedText").toString(),
+                 QStringLiteral("3 returned"));
+    }
+
     void returnTitles_data()
     {
         QTest::addColumn<QString>("localId");

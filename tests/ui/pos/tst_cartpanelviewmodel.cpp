@@ -143,35 +143,51 @@ private slots:
         QCOMPARE(vm().taxText(), QStringLiteral("₦ 15.00"));
         cart().setDiscount(std::nullopt, 0);
 
-        vm().applyTax(customOption(), QStringLiteral("abc"));
-        QCOMPARE(cart().taxAmount(), 0.0);
+        // Letters are refused with a message; the tax chosen before stays.
+        QVERIFY(!vm().applyTax(customOption(), QStringLiteral("abc")));
+        QCOMPARE(services().notices()->text(), QStringLiteral("\"abc\" is not an amount."));
+        QCOMPARE(cart().taxAmount(), 22.5);
+        QVERIFY(vm().applyTax(customOption(), QStringLiteral("4.25")));
         QVERIFY(!cart().taxRateId());
-        vm().applyTax(customOption(), QStringLiteral("4.25"));
         QCOMPARE(cart().taxAmount(), 4.25);
         vm().clearTax();
         QCOMPARE(cart().taxAmount(), 0.0);
     }
 
-    void textsThatAreNotNumbers_data()
+    // Fixed discount, percentage, shipping: the one amount reader, letters refused with a
+    // message and the figure kept as it was.
+    void typedAmounts_data()
     {
         QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("accepted");
         QTest::addColumn<double>("value");
-        QTest::newRow("empty") << "" << 0.0;
-        QTest::newRow("letters") << "ten" << 0.0;
-        QTest::newRow("nan") << "nan" << 0.0;
-        QTest::newRow("blanks around") << " 12.5 " << 12.5;
-        QTest::newRow("negative passes unchanged") << "-3" << -3.0;
+        QTest::newRow("empty") << "" << true << 0.0;
+        QTest::newRow("blanks around") << " 12.5 " << true << 12.5;
+        QTest::newRow("thousands") << "1,500" << true << 1500.0;
+        QTest::newRow("letters") << "ten" << false << 0.0;
+        QTest::newRow("nan") << "nan" << false << 0.0;
+        QTest::newRow("a sign") << "-3" << false << 0.0;
+        QTest::newRow("two marks") << "1.2.3" << false << 0.0;
     }
-    void textsThatAreNotNumbers()
+    void typedAmounts()
     {
         QFETCH(QString, text);
+        QFETCH(bool, accepted);
         QFETCH(double, value);
-        vm().applyDiscount(QStringLiteral("percentage"), text);
-        QCOMPARE(cart().discountType(), std::optional<QString>(QStringLiteral("percentage")));
-        QCOMPARE(cart().discountAmount(), value);
-        vm().applyShipping(text, QString());
-        QCOMPARE(cart().shippingCharges(), value);
-        QCOMPARE(cart().shippingDetails(), std::optional<QString>(QString()));
+        cart().addToCart(priced(1, 5000));
+        for (const QString type : {QStringLiteral("fixed"), QStringLiteral("percentage")}) {
+            cart().setDiscount(QStringLiteral("fixed"), 7);
+            services().notices()->show(QStringLiteral("before"));
+            QCOMPARE(vm().applyDiscount(type, text), accepted);
+            QCOMPARE(cart().discountType(), std::optional<QString>(accepted ? type : QStringLiteral("fixed")));
+            QCOMPARE(cart().discountAmount(), accepted ? value : 7.0);
+            if (!accepted)
+                QCOMPARE(services().notices()->kind(), NoticeCenter::Red);
+        }
+        cart().setShipping(QStringLiteral("Van"), 9);
+        QCOMPARE(vm().applyShipping(text, QString()), accepted);
+        QCOMPARE(cart().shippingCharges(), accepted ? value : 9.0);
+        QCOMPARE(cart().shippingDetails(), std::optional<QString>(accepted ? QString() : QStringLiteral("Van")));
     }
 
     void dialogPrefills()
@@ -285,7 +301,12 @@ private slots:
         QVERIFY(!vm().addingCustomer());
         QCOMPARE(services().notices()->text(), QStringLiteral("Please enter the customer's phone number"));
 
-        vm().addCustomer(QStringLiteral(" Ngozi Bello "), QStringLiteral(" 0803 "), QString(), QStringLiteral("abc"));
+        // A credit limit that is not an amount is refused, not read as none.
+        vm().addCustomer(QStringLiteral("Ngozi Bello"), QStringLiteral("0803"), {}, QStringLiteral("abc"));
+        QVERIFY(!vm().addingCustomer());
+        QCOMPARE(services().notices()->text(), QStringLiteral("\"abc\" is not an amount."));
+
+        vm().addCustomer(QStringLiteral(" Ngozi Bello "), QStringLiteral(" 0803 "), QString(), QStringLiteral("50,000"));
         QVERIFY(added.wait(10000));
         QCOMPARE(cart().selectedCustomer().name, QStringLiteral("Ngozi Bello"));
         QVERIFY(cart().selectedCustomer().id > 1);

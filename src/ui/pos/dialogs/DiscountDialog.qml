@@ -59,7 +59,7 @@ AppDialog {
             id: applyButton
             objectName: "applyDiscountButton"
             text: "Apply Discount"
-            onClicked: { root.vm.applyDiscount(root.discountType, valueField.text); root.close() }
+            onClicked: if (root.vm.applyDiscount(root.discountType, valueField.text)) root.close()
         }
     ]
 }

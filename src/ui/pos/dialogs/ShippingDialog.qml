@@ -44,7 +44,7 @@ AppDialog {
             id: applyButton
             objectName: "applyShippingButton"
             text: "Apply Shipping"
-            onClicked: { root.vm.applyShipping(chargesField.text, detailsField.text); root.close() }
+            onClicked: if (root.vm.applyShipping(chargesField.text, detailsField.text)) root.close()
         }
     ]
 }

@@ -65,7 +65,7 @@ AppDialog {
             id: applyButton
             objectName: "applyTaxButton"
             text: "Apply Tax"
-            onClicked: { root.vm.applyTax(root.choice, customField.text); root.close() }
+            onClicked: if (root.vm.applyTax(root.choice, customField.text)) root.close()
         }
     ]
 }

@@ -93,7 +93,7 @@ Rectangle {
                 objectName: "draftButton"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: vm.canDraft
-                enabled: vm.hasLines && !vm.busy
+                enabled: vm.draftReady
                 compact: root.compact
                 text: vm.draftLabel
                 iconName: "document"
@@ -103,7 +103,7 @@ Rectangle {
                 objectName: "quotationButton"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: vm.canQuote
-                enabled: vm.hasLines
+                enabled: vm.quotationReady
                 compact: root.compact
                 text: "Quotation"
                 iconName: "receipt"
@@ -113,7 +113,7 @@ Rectangle {
                 objectName: "suspendButton"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: vm.canSell
-                enabled: vm.hasLines
+                enabled: vm.suspendReady
                 compact: root.compact
                 text: "Suspend"
                 iconName: "pause"
@@ -123,7 +123,7 @@ Rectangle {
                 objectName: "creditButton"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: vm.canSell
-                enabled: vm.hasLines && !vm.busy
+                enabled: vm.creditReady
                 compact: root.compact
                 text: vm.creditLabel
                 iconName: "wallet"
@@ -133,7 +133,7 @@ Rectangle {
                 objectName: "cardButton"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: vm.canSell
-                enabled: vm.hasLines
+                enabled: vm.cardReady
                 compact: root.compact
                 text: vm.cardLabel
                 iconName: "credit-card"

@@ -3,15 +3,14 @@
 #include "common/apperror.h"
 #include "common/detached.h"
 #include "common/formatting.h"
+#include "sales/cartactions.h"
 #include "sales/localsalesservice.h"
 #include "sales/salerules.h"
 
 #include "common/guarded.h"
 
 
-namespace {
-const QString kSellCreate = QStringLiteral("sell.create");
-}
+using CartActions::Action;
 
 FooterViewModel::FooterViewModel(QObject *parent) : ScreenViewModel(parent) {}
 
@@ -19,6 +18,8 @@ void FooterViewModel::attach(AppServices &services)
 {
     connect(services.cart(), &CartProvider::changed, this, &FooterViewModel::cartChanged);
     connect(services.auth(), &AuthService::changed, this, &FooterViewModel::permissionsChanged);
+    for (auto signal : {&FooterViewModel::cartChanged, &FooterViewModel::permissionsChanged, &FooterViewModel::busyChanged})
+        connect(this, signal, this, &FooterViewModel::readinessChanged);
     emit cartChanged();
     emit permissionsChanged();
 }
@@ -56,9 +57,34 @@ bool FooterViewModel::allowed(const QString &permission) const
     return services() && app().auth()->hasPermission(permission);
 }
 
-bool FooterViewModel::canDraft() const { return allowed(QStringLiteral("sell.draft")); }
-bool FooterViewModel::canQuote() const { return allowed(QStringLiteral("access_sell_quotation")); }
-bool FooterViewModel::canSell() const { return allowed(kSellCreate); }
+bool FooterViewModel::canDraft() const { return allowed(CartActions::permissionOf(Action::Draft)); }
+bool FooterViewModel::canQuote() const { return allowed(CartActions::permissionOf(Action::Quotation)); }
+bool FooterViewModel::canSell() const { return allowed(CartActions::permissionOf(Action::CreditSale)); }
+
+CartActions::State FooterViewModel::state() const
+{
+    return CartActions::State{.hasLines = hasLines(), .busy = m_busy, .mayDraft = canDraft(), .maySell = canSell(),
+                              .mayQuote = canQuote()};
+}
+
+bool FooterViewModel::ready(Action action) const
+{
+    return CartActions::check(action, state()).allowed();
+}
+
+bool FooterViewModel::may(Action action, bool say) const
+{
+    const CartActions::Verdict verdict = CartActions::check(action, state());
+    if (say && !verdict.reason.isEmpty())
+        notify(verdict.reason, NoticeCenter::Red);
+    return verdict.allowed();
+}
+
+bool FooterViewModel::draftReady() const { return ready(Action::Draft); }
+bool FooterViewModel::quotationReady() const { return ready(Action::Quotation); }
+bool FooterViewModel::suspendReady() const { return ready(Action::Suspend); }
+bool FooterViewModel::creditReady() const { return ready(Action::CreditSale); }
+bool FooterViewModel::cardReady() const { return ready(Action::CardOnly); }
 bool FooterViewModel::canViewSales() const { return allowed(QStringLiteral("sell.view")); }
 
 QString FooterViewModel::draftLabel() const { return m_compact ? QStringLiteral("Draft") : QStringLiteral("Save Draft"); }
@@ -70,13 +96,13 @@ QString FooterViewModel::historyLabel() const { return m_compact ? QStringLitera
 
 void FooterViewModel::saveDraft()
 {
-    if (canDraft() && hasLines() && !m_busy)
+    if (services() && may(Action::Draft))
         startDetached(_quickSale(QStringLiteral("draft")), QStringLiteral("Footer: draft"));
 }
 
 void FooterViewModel::creditSale()
 {
-    if (canSell() && hasLines() && !m_busy)
+    if (services() && may(Action::CreditSale))
         startDetached(_quickSale(QStringLiteral("final")), QStringLiteral("Footer: credit sale"));
 }
 
@@ -89,19 +115,12 @@ QCoro::Task<void> FooterViewModel::_quickSale(QString status)
     const Contact customer = cart.selectedCustomer();
     const QString symbol = cart.currency();
     if (!draft) {
-        // The whole total goes on the account, so the walk-in refusal stands even for a total of 0.
-        if (SaleRules::isWalkIn(customer)) {
-            notify(QStringLiteral("Error: Credit sales are not allowed for Walk-in Customer. Please select a registered customer."),
-                   NoticeCenter::Red);
-            co_return;
-        }
+        // The whole total goes on the account.
         const Money ownUnpaid = SaleRules::unpaidFor(app().localSales()->getUnsyncedSales(), customer.id);
-        const SaleRules::Credit credit = SaleRules::checkCredit(customer, cart.totalMoney(), ownUnpaid);
-        if (!credit.allowed()) {
-            app().notices()->show(QStringLiteral("Error: Customer credit limit exceeded! Limit: %1, Current Balance: %2")
-                                      .arg(Format::moneyJoined(symbol, credit.limit.toReal()),
-                                           Format::moneyJoined(symbol, credit.balance.toReal())),
-                                  NoticeCenter::Red, 5000);
+        const QString refusal = CartActions::creditRefusal(customer, cart.totalMoney(), ownUnpaid, symbol);
+        if (!refusal.isEmpty()) {
+            app().notices()->show(refusal, NoticeCenter::Red,
+                                  SaleRules::isWalkIn(customer) ? NoticeCenter::defaultDurationMs : 5000);
             co_return;
         }
     }
@@ -148,18 +167,13 @@ QCoro::Task<void> FooterViewModel::_quickSale(QString status)
 
 void FooterViewModel::openQuotation()
 {
-    if (!canQuote())
-        return;
-    if (!hasLines()) {
-        notify(QStringLiteral("Cart is empty"), NoticeCenter::Red);
-        return;
-    }
-    emit quotationRequested();
+    if (services() && may(Action::Quotation, true))
+        emit quotationRequested();
 }
 
 void FooterViewModel::askSuspend()
 {
-    if (canSell() && hasLines())
+    if (services() && may(Action::Suspend))
         emit suspendConfirmationRequested();
 }
 
@@ -184,17 +198,17 @@ QCoro::Task<void> FooterViewModel::_suspend()
     services->notices()->show(QStringLiteral("Sale suspended successfully"));
 }
 
-void FooterViewModel::openCheckout(const QString &method, bool multiple)
+void FooterViewModel::openCheckout(Action action, const QString &method, bool multiple)
 {
-    if (!canSell() || !hasLines())
+    if (!services() || !may(action))
         return;
     navigate(QStringLiteral("checkout"),
              {{QStringLiteral("initialMethod"), method}, {QStringLiteral("multiplePayments"), multiple}});
 }
 
-void FooterViewModel::cardOnly() { openCheckout(QStringLiteral("card"), false); }
-void FooterViewModel::multiplePay() { openCheckout(QStringLiteral("cash"), true); }
-void FooterViewModel::directCash() { openCheckout(QStringLiteral("cash"), false); }
+void FooterViewModel::cardOnly() { openCheckout(Action::CardOnly, QStringLiteral("card"), false); }
+void FooterViewModel::multiplePay() { openCheckout(Action::MultiplePay, QStringLiteral("cash"), true); }
+void FooterViewModel::directCash() { openCheckout(Action::DirectCash, QStringLiteral("cash"), false); }
 
 void FooterViewModel::clear()
 {
@@ -219,14 +233,7 @@ bool FooterViewModel::functionKey(int key)
     if (!m_active || !services())
         return false;
     // A key that cannot act says why: a silent key looks broken at the counter.
-    const auto refused = [this](bool allowed, const QString &permissionText) {
-        if (!allowed)
-            notify(permissionText, NoticeCenter::Red);
-        else if (!hasLines())
-            notify(QStringLiteral("Cart is empty"), NoticeCenter::Red);
-        return !allowed || !hasLines();
-    };
-    const QString noSale = QStringLiteral("You do not have permission to make sales.");
+    const auto acted = [this](Action action) { return may(action, true); };
     switch (key) {
     case Qt::Key_F4:
         // The top bar's pause button is always shown once the window has the dialog.
@@ -235,22 +242,22 @@ bool FooterViewModel::functionKey(int key)
         openSuspendedSales();
         return true;
     case Qt::Key_F8:
-        if (refused(canSell(), noSale))
+        if (!acted(Action::Suspend))
             return false;
-        askSuspend();
+        emit suspendConfirmationRequested();
         return true;
     case Qt::Key_F9:
-        if (refused(canQuote(), QStringLiteral("You do not have permission to create quotations.")))
+        if (!acted(Action::Quotation))
             return false;
-        openQuotation();
+        emit quotationRequested();
         return true;
     case Qt::Key_F10:
-        if (refused(canSell(), noSale))
+        if (!acted(Action::DirectCash))
             return false;
         directCash();
         return true;
     case Qt::Key_F12:
-        if (refused(canSell(), noSale))
+        if (!acted(Action::MultiplePay))
             return false;
         multiplePay();
         return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sales/cartactions.h"
 #include "shell/screenviewmodel.h"
 
 #include <QCoro/QCoroTask>
@@ -23,6 +24,12 @@ class FooterViewModel : public ScreenViewModel
     Q_PROPERTY(bool canQuote READ canQuote NOTIFY permissionsChanged)
     Q_PROPERTY(bool canSell READ canSell NOTIFY permissionsChanged)
     Q_PROPERTY(bool canViewSales READ canViewSales NOTIFY permissionsChanged)
+    // Whether each cart action can be taken now (CartActions::check).
+    Q_PROPERTY(bool draftReady READ draftReady NOTIFY readinessChanged)
+    Q_PROPERTY(bool quotationReady READ quotationReady NOTIFY readinessChanged)
+    Q_PROPERTY(bool suspendReady READ suspendReady NOTIFY readinessChanged)
+    Q_PROPERTY(bool creditReady READ creditReady NOTIFY readinessChanged)
+    Q_PROPERTY(bool cardReady READ cardReady NOTIFY readinessChanged)
     // A quick sale is being stored: further presses are ignored until it ends.
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(QString draftLabel READ draftLabel NOTIFY compactChanged)
@@ -46,6 +53,11 @@ public:
     bool canSell() const;
     bool canViewSales() const;
     bool busy() const { return m_busy; }
+    bool draftReady() const;
+    bool quotationReady() const;
+    bool suspendReady() const;
+    bool creditReady() const;
+    bool cardReady() const;
     QString draftLabel() const;
     QString creditLabel() const;
     QString cardLabel() const;
@@ -61,6 +73,7 @@ public:
     Q_INVOKABLE void askSuspend();
     // The confirmation's "Suspend": parks the cart; the notice comes once it is stored.
     Q_INVOKABLE void suspend();
+    // Each action asks CartActions::check first.
     Q_INVOKABLE void cardOnly();
     Q_INVOKABLE void multiplePay();
     Q_INVOKABLE void directCash();
@@ -77,6 +90,7 @@ signals:
     void cartChanged();
     void permissionsChanged();
     void busyChanged();
+    void readinessChanged();
     void quotationRequested();
     void suspendConfirmationRequested();
 
@@ -90,8 +104,13 @@ protected:
 private:
     QCoro::Task<void> _quickSale(QString status);
     QCoro::Task<void> _suspend();
-    void openCheckout(const QString &method, bool multiple);
+    void openCheckout(CartActions::Action action, const QString &method, bool multiple);
     bool allowed(const QString &permission) const;
+    CartActions::State state() const;
+    bool ready(CartActions::Action action) const;
+    // Asks the rule; `say` shows its refusal. A button shows it by being disabled (a press
+    // that still arrives is a double press racing the cart), a function key must say it.
+    bool may(CartActions::Action action, bool say = false) const;
 
     bool m_compact = false;
     bool m_active = false;
