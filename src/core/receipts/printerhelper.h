@@ -27,9 +27,6 @@ public:
     // Builds (thermal or A4), prints, saves; returns the saved file's full path. Every failure
     // is logged as "Error saving receipt: ..." and passed on.
     QCoro::Task<QString> printReceipt(ReceiptTemplate receipt, bool useThermal);
-    // Offers a built document to the printer and saves it the same way.
-    QCoro::Task<QString> printDocument(QByteArray pdf, QString jobName);
-
     // Any finished document by the same rules: offered to the printer as `jobName`, then kept
     // as "<jobName>_<time>.pdf" in the same folder. Failures are logged and passed on as above.
     QCoro::Task<QString> printDocument(QByteArray pdf, QString jobName);

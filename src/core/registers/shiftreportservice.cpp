@@ -9,6 +9,7 @@
 #include "registers/localcashregisterservice.h"
 #include "registers/shiftreportlayout.h"
 #include "sales/sale.h"
+#include "sales/salereturn.h"
 #include "settings/settingsservice.h"
 #include "store/adapters.h"
 #include "store/box.h"
@@ -39,9 +40,15 @@ ShiftReportInput ShiftReportService::inputFor(const CashRegister &shift) const
     in.sales = valuesOf<Sale>(m_deps.store, BoxNames::sales);
     in.expenses = valuesOf<Expense>(m_deps.store, BoxNames::expenses);
     in.taxes = valuesOf<Tax>(m_deps.store, BoxNames::taxes);
-    // Voided sales are deleted and accepted returns are not kept on the terminal yet: none to
-    // hand in until they are recorded.
+    // Voided sales are deleted, so none are counted; the returns the server accepted are kept.
     in.adjustments = {};
+    for (const SaleReturn &back : valuesOf<SaleReturn>(m_deps.store, BoxNames::saleReturns))
+        in.adjustments.append(ShiftAdjustment{
+            .kind = ShiftAdjustment::Kind::Return,
+            .when = back.transactionDate,
+            .amount = Money::fromReal(back.refundAmount),
+            .method = back.refundMethod,
+        });
 
     const std::optional<BusinessDetails> details = m_deps.business ? m_deps.business->details() : std::nullopt;
     in.businessName = details ? details->name : QStringLiteral("BRIMTEL");
