@@ -103,6 +103,12 @@ RecordStore &CliContext::store()
     if (!m_store) {
         // The terminal's own folder; boxes an older version left in the documents folder move there first.
         const QString folder = StorePlace::defaultFolder();
+        if (m_readOnly) {
+            auto store = RecordStore::readOnly(folder);
+            StoreSetup(*store).init();
+            m_store = std::move(store);
+            return *m_store;
+        }
         StorePlace::moveFromOlderVersion(StorePlace::legacyFolder(), folder);
         auto store = std::make_unique<RecordStore>(folder);
         StoreSetup(*store).init();

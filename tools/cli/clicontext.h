@@ -30,8 +30,9 @@ class SyncService;
 
 // The composition of the terminal's services for the operator tool, in one place: the same
 // settings file and boxes as the terminal (same user, same folders), built on first use and
-// in the terminal's order. Opening the boxes fails while the terminal itself runs (they are
-// locked), which keeps the two from writing at once.
+// in the terminal's order. Opening the boxes for writing fails while the terminal itself runs
+// (they are locked), which keeps the two from writing at once; commands that only read open
+// them read-only, without the lock, so they work beside a running terminal.
 class CliContext
 {
 public:
@@ -39,6 +40,9 @@ public:
     ~CliContext();
     CliContext(const CliContext &) = delete;
     CliContext &operator=(const CliContext &) = delete;
+
+    // Before the first store(): the boxes are opened read-only (see RecordStore::readOnly).
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
 
     QTextStream &out() { return m_out; }
     QTextStream &err() { return m_err; }
@@ -68,6 +72,7 @@ public:
 
 private:
     QTextStream m_out;
+    bool m_readOnly = false;
     QTextStream m_err;
     std::unique_ptr<SettingsStore> m_settingsStore;
     std::unique_ptr<SettingsService> m_settings;

@@ -11,5 +11,6 @@ QList<CliCommand> cliCommands()
         syncCommand(),
         receiptCommand(),
         settingsCommand(),
+        exportCommand(),
     };
 }

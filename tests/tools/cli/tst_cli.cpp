@@ -105,6 +105,7 @@ private slots:
         QTest::newRow("receipt") << "receipt"
                                  << QStringList{"--sale <LOCALID>", "--quotation <LOCALID>", "--a4", "--thermal", "--out <FILE>"};
         QTest::newRow("settings") << "settings" << QStringList{};
+        QTest::newRow("export") << "export" << QStringList{"--from <DATE>", "--to <DATE>", "--out <DIR>"};
     }
     void helpOfEveryCommand()
     {
