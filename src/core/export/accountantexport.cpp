@@ -14,6 +14,7 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -25,10 +26,8 @@ void appendInt(QByteArray &row, qint64 value)
     row.append(buf, end - buf);
 }
 
-// Rounded to the currency's minor unit as every figure of the terminal is; "1234.50", "-0.75".
-void appendAmount(QByteArray &row, double amount)
+void appendAmount(QByteArray &row, Money money)
 {
-    const Money money = Money::fromReal(amount);
     qint64 minor = money.minor();
     if (minor < 0) {
         row.append('-');
@@ -48,6 +47,33 @@ void appendAmount(QByteArray &row, double amount)
         }
         row.append(digits, money.decimals());
     }
+}
+
+// Money::fromReal's rounding (half away from zero on the shortest decimal text of the real)
+// without its QString: the export turns millions of amounts.
+Money money(double amount)
+{
+    constexpr int decimals = Money::defaultDecimals;
+    if (!std::isfinite(amount) || std::fabs(amount) >= 1e15)
+        return Money::fromReal(amount);
+    char buf[64];
+    const auto end = std::to_chars(buf, buf + sizeof buf, std::fabs(amount), std::chars_format::fixed).ptr;
+    const char *dot = std::find(buf, end, '.');
+    qint64 minor = 0;
+    for (const char *c = buf; c < dot; ++c)
+        minor = minor * 10 + (*c - '0');
+    const char *fraction = dot == end ? end : dot + 1;
+    for (int i = 0; i < decimals; ++i)
+        minor = minor * 10 + (fraction + i < end ? fraction[i] - '0' : 0);
+    if (fraction + decimals < end && fraction[decimals] >= '5')
+        ++minor;
+    return Money::fromMinor(amount < 0 ? -minor : minor, decimals);
+}
+
+// Rounded to the currency's minor unit as every figure of the terminal is; "1234.50", "-0.75".
+void appendAmount(QByteArray &row, double amount)
+{
+    appendAmount(row, money(amount));
 }
 
 void append2(QByteArray &row, int v)
@@ -192,15 +218,15 @@ AccountantExport::Files AccountantExport::build(const Box &salesBox, const Box *
     for (const Sale &s : sales) {
         Money gross;
         for (const SaleItem &item : s.products)
-            gross += Money::fromReal(item.unitPrice).times(double(item.quantity));
+            gross += money(item.unitPrice).times(double(item.quantity));
         // The order discount in money, as the cart took it.
         const Money discount = s.discountType == QStringLiteral("percentage") ? gross.percent(s.discountAmount)
-                                                                              : Money::fromReal(s.discountAmount);
-        const Money total = Money::fromReal(s.finalTotal);
+                                                                              : money(s.discountAmount);
+        const Money total = money(s.finalTotal);
         Money paid;
         for (const SalePayment &p : s.payments)
-            paid += Money::fromReal(p.amount);
-        const Money subtotal = total - Money::fromReal(s.taxAmount) + discount - Money::fromReal(s.shippingCharges);
+            paid += money(p.amount);
+        const Money subtotal = total - money(s.taxAmount) + discount - money(s.shippingCharges);
 
         QByteArray &r = f.sales;
         appendField(r, s.localId); sep(r);
@@ -216,17 +242,17 @@ AccountantExport::Files AccountantExport::build(const Box &salesBox, const Box *
                 appendField(r, *name);
         }
         sep(r);
-        appendAmount(r, subtotal.toReal()); sep(r);
+        appendAmount(r, subtotal); sep(r);
         appendText(r, s.discountType); sep(r);
         appendAmount(r, s.discountAmount); sep(r);
-        appendAmount(r, discount.toReal()); sep(r);
+        appendAmount(r, discount); sep(r);
         appendOptional(r, s.taxRateId); sep(r);
         appendAmount(r, s.taxAmount); sep(r);
         appendAmount(r, s.shippingCharges); sep(r);
         appendText(r, s.shippingDetails); sep(r);
-        appendAmount(r, total.toReal()); sep(r);
-        appendAmount(r, paid.toReal()); sep(r);
-        appendAmount(r, Money::max(total - paid, Money()).toReal()); sep(r);
+        appendAmount(r, total); sep(r);
+        appendAmount(r, paid); sep(r);
+        appendAmount(r, Money::max(total - paid, Money())); sep(r);
         appendInt(r, s.products.size()); sep(r);
         appendBool(r, s.isSynced);
         endRow(r);
@@ -279,7 +305,7 @@ AccountantExport::Files AccountantExport::build(const Box &salesBox, const Box *
         Money paid;
         QStringList methods;
         for (const SalePayment &p : e.payments) {
-            paid += Money::fromReal(p.amount);
+            paid += money(p.amount);
             if (!methods.contains(p.method))
                 methods.append(p.method);
         }
@@ -300,7 +326,7 @@ AccountantExport::Files AccountantExport::build(const Box &salesBox, const Box *
         appendAmount(r, e.finalTotal); sep(r);
         // Several methods are joined with "+", as one cell of the one row of the expense.
         appendField(r, methods.join(u'+')); sep(r);
-        appendAmount(r, e.payments.isEmpty() ? e.finalTotal : paid.toReal()); sep(r);
+        appendAmount(r, e.payments.isEmpty() ? money(e.finalTotal) : paid); sep(r);
         appendText(r, e.additionalNotes); sep(r);
         appendBool(r, e.isSynced);
         endRow(r);

@@ -169,6 +169,28 @@ private slots:
         QCOMPARE(read(file(name)), expected);
     }
 
+    // Amounts round as the terminal's money does: half away from zero on the decimal text.
+    void amountsRoundLikeTheTerminal_data()
+    {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("2.675") << 2.675 << QByteArray(",2.68,");
+        QTest::newRow("noise") << 3.3000000000000003 << QByteArray(",3.30,");
+        QTest::newRow("negative") << -0.125 << QByteArray(",-0.13,");
+        QTest::newRow("whole") << 1e9 << QByteArray(",1000000000.00,");
+    }
+    void amountsRoundLikeTheTerminal()
+    {
+        QFETCH(double, price);
+        StoreFixture store;
+        Sale s = sale(QStringLiteral("r"), QTime(8, 0), {item(1, QStringLiteral("x"), 1, price)}, price, 1, {});
+        store.box(BoxNames::sales).putRecord(s.localId, s);
+        const AccountantExport::Files f =
+            AccountantExport::build(store.box(BoxNames::sales), nullptr, store.box(BoxNames::expenses), kDay, kDay);
+        QFETCH(QByteArray, written);
+        QVERIFY2(f.saleLines.split('\n').value(1).contains(written), f.saleLines.constData());
+    }
+
     void refusesABackwardPeriod()
     {
         QVERIFY_THROWS_EXCEPTION(AppError, AccountantExport::write(m_store.store(), kDay, kDay.addDays(-1), m_out.filePath("x")));
