@@ -13,6 +13,7 @@ Page {
     readonly property alias viewModel: vm
     readonly property alias detailsDialog: detailsDialog
     readonly property alias voidDialog: voidDialog
+    readonly property alias exportDialog: exportDialog
 
     background: Rectangle { color: AppTheme.background }
 
@@ -30,6 +31,13 @@ Page {
         title: "Sales History"
         showBack: true
         onBackClicked: vm.back()
+
+        OutlinedButton {
+            objectName: "historyExport"
+            text: "Export"
+            iconName: "document"
+            onClicked: exportDialog.open()
+        }
 
         bottomContent: InputField {
             id: searchField
@@ -133,5 +141,11 @@ Page {
         confirmText: "Void Sale"
         destructive: true
         onConfirmed: vm.voidSale(localId)
+    }
+
+    ExportDialog {
+        id: exportDialog
+        objectName: "exportDialog"
+        viewModel: vm
     }
 }

@@ -3,13 +3,17 @@
 #include "auth/authservice.h"
 #include "business/businessservice.h"
 #include "common/detached.h"
+#include "common/apperror.h"
 #include "common/formatting.h"
+#include "export/accountantexport.h"
+#include "receipts/printerhelper.h"
 #include "sales/salesservice.h"
 #include "store/box.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"
 
-SalesHistoryViewModel::SalesHistoryViewModel(QObject *parent) : ScreenViewModel(parent)
+SalesHistoryViewModel::SalesHistoryViewModel(QObject *parent)
+    : ScreenViewModel(parent), m_exportFolder(PrinterHelper::defaultDocumentsFolder() + QStringLiteral("/Exports"))
 {
     m_refreshTimer.setSingleShot(true);
     m_refreshTimer.setInterval(0);
@@ -172,4 +176,36 @@ QCoro::Task<void> SalesHistoryViewModel::_voidSale(QString localId)
     }
     if (self)
         refresh();
+}
+
+QVariantMap SalesHistoryViewModel::exportPeriod() const
+{
+    const QDate today = QDate::currentDate();
+    return {{QStringLiteral("from"), QDate(today.year(), today.month(), 1).toString(Qt::ISODate)},
+            {QStringLiteral("to"), today.toString(Qt::ISODate)}};
+}
+
+bool SalesHistoryViewModel::exportBooks(const QString &from, const QString &to)
+{
+    const QDate first = QDate::fromString(from.trimmed(), Qt::ISODate);
+    const QDate last = QDate::fromString(to.trimmed(), Qt::ISODate);
+    if (!first.isValid() || !last.isValid()) {
+        notify(QStringLiteral("Enter the dates as YYYY-MM-DD"), NoticeCenter::Red);
+        return false;
+    }
+    if (first > last) {
+        notify(QStringLiteral("The first day comes after the last day"), NoticeCenter::Red);
+        return false;
+    }
+    if (!services())
+        return false;
+    const QString folder = m_exportFolder + u'/' + first.toString(Qt::ISODate) + QStringLiteral("_to_") + last.toString(Qt::ISODate);
+    try {
+        AccountantExport::write(*app().store(), first, last, folder);
+    } catch (...) {
+        notify(QStringLiteral("Export failed: ") + withoutExceptionPrefix(currentErrorText()), NoticeCenter::Red);
+        return false;
+    }
+    notify(QStringLiteral("Export saved: ") + folder, NoticeCenter::Green);
+    return true;
 }

@@ -50,6 +50,14 @@ public:
     // The confirmation's "Void Sale".
     Q_INVOKABLE void voidSale(const QString &localId);
 
+    // The export dialog's first guess: {from, to} as YYYY-MM-DD, this month up to today.
+    Q_INVOKABLE QVariantMap exportPeriod() const;
+    // "Export": the accountant's four CSV files of the days from..to (YYYY-MM-DD, both
+    // included) into <documents>/Exports/<from>_to_<to>; tells where, or why not. True when written.
+    Q_INVOKABLE bool exportBooks(const QString &from, const QString &to);
+    // Where exports go; tests point it elsewhere.
+    void setExportFolder(const QString &folder) { m_exportFolder = folder; }
+
 signals:
     void filterChanged();
     void searchTextChanged();
@@ -74,4 +82,5 @@ private:
     QString m_searchText;
     // A sale's changes come key by key; one redraw serves them all.
     QTimer m_refreshTimer;
+    QString m_exportFolder;
 };

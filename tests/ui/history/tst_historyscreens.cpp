@@ -4,6 +4,7 @@
 #include "sales/salesservice.h"
 #include "shell/appservices.h"
 #include "shell/navigator.h"
+#include "history/saleshistoryviewmodel.h"
 #include "support/appwindow.h"
 
 #include <QtTest>
@@ -168,6 +169,39 @@ private slots:
         QVERIFY(opened(w, QStringLiteral("saleDetailsDialog")));
         QVERIFY(!opened(w, QStringLiteral("voidDialog")));
         QVERIFY(w.services().localSales()->getSale(pending.localId).has_value());
+    }
+
+    // Export on the history: the dialog's days, the four files in the chosen folder, the notice.
+    void exportForTheAccountant()
+    {
+        AppWindow w;
+        QVERIFY(w.start(AppWindow::LoggedIn, {.windowSize = QSize(1280, 800)}));
+        const Sale sale = storeSale(w, 2);
+        QVERIFY(w.qml().click(QStringLiteral("salesHistoryAction")));
+        QVERIFY(w.showing(QStringLiteral("salesHistoryScreen")));
+        QTemporaryDir out;
+        auto *vm = qvariant_cast<SalesHistoryViewModel *>(w.property("salesHistoryScreen", "viewModel"));
+        QVERIFY(vm);
+        vm->setExportFolder(out.path());
+        QVERIFY(w.qml().click(QStringLiteral("historyExport")));
+        QTRY_VERIFY(opened(w, QStringLiteral("exportDialog")));
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        QCOMPARE(w.text(QStringLiteral("exportTo")), today);
+        QVERIFY(w.qml().retypeText(QStringLiteral("exportFrom"), QStringLiteral("tomorrow")));
+        QVERIFY(w.qml().click(QStringLiteral("exportConfirm")));
+        QTRY_COMPARE(w.notices().text(), QStringLiteral("Enter the dates as YYYY-MM-DD"));
+        QVERIFY(opened(w, QStringLiteral("exportDialog")));
+        QVERIFY(w.qml().retypeText(QStringLiteral("exportFrom"), today));
+        QVERIFY(w.snap(QStringLiteral("history-export")));
+        QVERIFY(w.qml().click(QStringLiteral("exportConfirm")));
+        const QString folder = out.path() + u'/' + today + QStringLiteral("_to_") + today;
+        QTRY_COMPARE(w.notices().text(), QStringLiteral("Export saved: ") + folder);
+        QTRY_VERIFY(!opened(w, QStringLiteral("exportDialog")));
+        QFile lines(folder + QStringLiteral("/sale_lines.csv"));
+        QVERIFY(lines.open(QIODevice::ReadOnly));
+        QVERIFY(lines.readAll().contains((sale.localId + QStringLiteral(",1,")).toUtf8()));
+        for (const char *name : {"sales.csv", "payments.csv", "expenses.csv"})
+            QVERIFY(QFile::exists(folder + u'/' + QLatin1String(name)));
     }
 
     void returnByInvoiceNumber()
