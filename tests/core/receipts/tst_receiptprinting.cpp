@@ -93,7 +93,7 @@ private slots:
         QCOMPARE(t.print.calls[0].jobName, QStringLiteral("Quotation_9e8d7c6b"));
         QVERIFY(QFileInfo(path).fileName().startsWith(QStringLiteral("Quotation_9e8d7c6b_")));
         QVERIFY(probe::inOrder(probe::PdfFile(readFile(path)).text(),
-                               {QStringLiteral("QUOTATION"), QStringLiteral("CORNER SHOP"), QStringLiteral("Tel: 08012345678"),
+                               {QStringLiteral("CORNER SHOP"), QStringLiteral("QUOTATION"), QStringLiteral("Tel: 08012345678"),
                                 QStringLiteral("Payment Method: QUOTATION")}));
     }
 
