@@ -1,4 +1,7 @@
 #include "checkoutviewmodel.h"
+#include "receipts/receipttemplate.h"
+
+#include "auth/authservice.h"
 
 #include "common/apperror.h"
 #include "common/detached.h"
@@ -268,6 +271,24 @@ QCoro::Task<void> CheckoutViewModel::_processSale()
         .priceGroupId = cart.priceGroupId(),
     };
 
+    // What the receipt tells beyond the record: the buyer's name, the cashier, and the cash
+    // handed over (the stored cash line keeps only what stays in the drawer).
+    ReceiptParty receiptParty;
+    if (!customer.name.isEmpty())
+        receiptParty.customerName = customer.name;
+    if (const std::optional<User> &user = services.auth()->user())
+        receiptParty.cashierName = QStringLiteral("%1 %2").arg(user->firstName, user->lastName.value_or(QString())).trimmed();
+    Money tendered;
+    bool anyCash = false;
+    for (const SalePayment &p : m_lines.payments()) {
+        if (p.method.compare(QLatin1String("cash"), Qt::CaseInsensitive) == 0) {
+            tendered += Money::fromReal(p.amount);
+            anyCash = true;
+        }
+    }
+    if (anyCash)
+        receiptParty.cashTendered = tendered.toReal();
+
     QPointer<CheckoutViewModel> self(this);
     QString failure;
     try {
@@ -276,7 +297,7 @@ QCoro::Task<void> CheckoutViewModel::_processSale()
             co_return;
         if (m_autoSaveReceipt) {
             try {
-                const QString path = co_await services.receipts()->printSale(sale);
+                const QString path = co_await services.receipts()->printSale(sale, receiptParty);
                 if (self)
                     services.notices()->show(QStringLiteral("Receipt saved: ") + path, NoticeCenter::Dark, 5000);
             } catch (...) {

@@ -1,6 +1,9 @@
 #include "footerviewmodel.h"
 
+#include "auth/authservice.h"
 #include "common/apperror.h"
+#include "common/log.h"
+#include "receipts/receiptservice.h"
 #include "common/detached.h"
 #include "common/formatting.h"
 #include "sales/localsalesservice.h"
@@ -131,13 +134,29 @@ QCoro::Task<void> FooterViewModel::_quickSale(QString status)
     emit busyChanged();
     QPointer<FooterViewModel> self(this);
     QString failure;
+    std::optional<Sale> stored;
     try {
-        co_await app().sales()->createSale(std::move(sale));
+        stored = co_await app().sales()->createSale(std::move(sale));
     } catch (...) {
         failure = withoutExceptionPrefix(currentErrorText());
     }
     if (!self)
         co_return; // the selling screen has closed: the cart stays for the next one
+    // A credit sale gets its receipt too: the customer takes away what they owe.
+    if (stored && !draft) {
+        ReceiptParty party;
+        party.customerName = customer.name;
+        if (const std::optional<User> &user = app().auth()->user())
+            party.cashierName = QStringLiteral("%1 %2").arg(user->firstName, user->lastName.value_or(QString())).trimmed();
+        ReceiptService *receipts = app().receipts(); // lives as long as the program
+        try {
+            co_await receipts->printSale(*stored, party);
+        } catch (...) {
+            blog(QStringLiteral("Receipt save failed but sale was saved: ") + currentErrorText());
+        }
+        if (!self)
+            co_return;
+    }
     m_busy = false;
     emit busyChanged();
     if (!failure.isEmpty()) {

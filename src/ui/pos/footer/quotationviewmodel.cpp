@@ -1,4 +1,6 @@
 #include "quotationviewmodel.h"
+#include "customers/localcustomerservice.h"
+#include "receipts/receipttemplate.h"
 
 #include "common/apperror.h"
 #include "common/detached.h"
@@ -100,7 +102,13 @@ QCoro::Task<void> QuotationViewModel::_print(Quotation quotation)
 {
     QPointer<QuotationViewModel> self(this);
     try {
-        co_await app().receipts()->printQuotation(std::move(quotation));
+        // The buyer by name, as the cart knew them when it was saved.
+        ReceiptParty party;
+        if (quotation.contactId) {
+            if (const std::optional<Contact> c = app().localCustomers()->getCustomer(*quotation.contactId))
+                party.customerName = c->name;
+        }
+        co_await app().receipts()->printQuotation(std::move(quotation), party);
     } catch (...) {
         if (self)
             notify(QStringLiteral("Print failed: ") + withoutExceptionPrefix(currentErrorText()), NoticeCenter::Red);
