@@ -125,6 +125,7 @@ Page {
             if (vm.startReturn(localId))
                 detailsDialog.close()
         }
+        onReprintRequested: localId => vm.reprint(localId)
         function showSale(localId) {
             sale = vm.details(localId)
             open()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "receipts/receipttemplate.h"
 #include "sales/sale.h"
 #include "salesindex.h"
 #include "saleshistorymodel.h"
@@ -41,7 +42,8 @@ public:
 
     Q_INVOKABLE void opened();
     // The details dialog's content: localId, dateText, totalText, statusText, serverIdText
-    // (empty without one), synced, itemsTitle and items ({name, amountText}).
+    // (empty without one), synced, itemsTitle and items ({name, amountText}), customerText,
+    // adjustments and payments ({label, value}), paymentText.
     Q_INVOKABLE QVariantMap details(const QString &localId) const;
     // "Void Sale" in the details: true when the user may void (the confirmation follows).
     Q_INVOKABLE bool mayVoid();
@@ -49,6 +51,8 @@ public:
     Q_INVOKABLE bool startReturn(const QString &localId);
     // The confirmation's "Void Sale".
     Q_INVOKABLE void voidSale(const QString &localId);
+    // "Reprint" in the details: the sale's receipt again, as the printer setting lays it out.
+    Q_INVOKABLE void reprint(const QString &localId);
 
     // The export dialog's first guess: {from, to} as YYYY-MM-DD, this month up to today.
     Q_INVOKABLE QVariantMap exportPeriod() const;
@@ -67,12 +71,14 @@ signals:
 protected:
     AppServices::Services needs() const override
     {
-        return AppServices::Store | AppServices::Auth | AppServices::Sales | AppServices::Business;
+        return AppServices::Store | AppServices::Auth | AppServices::Sales | AppServices::Business | AppServices::Receipts;
     }
     void attach(AppServices &services) override;
 
 private:
     QCoro::Task<void> _voidSale(QString localId);
+    QCoro::Task<void> _reprint(Sale sale);
+    ReceiptParty partyOf(const Sale &sale) const;
     void refresh();
     std::optional<Sale> saleOf(const QString &localId) const;
 

@@ -1,4 +1,8 @@
 #include "common/clock.h"
+#include "store/adapters.h"
+#include "store/box.h"
+#include "store/recordstore.h"
+#include "store/storesetup.h"
 #include "products/localproductservice.h"
 #include "sales/localsalesservice.h"
 #include "sales/salesservice.h"
@@ -169,6 +173,51 @@ private slots:
         QVERIFY(opened(w, QStringLiteral("saleDetailsDialog")));
         QVERIFY(!opened(w, QStringLiteral("voidDialog")));
         QVERIFY(w.services().localSales()->getSale(pending.localId).has_value());
+    }
+
+    // A sale in the history is a record: found by its customer's name, its details tell who
+    // bought, the adjustments and every payment, and Reprint prints it again.
+    void detailsSearchAndReprint()
+    {
+        AppWindow w;
+        QVERIFY(w.start(AppWindow::LoggedIn, {.windowSize = QSize(1280, 800)}));
+        w.services().store()->box(BoxNames::customers).putRecord(
+            QStringLiteral("4242"), Contact{4242, QStringLiteral("Zainab Bello"), QStringLiteral("CO4242"), QStringLiteral("customer"), {}, {}, {}});
+        Sale sale = storeSale(w, 2); // 300 of lines
+        sale.contactId = 4242;
+        sale.discountType = QStringLiteral("fixed");
+        sale.discountAmount = 20;
+        sale.taxAmount = 14;
+        sale.finalTotal = 294;
+        sale.paymentStatus = QStringLiteral("partial");
+        sale.payments = {SalePayment{QStringLiteral("cash"), 94, {}, {}, {}}, SalePayment{QStringLiteral("card"), 100, {}, {}, {}}};
+        w.services().store()->box(BoxNames::sales).putRecord(sale.localId, sale);
+        const Sale other = storeSale(w, 1);
+
+        QVERIFY(w.qml().click(QStringLiteral("salesHistoryAction")));
+        QVERIFY(w.showing(QStringLiteral("salesHistoryScreen")));
+        QTRY_COMPARE(w.qml().findAll(QStringLiteral("saleCard")).size(), 2);
+        QVERIFY(w.qml().typeText(QStringLiteral("historySearchField"), QStringLiteral("zAINAB")));
+        QTRY_COMPARE(w.qml().findAll(QStringLiteral("saleCard")).size(), 1);
+        QVERIFY(openCard(w, sale.localId));
+        QTRY_VERIFY(opened(w, QStringLiteral("saleDetailsDialog")));
+        const auto row = [&](const char *name) { return w.property(QLatin1String(name), "value").toString(); };
+        QCOMPARE(row("detailCustomer"), QStringLiteral("Zainab Bello"));
+        QCOMPARE(w.property(QStringLiteral("detailAdjustment0"), "label").toString(), QStringLiteral("Discount"));
+        QCOMPARE(row("detailAdjustment0"), QStringLiteral("-₦ 20.00"));
+        QCOMPARE(row("detailAdjustment1"), QStringLiteral("₦ 14.00"));
+        QCOMPARE(row("detailPayment"), QStringLiteral("MULTIPLE"));
+        QCOMPARE(row("detailPaymentLine0"), QStringLiteral("₦ 94.00"));
+        QCOMPARE(row("detailPaymentLine1"), QStringLiteral("₦ 100.00"));
+        QCOMPARE(w.property(QStringLiteral("detailPaymentLine2"), "label").toString().trimmed(), QStringLiteral("Amount Due"));
+        QCOMPARE(row("detailPaymentLine2"), QStringLiteral("₦ 100.00"));
+        QVERIFY(w.snap(QStringLiteral("history-details-record")));
+
+        QVERIFY(w.qml().click(QStringLiteral("detailsReprint")));
+        QTRY_COMPARE(w.fixture().print.calls.size(), 1);
+        QVERIFY(w.fixture().print.calls.first().jobName.startsWith(QStringLiteral("Receipt_") + sale.localId.left(8)));
+        QTRY_VERIFY(w.notices().text().startsWith(QStringLiteral("Receipt saved: ")));
+        Q_UNUSED(other);
     }
 
     // Export on the history: the dialog's days, the four files in the chosen folder, the notice.
