@@ -39,6 +39,9 @@ ReceiptTemplate ReceiptTemplate::forSale(const Sale &sale, const std::optional<B
     ReceiptTemplate t;
     fillLetterhead(t, business);
     fillParty(t, party);
+    // A reprint names who sold it then, not who prints it now.
+    if (!t.cashierName)
+        t.cashierName = present(sale.cashierName);
     t.sale = sale;
     t.items = sale.products;
     t.paymentMethod = sale.payments.isEmpty() ? QStringLiteral("CASH") : sale.payments.first().method;

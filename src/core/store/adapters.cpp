@@ -176,7 +176,7 @@ public:
     QString typeName() const override { return QStringLiteral("Sale"); }
     void writeRecord(ByteWriter &w, const Sale &s) const override
     {
-        w.u8(21);
+        w.u8(22);
         w.field(0), w.textValue(s.localId);
         w.field(1), recordList(w, s.products);
         w.field(2), w.realValue(s.finalTotal);
@@ -198,6 +198,7 @@ public:
         w.field(18), w.textValue(s.status);
         w.field(19), w.textValue(s.paymentStatus);
         w.field(20), optText(w, s.invoiceNo);
+        w.field(21), optText(w, s.cashierName);
     }
     Sale buildRecord(const FieldSet &f) const override
     {
@@ -223,6 +224,7 @@ public:
         s.status = f.textOr(18, QStringLiteral("final"));
         s.paymentStatus = f.textOr(19, QStringLiteral("paid"));
         s.invoiceNo = f.optionalText(20);
+        s.cashierName = f.optionalText(21);
         return s;
     }
 };

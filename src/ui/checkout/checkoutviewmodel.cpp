@@ -288,6 +288,7 @@ QCoro::Task<void> CheckoutViewModel::_processSale()
     }
     if (anyCash)
         receiptParty.cashTendered = tendered.toReal();
+    draft.cashierName = receiptParty.cashierName;
 
     QPointer<CheckoutViewModel> self(this);
     QString failure;

@@ -59,6 +59,12 @@ AppDialog {
             value: modelData.value
         }
     }
+    DetailRow {
+        objectName: "detailCashier"
+        visible: (root.sale.cashierText || "") !== ""
+        label: "Cashier"
+        value: root.sale.cashierText || ""
+    }
     DetailRow { objectName: "detailStatus"; label: "Status"; value: root.sale.statusText || "" }
     DetailRow {
         objectName: "detailServerId"

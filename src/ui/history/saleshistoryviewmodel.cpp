@@ -146,6 +146,7 @@ QVariantMap SalesHistoryViewModel::details(const QString &localId) const
         {QStringLiteral("adjustments"), adjustments},
         {QStringLiteral("payments"), payments},
         {QStringLiteral("paymentText"), receipt.paymentSummary()},
+        {QStringLiteral("cashierText"), sale->cashierName.value_or(QString())},
         {QStringLiteral("localId"), sale->localId},
         {QStringLiteral("dateText"), Format::dateTime(sale->transactionDate, Format::DatePattern::dayAndTime)},
         {QStringLiteral("totalText"), money()(sale->finalTotal)},

@@ -1,3 +1,4 @@
+#include "core/receipts/pdfprobe.h"
 #include "common/clock.h"
 #include "store/adapters.h"
 #include "store/box.h"
@@ -190,6 +191,7 @@ private slots:
         sale.taxAmount = 14;
         sale.finalTotal = 294;
         sale.paymentStatus = QStringLiteral("partial");
+        sale.cashierName = QStringLiteral("Tunde Ade");
         sale.payments = {SalePayment{QStringLiteral("cash"), 94, {}, {}, {}}, SalePayment{QStringLiteral("card"), 100, {}, {}, {}}};
         w.services().store()->box(BoxNames::sales).putRecord(sale.localId, sale);
         const Sale other = storeSale(w, 1);
@@ -203,6 +205,7 @@ private slots:
         QTRY_VERIFY(opened(w, QStringLiteral("saleDetailsDialog")));
         const auto row = [&](const char *name) { return w.property(QLatin1String(name), "value").toString(); };
         QCOMPARE(row("detailCustomer"), QStringLiteral("Zainab Bello"));
+        QCOMPARE(row("detailCashier"), QStringLiteral("Tunde Ade"));
         QCOMPARE(w.property(QStringLiteral("detailAdjustment0"), "label").toString(), QStringLiteral("Discount"));
         QCOMPARE(row("detailAdjustment0"), QStringLiteral("-₦ 20.00"));
         QCOMPARE(row("detailAdjustment1"), QStringLiteral("₦ 14.00"));
@@ -216,6 +219,11 @@ private slots:
         QVERIFY(w.qml().click(QStringLiteral("detailsReprint")));
         QTRY_COMPARE(w.fixture().print.calls.size(), 1);
         QVERIFY(w.fixture().print.calls.first().jobName.startsWith(QStringLiteral("Receipt_") + sale.localId.left(8)));
+        // The reprint names who sold it and who bought it.
+        const QString printed = probe::PdfFile(w.fixture().print.calls.first().pdf).text();
+        QVERIFY2(printed.contains(QStringLiteral("CASHIER: Tunde Ade")) || printed.contains(QStringLiteral("Served by: Tunde Ade")),
+                 qPrintable(printed));
+        QVERIFY(printed.contains(QStringLiteral("Zainab Bello")));
         QTRY_VERIFY(w.notices().text().startsWith(QStringLiteral("Receipt saved: ")));
         Q_UNUSED(other);
     }

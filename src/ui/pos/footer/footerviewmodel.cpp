@@ -129,6 +129,9 @@ QCoro::Task<void> FooterViewModel::_quickSale(QString status)
         .priceGroupId = customer.sellingPriceGroupId,
     };
 
+    if (const std::optional<User> &user = app().auth()->user())
+        sale.cashierName = QStringLiteral("%1 %2").arg(user->firstName, user->lastName.value_or(QString())).trimmed();
+
     // A second press while this one is stored would store the cart twice.
     m_busy = true;
     emit busyChanged();
@@ -146,8 +149,6 @@ QCoro::Task<void> FooterViewModel::_quickSale(QString status)
     if (stored && !draft) {
         ReceiptParty party;
         party.customerName = customer.name;
-        if (const std::optional<User> &user = app().auth()->user())
-            party.cashierName = QStringLiteral("%1 %2").arg(user->firstName, user->lastName.value_or(QString())).trimmed();
         ReceiptService *receipts = app().receipts(); // lives as long as the program
         try {
             co_await receipts->printSale(*stored, party);
