@@ -39,7 +39,8 @@ BrimtelDesktopApp {
         "returnItems": { dialog: returnItemsDialogComponent },
         "addExpense": { dialog: addExpenseDialogComponent },
         "checkout": { screen: checkoutComponent },
-        "suspendedSales": { dialog: suspendedSalesComponent }
+        "suspendedSales": { dialog: suspendedSalesComponent },
+        "savedQuotations": { dialog: savedQuotationsComponent }
     })
 
     function navigate(name, properties, inPlace) {
@@ -177,5 +178,10 @@ BrimtelDesktopApp {
     Component {
         id: suspendedSalesComponent
         SuspendedSalesDialog {}
+    }
+
+    Component {
+        id: savedQuotationsComponent
+        SavedQuotationsDialog {}
     }
 }

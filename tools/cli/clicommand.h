@@ -24,6 +24,8 @@ struct CliCommand
     bool needsGui = false;
     // Takes plain arguments after its name (settings get KEY); others refuse them.
     bool takesArguments = false;
+    // Only reads the boxes: opens them read-only, so it works while the terminal runs.
+    bool readOnly = false;
 };
 
 // Every subcommand, in the order the help lists them.
@@ -39,3 +41,4 @@ CliCommand syncCommand();
 CliCommand receiptCommand();
 CliCommand shiftReportCommand();
 CliCommand settingsCommand();
+CliCommand exportCommand();

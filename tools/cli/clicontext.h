@@ -20,8 +20,9 @@ class StorageService;
 class SyncService;
 
 // The terminal's services for the operator tool: the same settings file and boxes as the
-// terminal (same user, same folders), built on first use by the terminal's own list. Opening the boxes fails while the terminal itself runs (they are
-// locked), which keeps the two from writing at once.
+// terminal (same user, same folders), built on first use by the terminal's own list. Opening the boxes for writing fails while the terminal itself runs
+// (they are locked), which keeps the two from writing at once; commands that only read open
+// them read-only, without the lock, so they work beside a running terminal.
 class CliContext
 {
 public:
@@ -29,6 +30,9 @@ public:
     ~CliContext();
     CliContext(const CliContext &) = delete;
     CliContext &operator=(const CliContext &) = delete;
+
+    // Before the first store(): the boxes are opened read-only (see RecordStore::readOnly).
+    void setReadOnly(bool readOnly) { m_core.setReadOnlyStore(readOnly); }
 
     QTextStream &out() { return m_out; }
     QTextStream &err() { return m_err; }

@@ -12,5 +12,6 @@ QList<CliCommand> cliCommands()
         receiptCommand(),
         shiftReportCommand(),
         settingsCommand(),
+        exportCommand(),
     };
 }

@@ -115,6 +115,7 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    context.setReadOnly(command->readOnly);
     int exitCode = 1;
     auto run = [&]() -> QCoro::Task<void> {
         try {

@@ -18,5 +18,7 @@ CliCommand receiptCommand()
             QStringLiteral("write the PDF receipt of a stored sale or quotation, as the terminal prints it"),
             receiptCommandOptions(),
             runReceipt,
+            true,
+            false,
             true};
 }

@@ -103,5 +103,6 @@ QCoro::Task<int> runStatus(CliContext &context, CliOptions)
 CliCommand statusCommand()
 {
     return {QStringLiteral("status"), QStringLiteral("status"),
-            QStringLiteral("print the login, business, local data counts and the log file's place as one JSON object"), {}, runStatus};
+            QStringLiteral("print the login, business, local data counts and the log file's place as one JSON object"), {}, runStatus,
+            false, false, true};
 }

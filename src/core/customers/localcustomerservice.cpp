@@ -18,3 +18,29 @@ void LocalCustomerService::saveCustomers(const QList<Contact> &customers)
         entries.emplace_back(BoxKey(QString::number(c.id)), Value::record(c));
     m_box.putAll(std::move(entries));
 }
+
+namespace {
+
+std::optional<Contact> customerIn(const Box &box, qint64 id)
+{
+    if (std::optional<Contact> stored = box.get<Contact>(BoxKey(QString::number(id))))
+        return stored;
+    if (id == Contact::walkIn().id)
+        return Contact::walkIn();
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<Contact> LocalCustomerService::getCustomer(qint64 id) const
+{
+    return customerIn(m_box, id);
+}
+
+std::optional<QString> LocalCustomerService::nameIn(const Box &customersBox, qint64 id)
+{
+    const std::optional<Contact> c = customerIn(customersBox, id);
+    if (!c || c->name.trimmed().isEmpty())
+        return std::nullopt;
+    return c->name;
+}

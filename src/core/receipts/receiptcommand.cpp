@@ -5,6 +5,7 @@
 
 #include "business/businessdetailssource.h"
 #include "common/apperror.h"
+#include "customers/localcustomerservice.h"
 #include "receipts/a4invoicelayout.h"
 #include "receipts/thermalreceiptlayout.h"
 #include "settings/settingsservice.h"
@@ -135,6 +136,12 @@ int runReceiptCommand(const QStringList &args, RecordStore &store, const Busines
             receipt = ReceiptTemplate::forQuotation(
                 findRecord<Quotation>(box, *options.quotationId, QStringLiteral("quotation")), details);
         }
+        // The buyer by name when the terminal knows them; the settings screen's letterhead.
+        if (const std::optional<qint64> contact = receipt.contactId())
+            receipt.customerName = LocalCustomerService::nameIn(openedBox(store, BoxNames::customers), *contact);
+        if (settings)
+            receipt.useTerminalLetterhead(settings->hasBusinessName() ? settings->businessName() : QString(),
+                                          settings->businessAddress(), settings->businessPhone());
         const bool thermal = options.thermal.value_or(settings ? settings->useThermalPrinter() : true);
         const QByteArray pdf = thermal ? ThermalReceiptLayout::render(receipt) : A4InvoiceLayout::render(receipt);
 

@@ -10,16 +10,32 @@ ReceiptService::ReceiptService(BusinessDetailsSource &business, SettingsService 
 {
 }
 
-QCoro::Task<QString> ReceiptService::printSale(Sale sale)
+ReceiptTemplate ReceiptService::saleReceipt(const Sale &sale, const ReceiptParty &party) const
 {
-    ReceiptTemplate receipt = ReceiptTemplate::forSale(sale, m_business.details());
+    ReceiptTemplate receipt = ReceiptTemplate::forSale(sale, m_business.details(), party);
+    receipt.useTerminalLetterhead(m_settings.hasBusinessName() ? m_settings.businessName() : QString(),
+                                  m_settings.businessAddress(), m_settings.businessPhone());
+    return receipt;
+}
+
+ReceiptTemplate ReceiptService::quotationReceipt(const Quotation &quotation, const ReceiptParty &party) const
+{
+    ReceiptTemplate receipt = ReceiptTemplate::forQuotation(quotation, m_business.details(), party);
+    receipt.useTerminalLetterhead(m_settings.hasBusinessName() ? m_settings.businessName() : QString(),
+                                  m_settings.businessAddress(), m_settings.businessPhone());
+    return receipt;
+}
+
+QCoro::Task<QString> ReceiptService::printSale(Sale sale, ReceiptParty party)
+{
+    ReceiptTemplate receipt = saleReceipt(sale, party);
     const bool useThermal = m_settings.useThermalPrinter();
     co_return co_await m_printer.printReceipt(std::move(receipt), useThermal);
 }
 
-QCoro::Task<QString> ReceiptService::printQuotation(Quotation quotation)
+QCoro::Task<QString> ReceiptService::printQuotation(Quotation quotation, ReceiptParty party)
 {
-    ReceiptTemplate receipt = ReceiptTemplate::forQuotation(quotation, m_business.details());
+    ReceiptTemplate receipt = quotationReceipt(quotation, party);
     const bool useThermal = m_settings.useThermalPrinter();
     co_return co_await m_printer.printReceipt(std::move(receipt), useThermal);
 }

@@ -20,8 +20,12 @@ public:
     ReceiptService(BusinessDetailsSource &business, SettingsService &settings, PrintService &print,
                    QString documentsFolder = PrinterHelper::defaultDocumentsFolder());
 
-    QCoro::Task<QString> printSale(Sale sale);
-    QCoro::Task<QString> printQuotation(Quotation quotation);
+    // `party`: the buyer's name, the cashier and the cash tendered, as the caller knows them.
+    // The settings screen's business name, address and phone head the receipt when set.
+    QCoro::Task<QString> printSale(Sale sale, ReceiptParty party = {});
+    QCoro::Task<QString> printQuotation(Quotation quotation, ReceiptParty party = {});
+    ReceiptTemplate saleReceipt(const Sale &sale, const ReceiptParty &party = {}) const;
+    ReceiptTemplate quotationReceipt(const Quotation &quotation, const ReceiptParty &party = {}) const;
     // The return receipt of an accepted return: credit note number, lines, refund and method.
     QCoro::Task<QString> printReturn(SaleReturn saleReturn);
 

@@ -66,7 +66,7 @@ std::unique_ptr<Block> itemBlock(const ReceiptTemplate &r, const SaleItem &item,
     auto block = column();
     block->add(text(item.productName, style(8)));
     block->add(tenths(gap(0), text(QString::number(item.quantity), style(8, false, kRight)),
-                      text(Format::money(r.currencySymbol, item.unitPrice * double(item.quantity)),
+                      text(r.money(item.unitPrice * double(item.quantity)),
                            style(8, false, kRight))));
     return vinset(std::move(block), 2);
 }
@@ -74,7 +74,9 @@ std::unique_ptr<Block> itemBlock(const ReceiptTemplate &r, const SaleItem &item,
 std::unique_ptr<Block> footer(const ReceiptTemplate &r, const Styles &style)
 {
     auto block = column();
-    block->add(text(QStringLiteral("PAYMENT: ") + r.paymentMethod.toUpper(), style(8, true, kCentre)));
+    block->add(text(QStringLiteral("PAYMENT: ") + r.paymentSummary(), style(8, true, kCentre)));
+    if (r.cashierName)
+        block->add(text(QStringLiteral("CASHIER: ") + *r.cashierName, style(8, false, kCentre)));
     block->add(gap(10));
     // No bold italic face ships: the standard sans stands in for it.
     TextStyle boldItalic = style(9, true, kCentre).withItalic();
@@ -88,27 +90,28 @@ std::unique_ptr<Block> footer(const ReceiptTemplate &r, const Styles &style)
 } // namespace
 
 std::unique_ptr<Block> ThermalReceiptLayout::_buildThermalTotalRow(const ReceiptFonts &fonts, const QString &label,
-                                                                   const QString &currency, double amount)
+                                                                   const MoneyFormat &money, double amount)
 {
     const Styles style{fonts};
     auto line = row(RowBlock::Cross::Center);
     line->addFlex(text(label, style(8)));
-    line->addNatural(text(Format::moneySigned(currency, amount), style(8, true, kRight)));
+    line->addNatural(text(money(amount), style(8, true, kRight)));
     return vinset(std::move(line), 1);
 }
 
 std::unique_ptr<Block> ThermalReceiptLayout::build(const ReceiptTemplate &r, const ReceiptFonts &fonts)
 {
     const Styles style{fonts};
-    const QString &cur = r.currencySymbol;
-    const std::optional<qint64> contact = r.contactId();
+    const MoneyFormat &cur = r.money;
+    const std::optional<QString> customer = r.customerText();
 
     auto page = column();
     page->add(letterhead(r, style));
-    page->add(text(QStringLiteral("INV #: ") + r.shortId().value_or(QStringLiteral("N/A")).toUpper(), style(9, true)));
+    page->add(text((r.isQuotation ? QStringLiteral("QUOTE #: ") : QStringLiteral("INV #: "))
+                       + r.shortId().value_or(QStringLiteral("N/A")).toUpper(),
+                   style(9, true)));
     page->add(text(QStringLiteral("DATE: ") + r.formattedDate(), style(8)));
-    page->add(text(QStringLiteral("CUST: ") + (contact ? QString::number(*contact) : QStringLiteral("Walking Customer")),
-                   style(8)));
+    page->add(text(QStringLiteral("CUST: ") + customer.value_or(QStringLiteral("Walking Customer")), style(8)));
     page->add(gap(8));
     page->add(dashed());
     page->add(tenths(text(QStringLiteral("ITEM"), style(8, true)), text(QStringLiteral("QTY"), style(8, true, kRight)),
@@ -129,9 +132,26 @@ std::unique_ptr<Block> ThermalReceiptLayout::build(const ReceiptTemplate &r, con
 
     auto grand = row(RowBlock::Cross::Center);
     grand->addFlex(text(QStringLiteral("TOTAL"), style(12, true)));
-    grand->addNatural(text(Format::money(cur, r.finalTotal()), style(14, true, kRight)));
+    grand->addNatural(text(cur(r.finalTotal()), style(14, true, kRight)));
     page->add(std::move(grand));
     page->add(solidRule(1));
+    // What was paid, how, and what is still owed.
+    if (!r.isQuotation) {
+        for (const ReceiptTemplate::PaymentLine &p : r.paymentLines())
+            page->add(_buildThermalTotalRow(fonts, p.label, cur, p.amount));
+        if (const std::optional<double> change = r.change()) {
+            page->add(_buildThermalTotalRow(fonts, QStringLiteral("Tendered"), cur, *r.cashTendered));
+            page->add(_buildThermalTotalRow(fonts, QStringLiteral("Change"), cur, *change));
+        }
+        if (r.amountDue() > 0) {
+            page->add(_buildThermalTotalRow(fonts, QStringLiteral("Paid"), cur, r.paidAmount()));
+            page->add(_buildThermalTotalRow(fonts, QStringLiteral("AMOUNT DUE"), cur, r.amountDue()));
+        }
+        page->add(dashed());
+    } else if (const std::optional<QString> note = r.quotationNote()) {
+        page->add(text(QStringLiteral("NOTE: ") + *note, style(8)));
+        page->add(dashed());
+    }
     page->add(footer(r, style));
     return page;
 }

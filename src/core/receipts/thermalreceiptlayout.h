@@ -22,5 +22,5 @@ public:
 
 private:
     static std::unique_ptr<pdf::Block> _buildThermalTotalRow(const ReceiptFonts &fonts, const QString &label,
-                                                             const QString &currency, double amount);
+                                                             const MoneyFormat &money, double amount);
 };

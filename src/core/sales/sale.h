@@ -32,6 +32,9 @@ struct Sale
     QString status = QStringLiteral("final");
     QString paymentStatus = QStringLiteral("paid");
     std::optional<QString> invoiceNo;
+    // Who rang the sale up (their name), kept on the terminal for reprints and the history;
+    // never sent to the server.
+    std::optional<QString> cashierName;
     // Held in memory only: a sale read back from its box has none.
     std::optional<qint64> commissionAgentId;
     // The cashier who made it (the server's user id): it goes up only under their login. None

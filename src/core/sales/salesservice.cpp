@@ -82,6 +82,7 @@ QCoro::Task<Sale> SalesService::createSale(SaleDraft draft)
     sale.commissionAgentId = draft.commissionAgentId;
     sale.status = std::move(draft.status);
     sale.paymentStatus = std::move(draft.paymentStatus);
+    sale.cashierName = std::move(draft.cashierName);
     sale.payments = std::move(draft.payments);
     sale.sellingPriceGroupId = draft.priceGroupId;
     sale.isSynced = false;

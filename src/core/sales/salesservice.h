@@ -70,6 +70,7 @@ struct SaleDraft
     QString paymentStatus = QStringLiteral("paid");
     QList<SalePayment> payments{};
     std::optional<qint64> priceGroupId{};
+    std::optional<QString> cashierName{};
 };
 
 // The values of a quotation, as handed to createQuotation.

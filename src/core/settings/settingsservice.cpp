@@ -89,6 +89,11 @@ QString SettingsService::businessName() const
     return read<QString>(kBusinessName, [this](const QString &k) { return m_store.text(k); }).value_or(QStringLiteral("BRIMTEL"));
 }
 
+bool SettingsService::hasBusinessName() const
+{
+    return m_store.contains(kBusinessName);
+}
+
 QString SettingsService::businessAddress() const
 {
     return read<QString>(kBusinessAddress, [this](const QString &k) { return m_store.text(k); }).value_or(QString());

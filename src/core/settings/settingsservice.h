@@ -39,6 +39,8 @@ public:
     QString apiBaseUrl() const;
     qint64 syncIntervalSeconds() const;
     QString businessName() const;
+    // Whether the settings screen ever saved a business name (businessName() has a default).
+    bool hasBusinessName() const;
     QString businessAddress() const;
     QString businessPhone() const;
     bool useThermalPrinter() const;

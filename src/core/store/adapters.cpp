@@ -176,8 +176,9 @@ public:
     QString typeName() const override { return QStringLiteral("Sale"); }
     void writeRecord(ByteWriter &w, const Sale &s) const override
     {
-        // The user is written only when known, so sales without one keep their bytes.
-        w.u8(s.userId ? 22 : 21);
+        // The user and the cashier's name are written only when known, so sales without them
+        // keep their bytes.
+        w.u8(s.cashierName ? 23 : s.userId ? 22 : 21);
         w.field(0), w.textValue(s.localId);
         w.field(1), recordList(w, s.products);
         w.field(2), w.realValue(s.finalTotal);
@@ -199,8 +200,10 @@ public:
         w.field(18), w.textValue(s.status);
         w.field(19), w.textValue(s.paymentStatus);
         w.field(20), optText(w, s.invoiceNo);
-        if (s.userId)
-            w.field(21), w.intValue(*s.userId);
+        if (s.userId || s.cashierName)
+            w.field(21), optInt(w, s.userId);
+        if (s.cashierName)
+            w.field(22), optText(w, s.cashierName);
     }
     Sale buildRecord(const FieldSet &f) const override
     {
@@ -227,6 +230,7 @@ public:
         s.paymentStatus = f.textOr(19, QStringLiteral("paid"));
         s.invoiceNo = f.optionalText(20);
         s.userId = f.optionalInt(21);
+        s.cashierName = f.optionalText(22);
         return s;
     }
 };

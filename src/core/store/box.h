@@ -53,6 +53,8 @@ public:
     struct Options
     {
         bool readOnly = false;       // verify: neither lock nor repair nor write
+        // Read-only only: a box whose file is not there yet opens empty instead of failing.
+        bool missingIsEmpty = false;
         bool genericRecords = false; // tools: keep records as raw fields
         // Compaction trigger: obsolete > minObsolete and obsolete / live > ratio.
         int compactionMinObsolete = 60;

@@ -72,6 +72,8 @@ void Box::load()
             m_files.syncDirectory(QFile::encodeName(m_dir));
     } else {
         m_fd = m_files.open(dataPath, O_RDONLY);
+        if (m_fd < 0 && errno == ENOENT && m_options.missingIsEmpty)
+            return;
         if (m_fd < 0)
             throw AppError(sysError(QStringLiteral("Cannot open %1").arg(m_dataPath), errno));
     }

@@ -4,6 +4,13 @@
 
 RecordStore::RecordStore(QString directory, StoreFiles *files) : m_directory(std::move(directory)), m_files(files) {}
 
+std::unique_ptr<RecordStore> RecordStore::readOnly(QString directory)
+{
+    auto store = std::make_unique<RecordStore>(std::move(directory));
+    store->m_readOnly = true;
+    return store;
+}
+
 RecordStore::~RecordStore()
 {
     closeAll();
@@ -17,6 +24,8 @@ Box &RecordStore::openBox(const QString &name, std::optional<quint8> recordType)
         return *it->second;
     Box::Options options;
     options.files = m_files;
+    options.readOnly = m_readOnly;
+    options.missingIsEmpty = m_readOnly;
     auto box = Box::open(m_directory, key, &m_registry, recordType, options);
     return *m_boxes.emplace(key, std::move(box)).first->second;
 }

@@ -14,6 +14,11 @@ class RecordStore
 public:
     // `files`: the file-system calls the boxes use (the system's when none; tests give their own).
     explicit RecordStore(QString directory, StoreFiles *files = nullptr);
+    // A reader beside the terminal: every box is opened without its lock and without repair,
+    // from the bytes its file holds at opening (a frame half appended by the writer is left
+    // out, as the checksums tell), and refuses writes. A box with no file yet is empty.
+    static std::unique_ptr<RecordStore> readOnly(QString directory);
+    bool isReadOnly() const { return m_readOnly; }
     ~RecordStore();
     RecordStore(const RecordStore &) = delete;
     RecordStore &operator=(const RecordStore &) = delete;
@@ -36,6 +41,7 @@ public:
 private:
     QString m_directory;
     StoreFiles *m_files;
+    bool m_readOnly = false;
     RecordRegistry m_registry;
     std::map<QString, std::unique_ptr<Box>> m_boxes;
     std::set<QString> m_recoveriesTold;

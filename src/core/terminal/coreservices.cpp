@@ -100,6 +100,11 @@ RecordOwners CoreServices::recordOwners()
 
 RecordStore &CoreServices::store()
 {
+    if (!m_store && m_options.readOnlyStore) {
+        auto store = RecordStore::readOnly(m_options.dataFolder);
+        StoreSetup(*store).init();
+        m_store = std::move(store);
+    }
     if (!m_store) {
         if (!m_options.legacyDataFolder.isEmpty())
             StorePlace::moveFromOlderVersion(m_options.legacyDataFolder, m_options.dataFolder);

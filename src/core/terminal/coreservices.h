@@ -77,6 +77,9 @@ struct CoreOptions
 {
     // Where the boxes live.
     QString dataFolder{};
+    // Opened without the lock and never written (commands that only read, beside a running
+    // terminal); nothing is moved from an older version's folder then.
+    bool readOnlyStore = false;
     // Boxes an older version left here move to dataFolder before the store opens; empty: none.
     QString legacyDataFolder{};
     // Where the saved receipts go.
@@ -115,6 +118,8 @@ public:
     CoreServices &operator=(const CoreServices &) = delete;
 
     const CoreOptions &options() const { return m_options; }
+    // Before the first store(): the boxes are opened read-only (see RecordStore::readOnly).
+    void setReadOnlyStore(bool readOnly) { m_options.readOnlyStore = readOnly; }
 
     // The program's start-up, in two halves around the stored-login check: the boxes, the
     // settings and the login; then every other service. The order is the one of the members.

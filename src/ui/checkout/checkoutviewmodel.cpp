@@ -1,4 +1,7 @@
 #include "checkoutviewmodel.h"
+#include "receipts/receipttemplate.h"
+
+#include "auth/authservice.h"
 
 #include "registers/drawerkick.h"
 
@@ -270,6 +273,25 @@ QCoro::Task<void> CheckoutViewModel::_processSale()
         .priceGroupId = cart.priceGroupId(),
     };
 
+    // What the receipt tells beyond the record: the buyer's name, the cashier, and the cash
+    // handed over (the stored cash line keeps only what stays in the drawer).
+    ReceiptParty receiptParty;
+    if (!customer.name.isEmpty())
+        receiptParty.customerName = customer.name;
+    if (const std::optional<User> &user = services.auth()->user())
+        receiptParty.cashierName = QStringLiteral("%1 %2").arg(user->firstName, user->lastName.value_or(QString())).trimmed();
+    Money tendered;
+    bool anyCash = false;
+    for (const SalePayment &p : m_lines.payments()) {
+        if (p.method.compare(QLatin1String("cash"), Qt::CaseInsensitive) == 0) {
+            tendered += Money::fromReal(p.amount);
+            anyCash = true;
+        }
+    }
+    if (anyCash)
+        receiptParty.cashTendered = tendered.toReal();
+    draft.cashierName = receiptParty.cashierName;
+
     auto created = co_await guarded(this, services.sales()->createSale(std::move(draft)));
     if (created.ownerGone())
         co_return;
@@ -280,7 +302,7 @@ QCoro::Task<void> CheckoutViewModel::_processSale()
     }
     openDrawerForCash(services, created.value());
     if (m_autoSaveReceipt) {
-        auto printed = co_await guarded(this, services.receipts()->printSale(created.value()));
+        auto printed = co_await guarded(this, services.receipts()->printSale(created.value(), receiptParty));
         if (printed.failed())
             blog(QStringLiteral("Receipt save failed but sale was saved: ") + printed.error());
         else if (!printed.ownerGone())

@@ -12,6 +12,7 @@ AppDialog {
 
     signal voidRequested(string localId)
     signal returnRequested(string localId)
+    signal reprintRequested(string localId)
 
     title: "Sale Details"
     iconName: "receipt"
@@ -35,7 +36,35 @@ AppDialog {
 
     DetailRow { objectName: "detailSaleId"; label: "Sale ID"; value: root.sale.localId || "" }
     DetailRow { objectName: "detailDate"; label: "Date"; value: root.sale.dateText || "" }
+    DetailRow { objectName: "detailCustomer"; label: "Customer"; value: root.sale.customerText || "" }
+    Repeater {
+        model: root.sale.adjustments || []
+        DetailRow {
+            required property var modelData
+            required property int index
+            objectName: "detailAdjustment" + index
+            label: modelData.label
+            value: modelData.value
+        }
+    }
     DetailRow { objectName: "detailTotal"; label: "Total"; value: root.sale.totalText || "" }
+    DetailRow { objectName: "detailPayment"; label: "Payment"; value: root.sale.paymentText || "" }
+    Repeater {
+        model: root.sale.payments || []
+        DetailRow {
+            required property var modelData
+            required property int index
+            objectName: "detailPaymentLine" + index
+            label: "  " + modelData.label
+            value: modelData.value
+        }
+    }
+    DetailRow {
+        objectName: "detailCashier"
+        visible: (root.sale.cashierText || "") !== ""
+        label: "Cashier"
+        value: root.sale.cashierText || ""
+    }
     DetailRow { objectName: "detailStatus"; label: "Status"; value: root.sale.statusText || "" }
     DetailRow {
         objectName: "detailServerId"
@@ -89,6 +118,12 @@ AppDialog {
             objectName: "detailsClose"
             text: "Close"
             onClicked: root.close()
+        },
+        OutlinedButton {
+            objectName: "detailsReprint"
+            text: "Reprint"
+            iconName: "print"
+            onClicked: root.reprintRequested(root.sale.localId)
         },
         FilledButton {
             objectName: "detailsVoid"

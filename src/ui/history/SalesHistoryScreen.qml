@@ -13,6 +13,7 @@ Page {
     readonly property alias viewModel: vm
     readonly property alias detailsDialog: detailsDialog
     readonly property alias voidDialog: voidDialog
+    readonly property alias exportDialog: exportDialog
 
     background: Rectangle { color: AppTheme.background }
 
@@ -30,6 +31,13 @@ Page {
         title: "Sales History"
         showBack: true
         onBackClicked: vm.back()
+
+        OutlinedButton {
+            objectName: "historyExport"
+            text: "Export"
+            iconName: "document"
+            onClicked: exportDialog.open()
+        }
 
         bottomContent: InputField {
             id: searchField
@@ -117,6 +125,7 @@ Page {
             if (vm.startReturn(localId))
                 detailsDialog.close()
         }
+        onReprintRequested: localId => vm.reprint(localId)
         function showSale(localId) {
             sale = vm.details(localId)
             open()
@@ -133,5 +142,11 @@ Page {
         confirmText: "Void Sale"
         destructive: true
         onConfirmed: vm.voidSale(localId)
+    }
+
+    ExportDialog {
+        id: exportDialog
+        objectName: "exportDialog"
+        viewModel: vm
     }
 }

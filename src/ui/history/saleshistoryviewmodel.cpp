@@ -3,15 +3,22 @@
 #include "auth/authservice.h"
 #include "business/businessservice.h"
 #include "common/detached.h"
+#include "common/apperror.h"
 #include "common/formatting.h"
 #include "common/guarded.h"
 #include "sales/salereturns.h"
+#include "export/accountantexport.h"
+#include "customers/localcustomerservice.h"
+#include "receipts/receiptservice.h"
+#include "receipts/receipttemplate.h"
+#include "receipts/printerhelper.h"
 #include "sales/salesservice.h"
 #include "store/box.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"
 
-SalesHistoryViewModel::SalesHistoryViewModel(QObject *parent) : ScreenViewModel(parent)
+SalesHistoryViewModel::SalesHistoryViewModel(QObject *parent)
+    : ScreenViewModel(parent), m_exportFolder(PrinterHelper::defaultDocumentsFolder() + QStringLiteral("/Exports"))
 {
     m_refreshTimer.setSingleShot(true);
     m_refreshTimer.setInterval(0);
@@ -122,7 +129,31 @@ QVariantMap SalesHistoryViewModel::details(const QString &localId) const
              returned.at(row) > 0 ? QStringLiteral("%1 returned").arg(returned.at(row)) : QString()},
         });
     }
+    // The sale as its receipt tells it: who bought, the adjustments, every payment, what is owed.
+    const ReceiptTemplate receipt = ReceiptTemplate::forSale(*sale, std::nullopt, partyOf(*sale));
+    const MoneyFormat m = money();
+    QVariantList adjustments;
+    const auto adjustment = [&](const QString &label, double amount) {
+        adjustments.append(QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("value"), m(amount)}});
+    };
+    if (sale->discountAmount > 0)
+        adjustment(QStringLiteral("Discount"), -receipt.discountValue());
+    if (sale->taxAmount > 0)
+        adjustment(QStringLiteral("Tax"), sale->taxAmount);
+    if (sale->shippingCharges > 0)
+        adjustment(QStringLiteral("Shipping"), sale->shippingCharges);
+    QVariantList payments;
+    for (const ReceiptTemplate::PaymentLine &p : receipt.paymentLines())
+        payments.append(QVariantMap{{QStringLiteral("label"), p.label}, {QStringLiteral("value"), m(p.amount)}});
+    if (receipt.amountDue() > 0)
+        payments.append(QVariantMap{{QStringLiteral("label"), QStringLiteral("Amount Due")},
+                                    {QStringLiteral("value"), m(receipt.amountDue())}});
     return {
+        {QStringLiteral("customerText"), receipt.customerText().value_or(QStringLiteral("Walk-in Customer"))},
+        {QStringLiteral("adjustments"), adjustments},
+        {QStringLiteral("payments"), payments},
+        {QStringLiteral("paymentText"), receipt.paymentSummary()},
+        {QStringLiteral("cashierText"), sale->cashierName.value_or(QString())},
         {QStringLiteral("localId"), sale->localId},
         {QStringLiteral("dateText"), Format::dateTime(sale->transactionDate, Format::DatePattern::dayAndTime)},
         {QStringLiteral("totalText"), money()(sale->finalTotal)},
@@ -180,4 +211,66 @@ QCoro::Task<void> SalesHistoryViewModel::_voidSale(QString localId)
     }
     if (!voided || !voided->ownerGone())
         refresh();
+}
+
+QVariantMap SalesHistoryViewModel::exportPeriod() const
+{
+    const QDate today = QDate::currentDate();
+    return {{QStringLiteral("from"), QDate(today.year(), today.month(), 1).toString(Qt::ISODate)},
+            {QStringLiteral("to"), today.toString(Qt::ISODate)}};
+}
+
+bool SalesHistoryViewModel::exportBooks(const QString &from, const QString &to)
+{
+    const QDate first = QDate::fromString(from.trimmed(), Qt::ISODate);
+    const QDate last = QDate::fromString(to.trimmed(), Qt::ISODate);
+    if (!first.isValid() || !last.isValid()) {
+        notify(QStringLiteral("Enter the dates as YYYY-MM-DD"), NoticeCenter::Red);
+        return false;
+    }
+    if (first > last) {
+        notify(QStringLiteral("The first day comes after the last day"), NoticeCenter::Red);
+        return false;
+    }
+    if (!services())
+        return false;
+    const QString folder = m_exportFolder + u'/' + first.toString(Qt::ISODate) + QStringLiteral("_to_") + last.toString(Qt::ISODate);
+    try {
+        AccountantExport::write(*app().store(), first, last, folder);
+    } catch (...) {
+        notify(QStringLiteral("Export failed: ") + withoutExceptionPrefix(currentErrorText()), NoticeCenter::Red);
+        return false;
+    }
+    notify(QStringLiteral("Export saved: ") + folder, NoticeCenter::Green);
+    return true;
+}
+
+ReceiptParty SalesHistoryViewModel::partyOf(const Sale &sale) const
+{
+    ReceiptParty party;
+    if (sale.contactId && services() && app().store()->isBoxOpen(BoxNames::customers))
+        party.customerName = LocalCustomerService::nameIn(app().store()->box(BoxNames::customers), *sale.contactId);
+    return party;
+}
+
+void SalesHistoryViewModel::reprint(const QString &localId)
+{
+    const std::optional<Sale> sale = saleOf(localId);
+    if (sale && services())
+        startDetached(_reprint(*sale), QStringLiteral("Sales history: reprint"));
+}
+
+QCoro::Task<void> SalesHistoryViewModel::_reprint(Sale sale)
+{
+    ReceiptService *receipts = app().receipts(); // lives as long as the program
+    QPointer<NoticeCenter> notices = app().notices();
+    const ReceiptParty party = partyOf(sale);
+    try {
+        const QString path = co_await receipts->printSale(std::move(sale), party);
+        if (notices)
+            notices->show(QStringLiteral("Receipt saved: ") + path, NoticeCenter::Dark, 5000);
+    } catch (...) {
+        if (notices)
+            notices->show(QStringLiteral("Print failed: ") + withoutExceptionPrefix(currentErrorText()), NoticeCenter::Red);
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "receipts/receipttemplate.h"
 #include "sales/sale.h"
 #include "salesindex.h"
 #include "saleshistorymodel.h"
@@ -42,7 +43,8 @@ public:
     Q_INVOKABLE void opened();
     // The details dialog's content: localId, dateText, totalText, statusText, serverIdText
     // (empty without one), synced, itemsTitle and items ({name, amountText, returnedText: "1
-    // returned", empty while nothing of the line went back}).
+    // returned", empty while nothing of the line went back}), customerText, adjustments and
+    // payments ({label, value}), paymentText.
     Q_INVOKABLE QVariantMap details(const QString &localId) const;
     // "Void Sale" in the details: true when the user may void (the confirmation follows).
     Q_INVOKABLE bool mayVoid();
@@ -50,6 +52,16 @@ public:
     Q_INVOKABLE bool startReturn(const QString &localId);
     // The confirmation's "Void Sale".
     Q_INVOKABLE void voidSale(const QString &localId);
+    // "Reprint" in the details: the sale's receipt again, as the printer setting lays it out.
+    Q_INVOKABLE void reprint(const QString &localId);
+
+    // The export dialog's first guess: {from, to} as YYYY-MM-DD, this month up to today.
+    Q_INVOKABLE QVariantMap exportPeriod() const;
+    // "Export": the accountant's four CSV files of the days from..to (YYYY-MM-DD, both
+    // included) into <documents>/Exports/<from>_to_<to>; tells where, or why not. True when written.
+    Q_INVOKABLE bool exportBooks(const QString &from, const QString &to);
+    // Where exports go; tests point it elsewhere.
+    void setExportFolder(const QString &folder) { m_exportFolder = folder; }
 
 signals:
     void filterChanged();
@@ -60,12 +72,14 @@ signals:
 protected:
     AppServices::Services needs() const override
     {
-        return AppServices::Store | AppServices::Auth | AppServices::Sales | AppServices::Business;
+        return AppServices::Store | AppServices::Auth | AppServices::Sales | AppServices::Business | AppServices::Receipts;
     }
     void attach(AppServices &services) override;
 
 private:
     QCoro::Task<void> _voidSale(QString localId);
+    QCoro::Task<void> _reprint(Sale sale);
+    ReceiptParty partyOf(const Sale &sale) const;
     void refresh();
     std::optional<Sale> saleOf(const QString &localId) const;
 
@@ -75,4 +89,5 @@ private:
     QString m_searchText;
     // A sale's changes come key by key; one redraw serves them all.
     QTimer m_refreshTimer;
+    QString m_exportFolder;
 };

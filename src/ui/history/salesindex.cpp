@@ -1,8 +1,11 @@
 #include "salesindex.h"
 
+#include <QHash>
 #include <algorithm>
 
+#include "customers/contact.h"
 #include "registers/expectedcash.h"
+#include "store/adapters.h"
 #include "sales/sale.h"
 #include "sales/salesprojection.h"
 #include "store/box.h"
@@ -20,6 +23,15 @@ SalesIndex::SalesIndex(RecordStore &store, const SalesProjection *figures, QObje
     load();
     // Connected after the figures, which therefore follow a change before the index reads them.
     connect(m_sales, &Box::changed, this, &SalesIndex::onSalesChanged);
+    // The search finds a sale by its customer's name too: a renamed or new customer is found
+    // at the next search.
+    if (store.isBoxOpen(BoxNames::customers)) {
+        m_customers = &store.box(BoxNames::customers);
+        connect(m_customers, &Box::changed, this, [this] {
+            m_flatStale = true;
+            emit changed();
+        });
+    }
 }
 
 SalesIndex::~SalesIndex() = default;
@@ -67,9 +79,17 @@ const SalesIndex::Flat &SalesIndex::flat() const
     if (!m_flatStale)
         return m_flat;
     Flat flat;
+    // Customers' names by their id in digits, lower case, as the search compares.
+    QHash<QString, QString> names;
+    names.insert(QString::number(Contact::walkIn().id), Contact::walkIn().name.toLower());
+    if (m_customers) {
+        m_customers->forEachRecord<Contact>([&names](const BoxKey &, Contact &&c) {
+            names.insert(QString::number(c.id), c.name.toLower());
+        });
+    }
     qsizetype length = 0;
     for (const Entry *entry : m_byTime)
-        length += entry->idLower.size() + entry->contact.size() + 2;
+        length += entry->idLower.size() + entry->contact.size() + names.value(entry->contact).size() + 3;
     flat.text.reserve(length);
     flat.ends.reserve(m_byTime.size());
     flat.keys.reserve(m_byTime.size());
@@ -78,6 +98,9 @@ const SalesIndex::Flat &SalesIndex::flat() const
         flat.text += entry->idLower;
         flat.text += kSeparator;
         flat.text += entry->contact;
+        flat.text += kSeparator;
+        if (!entry->contact.isEmpty())
+            flat.text += names.value(entry->contact);
         flat.text += kSeparator;
         flat.ends.push_back(flat.text.size());
         flat.keys.push_back(entry->key);

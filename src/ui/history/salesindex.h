@@ -90,7 +90,7 @@ private:
     // walk through the tree's nodes. Built at the first search after a change.
     struct Flat
     {
-        QString text;                // per entry: idLower, separator, contact, separator
+        QString text;                // per entry: idLower, contact and customer name, each ended by a separator
         std::vector<qsizetype> ends; // where each entry's text ends
         std::vector<BoxKey> keys;
         std::vector<bool> synced;
@@ -98,6 +98,7 @@ private:
     const Flat &flat() const;
 
     QPointer<Box> m_sales;
+    QPointer<Box> m_customers;
     std::unique_ptr<SalesProjection> m_ownFigures;
     const SalesProjection *m_figures = nullptr;
     mutable Flat m_flat;

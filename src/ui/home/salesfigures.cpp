@@ -1,5 +1,6 @@
 #include "salesfigures.h"
 
+#include "common/money.h"
 #include "sales/salesprojection.h"
 #include "store/box.h"
 #include "store/recordstore.h"
@@ -17,14 +18,24 @@ int SalesFigures::pendingSales() const
     return m_sales ? m_sales->unsyncedCount() : 0;
 }
 
+void SalesFigures::setReturns(Returns returns)
+{
+    m_returns = std::move(returns);
+    emit changed();
+}
+
 double SalesFigures::cumulativeRevenue() const
 {
-    return m_sales ? m_sales->revenue() : 0.0;
+    const Money sold = Money::fromReal(m_sales ? m_sales->revenue() : 0.0);
+    const Money returned = Money::fromReal(m_returns.total ? m_returns.total() : 0.0);
+    return (sold - returned).toReal();
 }
 
 double SalesFigures::salesOn(QDate day) const
 {
-    return m_sales ? m_sales->totalOn(day) : 0.0;
+    const Money sold = Money::fromReal(m_sales ? m_sales->totalOn(day) : 0.0);
+    const Money returned = Money::fromReal(m_returns.on ? m_returns.on(day) : 0.0);
+    return (sold - returned).toReal();
 }
 
 int SalesFigures::productCount() const

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QObject>
 #include <QPointer>
+#include <functional>
 
 class Box;
 class RecordStore;
@@ -17,9 +18,22 @@ class SalesFigures : public QObject
 public:
     SalesFigures(RecordStore &store, const SalesProjection &sales, QObject *parent = nullptr);
 
+    // What has been returned of the sales, so the figures are net of it: the amount refunded
+    // in all and on one local day. Given by the record of local returns (none: nothing taken off).
+    struct Returns
+    {
+        std::function<double()> total;
+        std::function<double(QDate)> on;
+    };
+    void setReturns(Returns returns);
+    // The returns' record changed: the figures follow.
+    void returnsChanged() { emit changed(); }
+
     int pendingSales() const;
+    // Net of returns.
     double cumulativeRevenue() const;
-    // The sum of finalTotal over the sales dated on this local calendar day.
+    // The sum of finalTotal over the sales dated on this local calendar day, less what was
+    // returned that day.
     double salesOn(QDate day) const;
     int productCount() const;
 
@@ -30,4 +44,5 @@ signals:
 private:
     QPointer<const SalesProjection> m_sales;
     QPointer<Box> m_products;
+    Returns m_returns;
 };

@@ -33,6 +33,7 @@ const QList<TopButton> &topButtons()
         {"Calculator", "calculator", "calculator", "", {}, false},
         {"Return Sale", "history", "returnSale", "", {QStringLiteral("access_sell_return")}, false},
         {"Suspend Sale", "pause", "suspendedSales", "", {}, false},
+        {"Saved Quotations", "document", "savedQuotations", "", {QStringLiteral("access_sell_quotation")}, false},
         {"Add Expense", "wallet", "addExpense", "", {QStringLiteral("expense.add")}, true},
     };
     return list;

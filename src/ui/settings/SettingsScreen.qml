@@ -97,6 +97,7 @@ Page {
                         label: "Business Phone"
                         iconName: "phone"
                         inputMethodHints: Qt.ImhDialableCharactersOnly
+                        validator: RegularExpressionValidator { regularExpression: /[0-9+()\- ]*/ }
                         text: vm.businessPhone
                         onTextEdited: vm.businessPhone = text
                     }

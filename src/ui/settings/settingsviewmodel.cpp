@@ -19,9 +19,15 @@ void SettingsViewModel::attach(AppServices &services)
 {
     SettingsService *settings = services.settings();
     // Read once: later changes of the stored values do not overwrite what is being edited.
-    m_businessName = settings->businessName();
+    // What this terminal never saved shows the server's details, not a placeholder.
+    const std::optional<BusinessDetails> server = services.business()->details();
+    m_businessName = settings->hasBusinessName() || !server ? settings->businessName() : server->name;
     m_businessAddress = settings->businessAddress();
+    if (m_businessAddress.isEmpty() && server)
+        m_businessAddress = server->addressLine1.value_or(QString());
     m_businessPhone = settings->businessPhone();
+    if (m_businessPhone.isEmpty() && server)
+        m_businessPhone = phoneCharacters(server->mobile.value_or(QString()));
     m_scanMinLengthText = QString::number(settings->scanMinLength());
     m_scanKeyGapText = QString::number(settings->scanKeyGapMs());
     try {
@@ -184,10 +190,25 @@ void SettingsViewModel::setBusinessAddress(const QString &address)
     emit formChanged();
 }
 
-void SettingsViewModel::setBusinessPhone(const QString &phone)
+QString SettingsViewModel::phoneCharacters(const QString &text)
 {
-    if (m_businessPhone == phone)
+    QString kept;
+    for (const QChar c : text) {
+        if (c.isDigit() || c == u'+' || c == u'(' || c == u')' || c == u'-' || c == u' ')
+            kept.append(c);
+    }
+    return kept;
+}
+
+void SettingsViewModel::setBusinessPhone(const QString &typed)
+{
+    // A phone number only: digits, +, brackets, dashes and blanks (pasted text included).
+    const QString phone = phoneCharacters(typed);
+    if (m_businessPhone == phone) {
+        if (phone != typed)
+            emit formChanged(); // the field shows what was kept
         return;
+    }
     m_businessPhone = phone;
     emit formChanged();
 }

@@ -103,6 +103,10 @@ protected:
     }
     void attach(AppServices &services) override;
 
+public:
+    // The characters of a phone number in `text`: digits, +, brackets, dashes and blanks.
+    static QString phoneCharacters(const QString &text);
+
 private:
     void _saveSettings();
     void _logout();

@@ -50,7 +50,7 @@ private slots:
         QTest::newRow("setting says A4") << QStringList{"--sale", saleId} << 0 << 595.0 << "Invoice #: 3F2C9A1B";
         QTest::newRow("flag beats setting") << QStringList{"--thermal", "--sale", saleId} << 0 << 204.0 << "CORNER SHOP";
         QTest::newRow("printed short id") << QStringList{"--sale", "3F2C9A1B", "--a4"} << 1 << 595.0
-                                          << "Customer ID: 1";
+                                          << "Walk-in Customer";
         QTest::newRow("quotation") << QStringList{"--quotation", quotation().localId} << -1 << 204.0
                                    << "PAYMENT: QUOTATION";
     }

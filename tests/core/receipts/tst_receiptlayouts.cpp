@@ -141,10 +141,10 @@ private slots:
             << QStringList{"QUOTATION", "TIN-0099"};
         QTest::newRow("thermal quotation")
             << true << true
-            << QStringList{"CORNER SHOP", "QUOTATION", "INV #: 9E8D7C6B", "DATE: 2024-06-02 09:05:00", "CUST: 7",
-                           "Rice 50kg", "2", "₦ 2000.00", "Subtotal", "₦ 2000.00", "TOTAL", "₦ 2000.00",
-                           "PAYMENT: QUOTATION"}
-            << QStringList{"TAX INVOICE", "Discount"};
+            << QStringList{"CORNER SHOP", "QUOTATION", "QUOTE #: 9E8D7C6B", "DATE: 2024-06-02 09:05:00", "CUST: 7",
+                           "Rice 50kg", "2", "₦ 2,000.00", "Subtotal", "₦ 2,000.00", "TOTAL", "₦ 2,000.00",
+                           "NOTE: Valid for a week, delivery included", "PAYMENT: QUOTATION"}
+            << QStringList{"TAX INVOICE", "Discount", "INV #"};
         QTest::newRow("a4 sale")
             << false << false
             << QStringList{"RECEIPT", "TAX INVOICE", "CORNER SHOP", "12 Market Road, Ikeja", "Invoice #: 3F2C9A1B",
@@ -156,10 +156,10 @@ private slots:
             << QStringList{"QUOTATION"};
         QTest::newRow("a4 quotation")
             << false << true
-            << QStringList{"QUOTATION", "TAX INVOICE", "CORNER SHOP", "Invoice #: 9E8D7C6B", "Customer ID: 7",
-                           "Rice 50kg", "2", "₦ 1000.00", "₦ 2000.00", "Subtotal", "TOTAL", "₦ 2000.00",
-                           "Payment Method: QUOTATION"}
-            << QStringList{"RECEIPT", "Discount"};
+            << QStringList{"CORNER SHOP", "QUOTATION", "Quotation #: 9E8D7C6B", "Customer ID: 7",
+                           "Rice 50kg", "2", "₦ 1,000.00", "₦ 2,000.00", "Subtotal", "TOTAL", "₦ 2,000.00",
+                           "Note: Valid for a week, delivery included", "Payment Method: QUOTATION"}
+            << QStringList{"RECEIPT", "Discount", "TAX INVOICE", "Invoice #"};
     }
     void textsInOrder()
     {
@@ -167,7 +167,9 @@ private slots:
         QFETCH(bool, isQuotation);
         QFETCH(QStringList, flow);
         QFETCH(QStringList, absent);
-        const ReceiptTemplate t = isQuotation ? ReceiptTemplate::forQuotation(quotation(), business())
+        Quotation q = quotation();
+        q.quotationNote = QStringLiteral("Valid for a week, delivery included");
+        const ReceiptTemplate t = isQuotation ? ReceiptTemplate::forQuotation(q, business())
                                               : ReceiptTemplate::forSale(adjustedSale(), business());
         const QString text = probe::PdfFile(render(thermal, t)).text();
         QString missing;
@@ -261,7 +263,7 @@ private slots:
         QTest::addColumn<QStringList>("absent");
         QTest::newRow("thermal") << true << QStringList{"BRIMTEL", "TAX INVOICE", "CUST: Walking Customer"}
                                  << QStringList{"TEL:", "Ikeja"};
-        QTest::newRow("a4") << false << QStringList{"RECEIPT", "BRIMTEL", "Customer ID: Walk-in Customer"}
+        QTest::newRow("a4") << false << QStringList{"RECEIPT", "BRIMTEL", "Walk-in Customer"}
                             << QStringList{"Tel:", "Tax ID:", "Ikeja"};
     }
     void bareLetterheadAndWalkIn()
@@ -289,16 +291,100 @@ private slots:
         QCOMPARE(pixelsNear(without, red), 0);
     }
 
-    void longInvoiceStaysOnOnePage()
+    // Sixty lines continue over pages at the table's own size, the head above the lines of
+    // every page, the totals and footer once at the end, and each page numbered.
+    void longInvoiceContinuesOnFurtherPages()
     {
         QList<SaleItem> many;
         for (int i = 1; i <= 60; ++i)
             many.append(line(QStringLiteral("Line %1").arg(i), 1, 5));
-        probe::PdfFile pdf(A4InvoiceLayout::render(ReceiptTemplate::forSale(sale(many), business())));
-        QCOMPARE(pdf.pages(), 1);
-        QVERIFY(probe::inOrder(pdf.text(), {QStringLiteral("Line 60"), QStringLiteral("TOTAL"), QStringLiteral("₦ 300.00"),
-                                            QStringLiteral("Powered by Brimtel ERP")}));
-        QVERIFY(pdf.lowestTextBottom() <= 842 - 32 + 1);
+        const probe::PdfFile pdf(A4InvoiceLayout::render(ReceiptTemplate::forSale(sale(many), business())));
+        const int pages = pdf.pages();
+        QVERIFY2(pages >= 3, qPrintable(QString::number(pages))); // about 25 rows of 30 points to a page
+        const QString text = pdf.text();
+        const QStringList pageTexts = text.split(u'\f', Qt::SkipEmptyParts);
+        QCOMPARE(pageTexts.size(), pages);
+        for (int p = 0; p < pages; ++p) {
+            if (pageTexts[p].contains(QStringLiteral("Line ")))
+                QVERIFY2(pageTexts[p].contains(QStringLiteral("DESCRIPTION")), qPrintable(pageTexts[p]));
+            QVERIFY(pageTexts[p].contains(QStringLiteral("Page %1 of %2").arg(p + 1).arg(pages)));
+        }
+        QVERIFY(pageTexts.first().contains(QStringLiteral("CORNER SHOP")));
+        QVERIFY(!pageTexts.last().contains(QStringLiteral("CORNER SHOP")));
+        QCOMPARE(text.count(QStringLiteral("Powered by Brimtel ERP")), 1);
+        QVERIFY(probe::inOrder(text, {QStringLiteral("Line 60"), QStringLiteral("TOTAL"), QStringLiteral("₦ 300.00"),
+                                      QStringLiteral("Powered by Brimtel ERP")}));
+        QVERIFY(pageTexts.last().contains(QStringLiteral("Powered by Brimtel ERP")));
+        QString missing;
+        QStringList every;
+        for (int i = 1; i <= 60; ++i)
+            every.append(QStringLiteral("Line %1 ").arg(i));
+        QVERIFY2(probe::inOrder(text + u' ', every, &missing), qPrintable(missing));
+        // A short one stays on one page, unnumbered.
+        const probe::PdfFile one(A4InvoiceLayout::render(ReceiptTemplate::forSale(sale(), business())));
+        QCOMPARE(one.pages(), 1);
+        QVERIFY(!one.text().contains(QStringLiteral("Page 1")));
+    }
+
+    // What the receipt tells the customer: every payment, the cash handed over and back, who
+    // bought and who sold, what is still owed, amounts grouped in thousands.
+    void tellsWhatHappened_data()
+    {
+        QTest::addColumn<bool>("thermal");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("flow");
+        QTest::addColumn<QStringList>("absent");
+        for (bool thermal : {true, false}) {
+            const char *layout = thermal ? "thermal" : "a4";
+            QTest::addRow("%s, cash with change", layout)
+                << thermal << "cash"
+                << QStringList{thermal ? "CUST: Ade Stores" : "Ade Stores", "₦ 2,469,135.00", "Cash", "₦ 2,469,135.00",
+                               "Tendered", "₦ 2,470,000.00", "Change", "₦ 865.00",
+                               thermal ? "PAYMENT: CASH" : "Payment Method: CASH", thermal ? "CASHIER: Tunde" : "Served by: Tunde"}
+                << QStringList{"Amount Due", "AMOUNT DUE", "Customer ID"};
+            QTest::addRow("%s, several payments", layout)
+                << thermal << "multiple"
+                << QStringList{"Cash", "₦ 1,000.00", "Card", "₦ 469,135.00", "Bank Transfer", "₦ 1,000,000.00",
+                               thermal ? "PAYMENT: MULTIPLE" : "Payment Method: MULTIPLE"}
+                << QStringList{"Tendered", "Change"};
+            QTest::addRow("%s, credit", layout)
+                << thermal << "credit"
+                << QStringList{"Paid", "₦ 0.00", thermal ? "AMOUNT DUE" : "Amount Due", "₦ 2,469,135.00",
+                               thermal ? "PAYMENT: CREDIT" : "Payment Method: CREDIT"}
+                << QStringList{"Tendered", "PAYMENT: CASH"};
+            QTest::addRow("%s, part paid", layout)
+                << thermal << "partial"
+                << QStringList{"Cash", "₦ 469,135.00", "Paid", "₦ 469,135.00", thermal ? "AMOUNT DUE" : "Amount Due",
+                               "₦ 2,000,000.00"}
+                << QStringList{"Change"};
+        }
+    }
+    void tellsWhatHappened()
+    {
+        QFETCH(bool, thermal);
+        QFETCH(QString, kind);
+        QFETCH(QStringList, flow);
+        QFETCH(QStringList, absent);
+        Sale s = sale({line(QStringLiteral("Generator"), 1, 2469135)});
+        s.contactId = 7;
+        ReceiptParty party{QStringLiteral("Ade Stores"), QStringLiteral("Tunde"), std::nullopt};
+        const auto pay = [](const char *method, double amount) { return SalePayment{QLatin1String(method), amount, {}, {}, {}}; };
+        if (kind == QLatin1String("cash")) {
+            s.payments = {pay("cash", 2469135)};
+            party.cashTendered = 2470000;
+        } else if (kind == QLatin1String("multiple")) {
+            s.payments = {pay("cash", 1000), pay("card", 469135), pay("bank_transfer", 1000000)};
+        } else if (kind == QLatin1String("credit")) {
+            s.paymentStatus = QStringLiteral("due");
+        } else {
+            s.payments = {pay("cash", 469135)};
+            s.paymentStatus = QStringLiteral("partial");
+        }
+        const QString text = probe::PdfFile(render(thermal, ReceiptTemplate::forSale(s, business(), party))).text();
+        QString missing;
+        QVERIFY2(probe::inOrder(text, flow, &missing), qPrintable(missing + QStringLiteral(" not in order in:\n") + text));
+        for (const QString &a : absent)
+            QVERIFY2(!text.contains(a), qPrintable(a));
     }
 
     void missingFacesFallBackToTheStandardSans()

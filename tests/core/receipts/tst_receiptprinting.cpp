@@ -125,6 +125,41 @@ private slots:
         QVERIFY(log.contains(QStringLiteral("Cash drawer failed to open (No Sale): offline")));
     }
 
+    // What the settings screen saved heads the receipt, each line when set; the server's
+    // details fill the rest.
+    void terminalLetterhead_data()
+    {
+        QTest::addColumn<QStringList>("saved"); // name, address, phone; empty: never saved
+        QTest::addColumn<QStringList>("flow");
+        QTest::addColumn<QStringList>("absent");
+        QTest::newRow("nothing saved") << QStringList{} << QStringList{"CORNER SHOP", "12 Market Road, Ikeja", "TEL: 08012345678"}
+                                       << QStringList{"BRIMTEL"};
+        QTest::newRow("all saved") << QStringList{"Mama Put", "3 Ring Road", "+234 801 000 0000"}
+                                   << QStringList{"MAMA PUT", "3 Ring Road", "TEL: +234 801 000 0000"}
+                                   << QStringList{"CORNER SHOP", "Ikeja", "08012345678"};
+        QTest::newRow("name only") << QStringList{"Mama Put", "", ""}
+                                   << QStringList{"MAMA PUT", "12 Market Road, Ikeja", "TEL: 08012345678"}
+                                   << QStringList{"CORNER SHOP"};
+    }
+    void terminalLetterhead()
+    {
+        QFETCH(QStringList, saved);
+        QFETCH(QStringList, flow);
+        QFETCH(QStringList, absent);
+        Terminal t;
+        t.business.held = business();
+        if (!saved.isEmpty()) {
+            t.settings.setBusinessName(saved[0]);
+            t.settings.setBusinessAddress(saved[1]);
+            t.settings.setBusinessPhone(saved[2]);
+        }
+        const QString text = probe::PdfFile(readFile(test::await(t.receipts.printSale(sale())))).text();
+        QString missing;
+        QVERIFY2(probe::inOrder(text, flow, &missing), qPrintable(missing + u'\n' + text));
+        for (const QString &a : absent)
+            QVERIFY2(!text.contains(a), qPrintable(a));
+    }
+
     void routingFollowsTheSetting_data()
     {
         QTest::addColumn<int>("setting"); // -1: never set
@@ -170,7 +205,7 @@ private slots:
         QCOMPARE(t.print.calls[0].jobName, QStringLiteral("Quotation_9e8d7c6b"));
         QVERIFY(QFileInfo(path).fileName().startsWith(QStringLiteral("Quotation_9e8d7c6b_")));
         QVERIFY(probe::inOrder(probe::PdfFile(readFile(path)).text(),
-                               {QStringLiteral("QUOTATION"), QStringLiteral("CORNER SHOP"), QStringLiteral("Tel: 08012345678"),
+                               {QStringLiteral("CORNER SHOP"), QStringLiteral("QUOTATION"), QStringLiteral("Tel: 08012345678"),
                                 QStringLiteral("Payment Method: QUOTATION")}));
     }
 

@@ -75,6 +75,7 @@ Sale fullSale()
     s.status = QStringLiteral("draft");
     s.paymentStatus = QStringLiteral("partial");
     s.invoiceNo = QStringLiteral("INV-0009");
+    s.cashierName = QStringLiteral("Tunde Ade");
     s.commissionAgentId = 7;
     return s;
 }
@@ -220,7 +221,8 @@ fx::Fields saleFields()
             {17, fx::boolean(true)},
             {18, fx::text(QStringLiteral("draft"))},
             {19, fx::text(QStringLiteral("partial"))},
-            {20, fx::text(QStringLiteral("INV-0009"))}};
+            {20, fx::text(QStringLiteral("INV-0009"))},
+            {21, fx::text(QStringLiteral("Tunde Ade"))}};
 }
 
 fx::Fields givenFields(int typeId)
@@ -363,9 +365,9 @@ private slots:
         open(QStringLiteral("layout"))->putRecord(QStringLiteral("s"), fullSale());
         const QByteArray expected = fx::frame(QStringLiteral("s"), fx::record(2, saleFields()));
         QCOMPARE(fx::readFile(m_dir.filePath(QStringLiteral("layout.box"))).toHex(), expected.toHex());
-        // Count byte 21, then the fields 0 to 20 in ascending order.
+        // Count byte 22, then the fields 0 to 21 in ascending order.
         QCOMPARE(quint8(expected.at(4 + 3)), quint8(32 + 2));
-        QCOMPARE(quint8(expected.at(4 + 3 + 1)), quint8(21));
+        QCOMPARE(quint8(expected.at(4 + 3 + 1)), quint8(22));
     }
 
     void storedFields_data()
@@ -374,9 +376,11 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::addColumn<Check>("check");
 
-        QTest::newRow("sale without 14, 17, 18, 19")
-            << fx::record(2, fx::without(saleFields(), {14, 17, 18, 19})) << QString() << Check([](const Box &b) {
+        // A sale stored before the cashier was kept has no field 21.
+        QTest::newRow("sale without 14, 17, 18, 19, 21")
+            << fx::record(2, fx::without(saleFields(), {14, 17, 18, 19, 21})) << QString() << Check([](const Box &b) {
                    const Sale s = *b.get<Sale>(1);
+                   QVERIFY(!s.cashierName);
                    QVERIFY(s.payments.isEmpty());
                    QVERIFY(!s.isKitchenOrder);
                    QCOMPARE(s.status, QStringLiteral("final"));

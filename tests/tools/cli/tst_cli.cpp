@@ -106,6 +106,7 @@ private slots:
                                  << QStringList{"--sale <LOCALID>", "--quotation <LOCALID>", "--a4", "--thermal", "--out <FILE>"};
         QTest::newRow("settings") << "settings" << QStringList{};
         QTest::newRow("shift-report") << "shift-report" << QStringList{"--current", "--last", "--number <N>", "--out <FILE>"};
+        QTest::newRow("export") << "export" << QStringList{"--from <DATE>", "--to <DATE>", "--out <DIR>"};
     }
     void helpOfEveryCommand()
     {

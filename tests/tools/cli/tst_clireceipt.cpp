@@ -11,21 +11,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-// brimtel-cli receipt as an operator runs it: on the terminal's own boxes in a private home,
-// from a shell with no display.
+// brimtel-cli receipt and export as an operator runs them: on the terminal's own boxes in a
+// private home, from a shell with no display, while the terminal holds the boxes open.
 class TestCliReceipt : public QObject
 {
     Q_OBJECT
 
     QTemporaryDir m_home;
+    // The running terminal: it holds every box's lock for the whole test.
+    std::unique_ptr<RecordStore> m_terminal;
 
     test::CliResult cli(const QStringList &args) { return test::runCli(m_home.path(), args); }
 
-    QString boxFolder() const
-    {
-        QDirIterator it(m_home.path(), {QStringLiteral("sales_box.box")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        return it.hasNext() ? QFileInfo(it.next()).absolutePath() : QString();
-    }
+    QString boxFolder() const { return m_home.filePath(QStringLiteral(".local/share/Brimtel/brimtel-pos/boxes")); }
     QString outFile(const QString &name) const { return m_home.filePath(QStringLiteral("out/") + name); }
 
 private slots:
@@ -36,15 +34,57 @@ private slots:
         qunsetenv("DISPLAY");
         qunsetenv("WAYLAND_DISPLAY");
         QVERIFY(QDir().mkpath(m_home.filePath(QStringLiteral("out"))));
-        QCOMPARE(cli({QStringLiteral("status")}).exitCode, 0); // creates the boxes where the tool keeps them
-        const QString folder = boxFolder();
-        QVERIFY(!folder.isEmpty());
-        RecordStore store(folder);
-        StoreSetup(store).init();
+        // Before the terminal ever ran the tool finds no boxes, and reads them as empty.
+        const test::CliResult none = cli({QStringLiteral("status")});
+        QVERIFY2(none.exitCode == 0 && none.out.contains(QStringLiteral("\"sales_unsynced\": 0")), qPrintable(none.err + none.out));
+        QVERIFY(!QFile::exists(boxFolder()));
+        m_terminal = std::make_unique<RecordStore>(boxFolder());
+        StoreSetup(*m_terminal).init();
         const Sale sale = fixtures::sale();
-        store.box(BoxNames::sales).putRecord(sale.localId, sale);
+        m_terminal->box(BoxNames::sales).putRecord(sale.localId, sale);
         const Quotation quotation = fixtures::quotation();
-        store.box(BoxNames::quotations).putRecord(quotation.localId, quotation);
+        m_terminal->box(BoxNames::quotations).putRecord(quotation.localId, quotation);
+    }
+
+    void statusReadsBesideTheTerminal()
+    {
+        const test::CliResult r = cli({QStringLiteral("status")});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY2(r.out.contains(QStringLiteral("\"sales_unsynced\": 1")), qPrintable(r.out));
+    }
+
+    // What the terminal appends after the tool has opened its copy is the next run's.
+    void exportsTheDayBesideTheTerminal()
+    {
+        const QString folder = m_home.filePath(QStringLiteral("out/books"));
+        const test::CliResult r = cli({QStringLiteral("export"), QStringLiteral("--from"), QStringLiteral("2024-05-01"),
+                                       QStringLiteral("--to"), QStringLiteral("2024-05-01"), QStringLiteral("--out"), folder});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(r.out.split(u'\n', Qt::SkipEmptyParts).size(), 4);
+        QFile sales(folder + QStringLiteral("/sales.csv"));
+        QVERIFY(sales.open(QIODevice::ReadOnly));
+        QVERIFY(sales.readAll().contains("3f2c9a1b-5d4e-4c1a-9b7e-0a1b2c3d4e5f,,,2024-05-01T14:03:22,"));
+        // The terminal still owns its boxes: it keeps writing.
+        m_terminal->box(BoxNames::quotations).putRecord(QStringLiteral("later"), fixtures::quotation());
+    }
+
+    void exportRefusals_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no out") << QStringList{"--from", "2024-05-01", "--to", "2024-05-01"} << "--out is required";
+        QTest::newRow("not a date") << QStringList{"--from", "01/05/2024", "--to", "2024-05-01", "--out", "x"}
+                                    << "YYYY-MM-DD";
+        QTest::newRow("backwards") << QStringList{"--from", "2024-05-02", "--to", "2024-05-01", "--out", "x"}
+                                   << "--from comes after --to";
+    }
+    void exportRefusals()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, message);
+        const test::CliResult r = cli(QStringList{QStringLiteral("export")} + args);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
     }
 
     void writesTheDocument_data()

@@ -1,12 +1,18 @@
+#include "core/receipts/pdfprobe.h"
 #include "common/clock.h"
 #include "auth/authservice.h"
 #include "net/apiclient.h"
 #include "registers/localcashregisterservice.h"
+#include "store/adapters.h"
+#include "store/box.h"
+#include "store/recordstore.h"
+#include "store/storesetup.h"
 #include "products/localproductservice.h"
 #include "sales/localsalesservice.h"
 #include "sales/salesservice.h"
 #include "shell/appservices.h"
 #include "shell/navigator.h"
+#include "history/saleshistoryviewmodel.h"
 #include "support/appwindow.h"
 
 #include <QtTest>
@@ -247,6 +253,91 @@ private slots:
         QVERIFY(opened(w, QStringLiteral("saleDetailsDialog")));
         QVERIFY(!opened(w, QStringLiteral("voidDialog")));
         QVERIFY(w.services().localSales()->getSale(pending.localId).has_value());
+    }
+
+    // A sale in the history is a record: found by its customer's name, its details tell who
+    // bought, the adjustments and every payment, and Reprint prints it again.
+    void detailsSearchAndReprint()
+    {
+        AppWindow w;
+        QVERIFY(w.start(AppWindow::LoggedIn, {.windowSize = QSize(1280, 800)}));
+        w.services().store()->box(BoxNames::customers).putRecord(
+            QStringLiteral("4242"), Contact{4242, QStringLiteral("Zainab Bello"), QStringLiteral("CO4242"), QStringLiteral("customer"), {}, {}, {}});
+        Sale sale = storeSale(w, 2); // 300 of lines
+        sale.contactId = 4242;
+        sale.discountType = QStringLiteral("fixed");
+        sale.discountAmount = 20;
+        sale.taxAmount = 14;
+        sale.finalTotal = 294;
+        sale.paymentStatus = QStringLiteral("partial");
+        sale.cashierName = QStringLiteral("Tunde Ade");
+        sale.payments = {SalePayment{QStringLiteral("cash"), 94, {}, {}, {}}, SalePayment{QStringLiteral("card"), 100, {}, {}, {}}};
+        w.services().store()->box(BoxNames::sales).putRecord(sale.localId, sale);
+        const Sale other = storeSale(w, 1);
+
+        QVERIFY(w.qml().click(QStringLiteral("salesHistoryAction")));
+        QVERIFY(w.showing(QStringLiteral("salesHistoryScreen")));
+        QTRY_COMPARE(w.qml().findAll(QStringLiteral("saleCard")).size(), 2);
+        QVERIFY(w.qml().typeText(QStringLiteral("historySearchField"), QStringLiteral("zAINAB")));
+        QTRY_COMPARE(w.qml().findAll(QStringLiteral("saleCard")).size(), 1);
+        QVERIFY(openCard(w, sale.localId));
+        QTRY_VERIFY(opened(w, QStringLiteral("saleDetailsDialog")));
+        const auto row = [&](const char *name) { return w.property(QLatin1String(name), "value").toString(); };
+        QCOMPARE(row("detailCustomer"), QStringLiteral("Zainab Bello"));
+        QCOMPARE(row("detailCashier"), QStringLiteral("Tunde Ade"));
+        QCOMPARE(w.property(QStringLiteral("detailAdjustment0"), "label").toString(), QStringLiteral("Discount"));
+        QCOMPARE(row("detailAdjustment0"), QStringLiteral("-₦ 20.00"));
+        QCOMPARE(row("detailAdjustment1"), QStringLiteral("₦ 14.00"));
+        QCOMPARE(row("detailPayment"), QStringLiteral("MULTIPLE"));
+        QCOMPARE(row("detailPaymentLine0"), QStringLiteral("₦ 94.00"));
+        QCOMPARE(row("detailPaymentLine1"), QStringLiteral("₦ 100.00"));
+        QCOMPARE(w.property(QStringLiteral("detailPaymentLine2"), "label").toString().trimmed(), QStringLiteral("Amount Due"));
+        QCOMPARE(row("detailPaymentLine2"), QStringLiteral("₦ 100.00"));
+        QVERIFY(w.snap(QStringLiteral("history-details-record")));
+
+        QVERIFY(w.qml().click(QStringLiteral("detailsReprint")));
+        QTRY_COMPARE(w.fixture().print.calls.size(), 1);
+        QVERIFY(w.fixture().print.calls.first().jobName.startsWith(QStringLiteral("Receipt_") + sale.localId.left(8)));
+        // The reprint names who sold it and who bought it.
+        const QString printed = probe::PdfFile(w.fixture().print.calls.first().pdf).text();
+        QVERIFY2(printed.contains(QStringLiteral("CASHIER: Tunde Ade")) || printed.contains(QStringLiteral("Served by: Tunde Ade")),
+                 qPrintable(printed));
+        QVERIFY(printed.contains(QStringLiteral("Zainab Bello")));
+        QTRY_VERIFY(w.notices().text().startsWith(QStringLiteral("Receipt saved: ")));
+        Q_UNUSED(other);
+    }
+
+    // Export on the history: the dialog's days, the four files in the chosen folder, the notice.
+    void exportForTheAccountant()
+    {
+        AppWindow w;
+        QVERIFY(w.start(AppWindow::LoggedIn, {.windowSize = QSize(1280, 800)}));
+        const Sale sale = storeSale(w, 2);
+        QVERIFY(w.qml().click(QStringLiteral("salesHistoryAction")));
+        QVERIFY(w.showing(QStringLiteral("salesHistoryScreen")));
+        QTemporaryDir out;
+        auto *vm = qvariant_cast<SalesHistoryViewModel *>(w.property("salesHistoryScreen", "viewModel"));
+        QVERIFY(vm);
+        vm->setExportFolder(out.path());
+        QVERIFY(w.qml().click(QStringLiteral("historyExport")));
+        QTRY_VERIFY(opened(w, QStringLiteral("exportDialog")));
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        QCOMPARE(w.text(QStringLiteral("exportTo")), today);
+        QVERIFY(w.qml().retypeText(QStringLiteral("exportFrom"), QStringLiteral("tomorrow")));
+        QVERIFY(w.qml().click(QStringLiteral("exportConfirm")));
+        QTRY_COMPARE(w.notices().text(), QStringLiteral("Enter the dates as YYYY-MM-DD"));
+        QVERIFY(opened(w, QStringLiteral("exportDialog")));
+        QVERIFY(w.qml().retypeText(QStringLiteral("exportFrom"), today));
+        QVERIFY(w.snap(QStringLiteral("history-export")));
+        QVERIFY(w.qml().click(QStringLiteral("exportConfirm")));
+        const QString folder = out.path() + u'/' + today + QStringLiteral("_to_") + today;
+        QTRY_COMPARE(w.notices().text(), QStringLiteral("Export saved: ") + folder);
+        QTRY_VERIFY(!opened(w, QStringLiteral("exportDialog")));
+        QFile lines(folder + QStringLiteral("/sale_lines.csv"));
+        QVERIFY(lines.open(QIODevice::ReadOnly));
+        QVERIFY(lines.readAll().contains((sale.localId + QStringLiteral(",1,")).toUtf8()));
+        for (const char *name : {"sales.csv", "payments.csv", "expenses.csv"})
+            QVERIFY(QFile::exists(folder + u'/' + QLatin1String(name)));
     }
 
     void returnByInvoiceNumber()

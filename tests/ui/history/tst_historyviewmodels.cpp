@@ -100,7 +100,9 @@ private slots:
         // Contact ids 1, 25, 7, 31 and no contact: "1" finds contact 1 and 31, and the ids with a 1.
         QTest::newRow("contact digit") << "all" << "1" << QStringList{"ee55", "aa11"};
         QTest::newRow("contact number") << "all" << "25" << QStringList{"bb22"};
-        QTest::newRow("not the name") << "all" << "walk-in" << QStringList{};
+        // The customer's name finds the sale too: contact 1 is the walk-in customer.
+        QTest::newRow("customer name") << "all" << "WALK-IN" << QStringList{"aa11"};
+        QTest::newRow("not across contact and name") << "all" << "1walk" << QStringList{};
         QTest::newRow("search within filter") << "synced" << "7" << QStringList{"dd44"};
         // "dd44" has contact 7: a search is matched within the id or the contact, never across.
         QTest::newRow("not across id and contact") << "all" << "447" << QStringList{};

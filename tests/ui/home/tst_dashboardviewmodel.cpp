@@ -1,3 +1,4 @@
+#include "home/salesfigures.h"
 #include "home/dashboardviewmodel.h"
 #include "auth/authservice.h"
 #include "localdata/localdatapurge.h"
@@ -138,6 +139,27 @@ private slots:
         QCOMPARE(vm->salesTodayText(), QStringLiteral("$ 13,000.25")); // from midnight to the next
         QCOMPARE(vm->pendingSales(), 2);
         QCOMPARE(vm->productCountText(), QStringLiteral("3"));
+    }
+
+    // The sales figures are net of what was returned, in all and on the day of the return.
+    void figuresAreNetOfReturns()
+    {
+        Box &sales = box(BoxNames::sales);
+        sales.putRecord(QStringLiteral("a"), sale(QStringLiteral("a"), 1000, now().addSecs(-3600), true));
+        sales.putRecord(QStringLiteral("b"), sale(QStringLiteral("b"), 500, now().addDays(-2), true));
+        auto vm = makeViewModel();
+        QSignalSpy figures(vm.get(), &DashboardViewModel::figuresChanged);
+        double returnedToday = 250.5;
+        services().salesFigures()->setReturns({[&] { return returnedToday + 100; },
+                                               [&](QDate day) { return day == now().date() ? returnedToday : 0.0; }});
+        QVERIFY(figures.count() >= 1);
+        QCOMPARE(vm->totalSalesText(), QStringLiteral("₦ 1,149.50"));
+        QCOMPARE(vm->salesTodayText(), QStringLiteral("₦ 749.50"));
+        figures.clear();
+        returnedToday = 0;
+        services().salesFigures()->returnsChanged();
+        QVERIFY(figures.count() >= 1);
+        QCOMPARE(vm->salesTodayText(), QStringLiteral("₦ 1,000.00"));
     }
 
     void figuresFollowTheBoxesLive()

@@ -1,9 +1,12 @@
 #include "notices/noticecenter.h"
 #include "pos/footer/footerviewmodel.h"
 #include "pos/footer/quotationviewmodel.h"
+#include "pos/footer/savedquotationsviewmodel.h"
+#include "core/receipts/pdfprobe.h"
 #include "sales/localsalesservice.h"
 #include "shell/appservices.h"
 #include "shell/navigator.h"
+#include "store/adapters.h"
 #include "store/box.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"
@@ -403,6 +406,72 @@ private slots:
         QCOMPARE(notices().kind(), NoticeCenter::Red);
         QCOMPARE(m_t->print.calls.size(), 1);
         QVERIFY(m_t->print.calls.first().jobName.startsWith(QStringLiteral("Quotation_")));
+    }
+
+    // Saved quotations are listed newest first, loaded into the cart, turned into a sale through
+    // the checkout, and printed as quotations with their note.
+    void savedQuotationsGoSomewhere()
+    {
+        QVERIFY(startAs(BackOfficeSim::admin()));
+        services().navigator()->setRoutes({QStringLiteral("checkout"), QStringLiteral("savedQuotations")});
+        Box &box = services().store()->box(BoxNames::quotations);
+        Quotation older;
+        older.localId = QStringLiteral("0ld0ld00-1111-4222-8333-444455556666");
+        older.transactionDate = QDateTime(QDate(2024, 6, 1), QTime(9, 0));
+        older.items = {SaleItem{7, 2, 420, 840, QStringLiteral("Rice 5kg"), 0, {}, {}, 0, {}, {}, {}}};
+        older.finalTotal = 790;
+        older.discountType = QStringLiteral("fixed");
+        older.discountAmount = 50;
+        older.quotationNote = QStringLiteral("Delivery on Friday");
+        Quotation newer = older;
+        newer.localId = QStringLiteral("9e8d7c6b-1111-4222-8333-444455556666");
+        newer.transactionDate = older.transactionDate.addDays(1);
+        newer.quotationNote.reset();
+        box.putRecord(older.localId, older);
+        box.putRecord(newer.localId, newer);
+
+        QmlTestHelper qml;
+        QObject *dialog = qml.createFromData("import QtQuick\nimport Brimtel\nItem { id: r; property alias dialog: d\n"
+                                             "  property AppServices services\n"
+                                             "  SavedQuotationsDialog { id: d; services: r.services } }\n",
+                                             {{QStringLiteral("services"), QVariant::fromValue(&services())}}, QSize(1000, 700));
+        QVERIFY2(dialog, qPrintable(qml.errors().join(u'\n')));
+        auto *d = dialog->property("dialog").value<QObject *>();
+        QMetaObject::invokeMethod(d, "open");
+        QTRY_VERIFY(d->property("opened").toBool());
+        auto *vm = d->property("viewModel").value<SavedQuotationsViewModel *>();
+        QCOMPARE(vm->quotations().size(), 2);
+        QCOMPARE(qml.item(QStringLiteral("quotationTitle0"))->property("text").toString(), QStringLiteral("Quotation #9E8D7C6B"));
+        QCOMPARE(qml.item(QStringLiteral("quotationTitle1"))->property("text").toString(), QStringLiteral("Quotation #0LD0LD00"));
+        QVERIFY(qml.screenshot(QStringLiteral("saved-quotations")).size() > 0);
+
+        // Load: the cart takes its lines and discount, the dialog closes.
+        QVERIFY(qml.click(QStringLiteral("quotationLoad1")));
+        QTRY_VERIFY(!d->property("visible").toBool());
+        QCOMPARE(cart().items().size(), 1);
+        QCOMPARE(cart().items().first().quantity, 2);
+        QCOMPARE(cart().discountAmount(), 50.0);
+        QCOMPARE(cart().total(), 790.0);
+
+        // Print: a quotation, headed as one, with its note.
+        vm->print(older.localId);
+        QTRY_COMPARE(m_t->print.calls.size(), 1);
+        QVERIFY(m_t->print.calls.first().jobName.startsWith(QStringLiteral("Quotation_0ld0ld00")));
+        const QString text = probe::PdfFile(m_t->print.calls.first().pdf).text();
+        QVERIFY2(probe::inOrder(text, {QStringLiteral("QUOTATION"), QStringLiteral("QUOTE #: 0LD0LD00"),
+                                       QStringLiteral("NOTE: Delivery on Friday")}),
+                 qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("TAX INVOICE")) && !text.contains(QStringLiteral("INV #")));
+
+        // Convert: loaded, marked, and on to the checkout.
+        cart().clearCart();
+        QSignalSpy navigated(services().navigator(), &Navigator::navigationRequested);
+        QVERIFY(vm->convert(newer.localId));
+        QCOMPARE(navigated.size(), 1);
+        QCOMPARE(navigated.first().first().toString(), QStringLiteral("checkout"));
+        QCOMPARE(cart().total(), 790.0);
+        QCOMPARE(box.get<Quotation>(BoxKey(newer.localId))->status, QStringLiteral("converted"));
+        QTRY_VERIFY(vm->quotations().first().toMap().value(QStringLiteral("converted")).toBool());
     }
 
     void quotationExpiryRules()

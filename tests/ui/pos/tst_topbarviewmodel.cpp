@@ -19,7 +19,7 @@ class TestTopBarViewModel : public QObject
     // Every route the top bar can lead to.
     static QStringList allRoutes()
     {
-        return {"calculator", "cashRegister", "returnSale", "suspendedSales", "addExpense", "shortcuts"};
+        return {"calculator", "cashRegister", "returnSale", "suspendedSales", "savedQuotations", "addExpense", "shortcuts"};
     }
 
 private slots:
@@ -31,7 +31,8 @@ private slots:
         const QStringList always{"Back", "Customer Display", "Calculator", "Suspend Sale"};
         QTest::newRow("administrator") << QStringList{"admin"} << allRoutes()
                                        << QStringList{"Back", "Customer Display", "Close Register", "Register Details",
-                                                      "Calculator", "Return Sale", "Suspend Sale", "Add Expense"};
+                                                      "Calculator", "Return Sale", "Suspend Sale", "Saved Quotations",
+                                                      "Add Expense"};
         QTest::newRow("view register only") << QStringList{"view_cash_register"} << allRoutes()
                                             << QStringList{"Back", "Customer Display", "Register Details", "Calculator",
                                                            "Suspend Sale"};
@@ -40,6 +41,8 @@ private slots:
             << QStringList{"Back", "Customer Display", "Close Register", "Register Details", "Calculator",
                            "Suspend Sale"};
         QTest::newRow("no rights") << QStringList{} << allRoutes() << always;
+        QTest::newRow("quotations") << QStringList{"access_sell_quotation"} << allRoutes()
+                                    << QStringList{"Back", "Customer Display", "Calculator", "Suspend Sale", "Saved Quotations"};
         QTest::newRow("returns and expenses")
             << QStringList{"access_sell_return", "expense.add"} << allRoutes()
             << QStringList{"Back", "Customer Display", "Calculator", "Return Sale", "Suspend Sale", "Add Expense"};

@@ -235,6 +235,43 @@ private slots:
         QTEST(saved ? int(*saved) : -1, "saved");
     }
 
+    // The form opens with the server's business details for what this terminal never saved,
+    // and with its own once saved.
+    void serverDetailsFillWhatWasNeverSaved()
+    {
+        test::await(m_t->auth->login(QStringLiteral("cashier"), QStringLiteral("cashier-pw")));
+        const std::optional<BusinessDetails> server = m_t->business->details();
+        QVERIFY(server && !server->name.isEmpty());
+        auto vm = makeViewModel();
+        QCOMPARE(vm->businessName(), server->name);
+        QCOMPARE(vm->businessAddress(), server->addressLine1.value_or(QString()));
+        QCOMPARE(vm->businessPhone(), SettingsViewModel::phoneCharacters(server->mobile.value_or(QString())));
+        m_t->settings->setBusinessName(QStringLiteral("Ada's Shop"));
+        m_t->settings->setBusinessAddress(QStringLiteral("1 Lagos Road"));
+        m_t->settings->setBusinessPhone(QStringLiteral("0803"));
+        auto again = makeViewModel();
+        QCOMPARE(again->businessName(), QStringLiteral("Ada's Shop"));
+        QCOMPARE(again->businessAddress(), QStringLiteral("1 Lagos Road"));
+        QCOMPARE(again->businessPhone(), QStringLiteral("0803"));
+    }
+
+    void phoneKeepsPhoneCharacters_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("plain") << "08031234567" << "08031234567";
+        QTest::newRow("international") << "+234 (803) 123-4567" << "+234 (803) 123-4567";
+        QTest::newRow("letters pasted") << "call 0803 ext. 5" << " 0803  5";
+        QTest::newRow("nothing left") << "n/a" << "";
+    }
+    void phoneKeepsPhoneCharacters()
+    {
+        QFETCH(QString, typed);
+        auto vm = makeViewModel();
+        vm->setBusinessPhone(typed);
+        QTEST(vm->businessPhone(), "kept");
+    }
+
     void theBranchListFollowsTheBusiness()
     {
         m_t->settings->setTerminalLocationId(12); // the cashier's business's second branch

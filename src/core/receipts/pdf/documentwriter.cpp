@@ -62,4 +62,71 @@ QByteArray DocumentWriter::render(const PageFormat &format, Block &root, const Q
     return bytes;
 }
 
+QByteArray DocumentWriter::renderFlow(const PageFormat &format, Flow flow, const QString &title)
+{
+    const double pageHeight = format.height.value_or(841.89);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(72);
+        writer.setCreator(QStringLiteral("Brimtel POS"));
+        if (!title.isEmpty())
+            writer.setTitle(title);
+        const QPageSize size = pointsPage(format.width, pageHeight);
+        const double contentWidth = size.sizePoints().width() - format.margins.left() - format.margins.right();
+        const double room = pageHeight - format.margins.top() - format.margins.bottom();
+
+        // Where each piece goes: its page and its top; repeated heads are pieces of their own.
+        struct Placed
+        {
+            Block *block;
+            double y;
+            double height;
+        };
+        std::vector<std::vector<Placed>> pages(1);
+        std::vector<std::unique_ptr<Block>> heads;
+        double y = 0;
+        for (FlowPiece &piece : flow.pieces) {
+            const double h = piece.block->layout(&writer, contentWidth);
+            if (y > 0 && y + h > room) {
+                pages.emplace_back();
+                y = 0;
+                if (piece.tableRow && flow.tableHead) {
+                    heads.push_back(flow.tableHead());
+                    const double headHeight = heads.back()->layout(&writer, contentWidth);
+                    pages.back().push_back({heads.back().get(), 0, headHeight});
+                    y = headHeight;
+                }
+            }
+            pages.back().push_back({piece.block.get(), y, h});
+            y += h;
+        }
+
+        writer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF()));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            throw AppError(QStringLiteral("Could not start the PDF document."));
+        painter.setRenderHint(QPainter::Antialiasing);
+        const int count = int(pages.size());
+        for (int p = 0; p < count; ++p) {
+            if (p > 0 && !writer.newPage())
+                throw AppError(QStringLiteral("Could not start page %1 of the PDF document.").arg(p + 1));
+            painter.save();
+            painter.translate(format.margins.left(), format.margins.top());
+            for (const Placed &placed : pages[size_t(p)])
+                placed.block->paint(painter, QRectF(0, placed.y, contentWidth, placed.height));
+            if (count > 1 && flow.pageFooter) {
+                const std::unique_ptr<Block> footer = flow.pageFooter(p + 1, count);
+                const double h = footer->layout(&writer, contentWidth);
+                footer->paint(painter, QRectF(0, room + (format.margins.bottom() - h) / 2, contentWidth, h));
+            }
+            painter.restore();
+        }
+        painter.end();
+    }
+    return bytes;
+}
+
 } // namespace pdf

@@ -1,6 +1,9 @@
 #include "footerviewmodel.h"
 
+#include "auth/authservice.h"
 #include "common/apperror.h"
+#include "common/log.h"
+#include "receipts/receiptservice.h"
 #include "common/detached.h"
 #include "common/formatting.h"
 #include "sales/cartactions.h"
@@ -146,12 +149,25 @@ QCoro::Task<void> FooterViewModel::_quickSale(QString status)
         .priceGroupId = customer.sellingPriceGroupId,
     };
 
+    if (const std::optional<User> &user = app().auth()->user())
+        sale.cashierName = QStringLiteral("%1 %2").arg(user->firstName, user->lastName.value_or(QString())).trimmed();
+
     // A second press while this one is stored would store the cart twice.
     m_busy = true;
     emit busyChanged();
-    const auto stored = co_await guarded(this, app().sales()->createSale(std::move(sale)));
+    auto stored = co_await guarded(this, app().sales()->createSale(std::move(sale)));
     if (stored.ownerGone())
         co_return; // the selling screen has closed: the cart stays for the next one
+    // A credit sale gets its receipt too: the customer takes away what they owe.
+    if (!stored.failed() && !draft) {
+        ReceiptParty party;
+        party.customerName = customer.name;
+        auto printed = co_await guarded(this, app().receipts()->printSale(stored.value(), party));
+        if (printed.failed())
+            blog(QStringLiteral("Receipt save failed but sale was saved: ") + printed.error());
+        if (printed.ownerGone())
+            co_return;
+    }
     m_busy = false;
     emit busyChanged();
     if (stored.failed()) {

@@ -97,7 +97,7 @@ signals:
 protected:
     AppServices::Services needs() const override
     {
-        return AppServices::Cart | AppServices::Auth | AppServices::Sales | AppServices::LocalSales;
+        return AppServices::Cart | AppServices::Auth | AppServices::Sales | AppServices::LocalSales | AppServices::Receipts;
     }
     void attach(AppServices &services) override;
 

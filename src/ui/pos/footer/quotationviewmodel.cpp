@@ -1,4 +1,6 @@
 #include "quotationviewmodel.h"
+#include "customers/localcustomerservice.h"
+#include "receipts/receipttemplate.h"
 
 #include "common/apperror.h"
 #include "common/detached.h"
@@ -92,7 +94,13 @@ void QuotationViewModel::printSaved()
 
 QCoro::Task<void> QuotationViewModel::_print(Quotation quotation)
 {
-    const auto printed = co_await guarded(this, app().receipts()->printQuotation(std::move(quotation)));
+    // The buyer by name, as the cart knew them when it was saved.
+    ReceiptParty party;
+    if (quotation.contactId) {
+        if (const std::optional<Contact> c = app().localCustomers()->getCustomer(*quotation.contactId))
+            party.customerName = c->name;
+    }
+    const auto printed = co_await guarded(this, app().receipts()->printQuotation(std::move(quotation), party));
     if (printed.failed() && !printed.ownerGone())
         notify(QStringLiteral("Print failed: ") + printed.failure(), NoticeCenter::Red);
 }

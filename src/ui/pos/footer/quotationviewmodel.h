@@ -70,7 +70,7 @@ signals:
 protected:
     AppServices::Services needs() const override
     {
-        return AppServices::Cart | AppServices::Sales | AppServices::Receipts;
+        return AppServices::Cart | AppServices::Sales | AppServices::Receipts | AppServices::LocalCustomers;
     }
     void attach(AppServices &) override {}
 
