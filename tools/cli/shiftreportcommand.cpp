@@ -109,5 +109,7 @@ CliCommand shiftReportCommand()
              QCommandLineOption(QStringLiteral("thermal"), QStringLiteral("Lay it out for the receipt roll.")),
              QCommandLineOption(QStringLiteral("out"), QStringLiteral("The PDF file to write."), QStringLiteral("FILE"))},
             runShiftReport,
+            true,
+            false,
             true};
 }

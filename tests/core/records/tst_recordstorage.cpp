@@ -222,7 +222,8 @@ fx::Fields saleFields()
             {18, fx::text(QStringLiteral("draft"))},
             {19, fx::text(QStringLiteral("partial"))},
             {20, fx::text(QStringLiteral("INV-0009"))},
-            {21, fx::text(QStringLiteral("Tunde Ade"))}};
+            {21, fx::none()},
+            {22, fx::text(QStringLiteral("Tunde Ade"))}};
 }
 
 fx::Fields givenFields(int typeId)
@@ -365,9 +366,9 @@ private slots:
         open(QStringLiteral("layout"))->putRecord(QStringLiteral("s"), fullSale());
         const QByteArray expected = fx::frame(QStringLiteral("s"), fx::record(2, saleFields()));
         QCOMPARE(fx::readFile(m_dir.filePath(QStringLiteral("layout.box"))).toHex(), expected.toHex());
-        // Count byte 22, then the fields 0 to 21 in ascending order.
+        // Count byte 23, then the fields 0 to 22 in ascending order.
         QCOMPARE(quint8(expected.at(4 + 3)), quint8(32 + 2));
-        QCOMPARE(quint8(expected.at(4 + 3 + 1)), quint8(22));
+        QCOMPARE(quint8(expected.at(4 + 3 + 1)), quint8(23));
     }
 
     void storedFields_data()
@@ -377,8 +378,8 @@ private slots:
         QTest::addColumn<Check>("check");
 
         // A sale stored before the cashier was kept has no field 21.
-        QTest::newRow("sale without 14, 17, 18, 19, 21")
-            << fx::record(2, fx::without(saleFields(), {14, 17, 18, 19, 21})) << QString() << Check([](const Box &b) {
+        QTest::newRow("sale without 14, 17, 18, 19, 21, 22")
+            << fx::record(2, fx::without(saleFields(), {14, 17, 18, 19, 21, 22})) << QString() << Check([](const Box &b) {
                    const Sale s = *b.get<Sale>(1);
                    QVERIFY(!s.cashierName);
                    QVERIFY(s.payments.isEmpty());
@@ -389,7 +390,7 @@ private slots:
                    QVERIFY(!s.userId); // written before sales carried their cashier
                });
         QTest::newRow("sale with its cashier")
-            << fx::record(2, saleFields() + fx::Fields{{21, fx::whole(2)}}) << QString()
+            << fx::record(2, fx::without(saleFields(), {21}) + fx::Fields{{21, fx::whole(2)}}) << QString()
             << Check([](const Box &b) { QCOMPARE(b.get<Sale>(1)->userId, std::optional<qint64>(2)); });
         QTest::newRow("sale with absent defaulted fields")
             << fx::record(2, fx::without(saleFields(), {7, 18}) + fx::Fields{{7, fx::none()}, {18, fx::none()}})

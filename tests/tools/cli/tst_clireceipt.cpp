@@ -118,8 +118,8 @@ private slots:
     void shiftReports()
     {
         {
-            RecordStore store(boxFolder());
-            StoreSetup(store).init();
+            // Kept by the running terminal: the tool reads them beside it.
+            RecordStore &store = *m_terminal;
             CashRegister closed;
             closed.id = QStringLiteral("shift-1");
             closed.openedAt = QDateTime(QDate(2024, 5, 1), QTime(8, 0));
