@@ -195,7 +195,7 @@ private slots:
                                                                 << "paid" << QList<double>{420};
         QTest::newRow("credit limit exceeded")
             << true << std::optional<double>(500) << std::optional<double>(400) << QList<double>{100}
-            << "Error: Customer credit limit exceeded! Limit: ₦500.00, Balance: ₦400.00" << "" << QList<double>{};
+            << "Error: Customer credit limit exceeded! Limit: ₦ 500.00, Balance: ₦ 400.00" << "" << QList<double>{};
         QTest::newRow("within the limit") << true << std::optional<double>(500) << std::optional<double>(100)
                                           << QList<double>{100} << "" << "partial" << QList<double>{100};
         QTest::newRow("no limit, partial") << true << none << none << QList<double>{100} << "" << "partial"
@@ -349,7 +349,7 @@ private slots:
         auto vm = open(QStringLiteral("cash"), false);
         vm->setAmountText(0, QString());
         test::await(vm->_processSale());
-        QCOMPARE(notices().text(), QStringLiteral("Error: Customer credit limit exceeded! Limit: ₦50000.00, Balance: ₦46847.50"));
+        QCOMPARE(notices().text(), QStringLiteral("Error: Customer credit limit exceeded! Limit: ₦ 50,000.00, Balance: ₦ 46,847.50"));
         QCOMPARE(storedSales().size(), 1);
     }
 

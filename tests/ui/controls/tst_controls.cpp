@@ -1,5 +1,6 @@
 #include "support/qmltesthelper.h"
 
+#include <QAccessible>
 #include <QColor>
 #include <QQuickItem>
 #include <QtTest>
@@ -375,6 +376,39 @@ private slots:
         QQuickItem *item = qml.item(objectName);
         QVERIFY2(item, qPrintable(objectName));
         QCOMPARE(QmlTestHelper::accessibleName(item), name);
+    }
+
+    // A screen reader hears a disabled control as unavailable, and as available again once it is
+    // enabled: the state, not only the drawing.
+    void disabledIsReportedToAccessibility_data()
+    {
+        QTest::addColumn<QString>("typeName");
+        QTest::addColumn<QVariantMap>("properties");
+
+        QTest::newRow("filled button") << "FilledButton" << QVariantMap{{"text", "CONFIRM TRANSACTION"}};
+        QTest::newRow("outlined button") << "OutlinedButton" << QVariantMap{{"text", "Logout"}};
+        QTest::newRow("text button") << "TextButton" << QVariantMap{{"text", "Cancel"}};
+        QTest::newRow("icon button") << "IconButton" << QVariantMap{{"iconName", "close"}, {"toolTip", "Close"}};
+        QTest::newRow("check box") << "CheckOption" << QVariantMap{{"text", "Remember Me"}};
+        QTest::newRow("switch") << "ToggleSwitch" << QVariantMap{};
+    }
+
+    void disabledIsReportedToAccessibility()
+    {
+        QFETCH(QString, typeName);
+        QFETCH(QVariantMap, properties);
+        QmlTestHelper qml;
+        properties.insert(QStringLiteral("enabled"), false);
+        auto *control = qobject_cast<QQuickItem *>(qml.create(typeName, properties));
+        QVERIFY2(control, qPrintable(qml.errors().join('\n')));
+        QAccessibleInterface *a11y = QAccessible::queryAccessibleInterface(control);
+        QVERIFY(a11y);
+        QVERIFY(a11y->state().disabled);
+        control->setEnabled(true);
+        QVERIFY(!a11y->state().disabled);
+        // Turned off from above, as a form that is busy turns off its buttons.
+        control->parentItem()->setEnabled(false);
+        QVERIFY(a11y->state().disabled);
     }
 };
 

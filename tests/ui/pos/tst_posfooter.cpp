@@ -219,7 +219,7 @@ private slots:
             << true << std::optional<double>() << std::optional<double>() << 250.0
             << "Error: Credit sales are not allowed for Walk-in Customer. Please select a registered customer.";
         QTest::newRow("over the limit") << false << std::optional<double>(500) << std::optional<double>(300) << 250.0
-                                        << "Error: Customer credit limit exceeded! Limit: ₦500.00, Current Balance: ₦300.00";
+                                        << "Error: Customer credit limit exceeded! Limit: ₦ 500.00, Current Balance: ₦ 300.00";
         QTest::newRow("within the limit") << false << std::optional<double>(500) << std::optional<double>(300) << 200.0 << "";
         QTest::newRow("no limit") << false << std::optional<double>(0) << std::optional<double>(900000) << 200.0 << "";
     }

@@ -2,7 +2,6 @@
 
 #include "common/apperror.h"
 #include "common/detached.h"
-#include "common/formatting.h"
 #include "sales/localsalesservice.h"
 #include "sales/salerules.h"
 
@@ -86,7 +85,6 @@ QCoro::Task<void> FooterViewModel::_quickSale(QString status)
         co_return;
     const bool draft = status == QLatin1String("draft");
     const Contact customer = cart.selectedCustomer();
-    const QString symbol = cart.currency();
     if (!draft) {
         // The whole total goes on the account, so the walk-in refusal stands even for a total of 0.
         if (SaleRules::isWalkIn(customer)) {
@@ -98,8 +96,8 @@ QCoro::Task<void> FooterViewModel::_quickSale(QString status)
         const SaleRules::Credit credit = SaleRules::checkCredit(customer, cart.totalMoney(), ownUnpaid);
         if (!credit.allowed()) {
             app().notices()->show(QStringLiteral("Error: Customer credit limit exceeded! Limit: %1, Current Balance: %2")
-                                      .arg(Format::moneyJoined(symbol, credit.limit.toReal()),
-                                           Format::moneyJoined(symbol, credit.balance.toReal())),
+                                      .arg(money().text(credit.limit.toReal()),
+                                           money().text(credit.balance.toReal())),
                                   NoticeCenter::Red, 5000);
             co_return;
         }
