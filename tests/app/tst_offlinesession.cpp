@@ -217,5 +217,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOfflineSession)
+BRIMTEL_REGISTER_TEST(TestOfflineSession)
 #include "tst_offlinesession.moc"

@@ -133,5 +133,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLocalDataPurge)
+BRIMTEL_REGISTER_GUILESS_TEST(TestLocalDataPurge)
 #include "tst_localdatapurge.moc"

@@ -368,5 +368,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProcessWindowFacility)
+BRIMTEL_REGISTER_GUILESS_TEST(TestProcessWindowFacility)
 #include "tst_processwindowfacility.moc"

@@ -437,5 +437,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestApiClient)
+BRIMTEL_REGISTER_GUILESS_TEST(TestApiClient)
 #include "tst_apiclient.moc"

@@ -136,5 +136,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestConnectivityCheck)
+BRIMTEL_REGISTER_GUILESS_TEST(TestConnectivityCheck)
 #include "tst_connectivitycheck.moc"

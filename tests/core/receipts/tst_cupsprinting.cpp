@@ -191,5 +191,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCupsPrinting)
+BRIMTEL_REGISTER_TEST(TestCupsPrinting)
 #include "tst_cupsprinting.moc"

@@ -205,5 +205,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSaleRules)
+BRIMTEL_REGISTER_GUILESS_TEST(TestSaleRules)
 #include "tst_salerules.moc"

@@ -174,5 +174,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSalesService)
+BRIMTEL_REGISTER_GUILESS_TEST(TestSalesService)
 #include "tst_salesservice.moc"

@@ -112,5 +112,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestExactlyOnce)
+BRIMTEL_REGISTER_GUILESS_TEST(TestExactlyOnce)
 #include "tst_exactlyonce.moc"

@@ -304,5 +304,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSyncFaults)
+BRIMTEL_REGISTER_GUILESS_TEST(TestSyncFaults)
 #include "tst_syncfaults.moc"

@@ -371,5 +371,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSyncPass)
+BRIMTEL_REGISTER_GUILESS_TEST(TestSyncPass)
 #include "tst_syncpass.moc"

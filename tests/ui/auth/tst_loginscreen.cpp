@@ -207,5 +207,5 @@ private slots:
 
 };
 
-QTEST_MAIN(TestLoginScreen)
+BRIMTEL_REGISTER_TEST(TestLoginScreen)
 #include "tst_loginscreen.moc"

@@ -244,5 +244,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLoginViewModel)
+BRIMTEL_REGISTER_TEST(TestLoginViewModel)
 #include "tst_loginviewmodel.moc"

@@ -256,5 +256,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCheckoutScreen)
+BRIMTEL_REGISTER_TEST(TestCheckoutScreen)
 #include "tst_checkoutscreen.moc"

@@ -459,5 +459,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCheckoutViewModel)
+BRIMTEL_REGISTER_TEST(TestCheckoutViewModel)
 #include "tst_checkoutviewmodel.moc"

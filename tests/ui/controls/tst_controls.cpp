@@ -412,5 +412,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestControls)
+BRIMTEL_REGISTER_TEST(TestControls)
 #include "tst_controls.moc"

@@ -188,5 +188,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestIcons)
+BRIMTEL_REGISTER_TEST(TestIcons)
 #include "tst_icons.moc"

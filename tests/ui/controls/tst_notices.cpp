@@ -194,5 +194,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestNotices)
+BRIMTEL_REGISTER_TEST(TestNotices)
 #include "tst_notices.moc"

@@ -153,5 +153,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAddExpenseViewModel)
+BRIMTEL_REGISTER_TEST(TestAddExpenseViewModel)
 #include "tst_addexpenseviewmodel.moc"

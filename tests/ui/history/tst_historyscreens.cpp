@@ -252,5 +252,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestHistoryScreens)
+BRIMTEL_REGISTER_TEST(TestHistoryScreens)
 #include "tst_historyscreens.moc"

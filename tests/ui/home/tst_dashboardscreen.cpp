@@ -189,5 +189,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDashboardScreen)
+BRIMTEL_REGISTER_TEST(TestDashboardScreen)
 #include "tst_dashboardscreen.moc"

@@ -522,5 +522,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPosFooter)
+BRIMTEL_REGISTER_TEST(TestPosFooter)
 #include "tst_posfooter.moc"

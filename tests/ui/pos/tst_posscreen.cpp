@@ -452,5 +452,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPosScreen)
+BRIMTEL_REGISTER_TEST(TestPosScreen)
 #include "tst_posscreen.moc"

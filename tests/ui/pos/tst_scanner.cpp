@@ -321,5 +321,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestScanner)
+BRIMTEL_REGISTER_TEST(TestScanner)
 #include "tst_scanner.moc"

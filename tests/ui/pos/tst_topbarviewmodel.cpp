@@ -159,5 +159,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTopBarViewModel)
+BRIMTEL_REGISTER_TEST(TestTopBarViewModel)
 #include "tst_topbarviewmodel.moc"

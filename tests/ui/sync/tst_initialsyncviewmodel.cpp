@@ -133,5 +133,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestInitialSyncViewModel)
+BRIMTEL_REGISTER_TEST(TestInitialSyncViewModel)
 #include "tst_initialsyncviewmodel.moc"
