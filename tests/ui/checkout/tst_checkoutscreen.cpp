@@ -105,12 +105,15 @@ private slots:
             QQuickItem *field = w.qml().item(QString::fromLatin1(name));
             QVERIFY2(field, name);
             field->forceActiveFocus(Qt::TabFocusReason);
-            w.qml().settle(200);
-            const QRectF box = field->mapRectToScene(QRectF(0, 0, field->width(), field->height()));
-            const QRectF list = w.qml().item(QStringLiteral("paymentCards"))->mapRectToScene(
-                QRectF(0, 0, w.qml().item(QStringLiteral("paymentCards"))->width(), w.qml().item(QStringLiteral("paymentCards"))->height()));
-            QVERIFY2(box.top() >= list.top() - 1 && box.bottom() <= list.bottom() + 1, name);
-            QVERIFY2(box.bottom() <= strip->mapToScene(QPointF(0, 0)).y(), name);
+            // Scrolled into view, clear of the balance strip, once the list has moved.
+            const auto inView = [&] {
+                const QRectF box = field->mapRectToScene(QRectF(0, 0, field->width(), field->height()));
+                const QRectF list = w.qml().item(QStringLiteral("paymentCards"))->mapRectToScene(
+                    QRectF(0, 0, w.qml().item(QStringLiteral("paymentCards"))->width(), w.qml().item(QStringLiteral("paymentCards"))->height()));
+                return box.top() >= list.top() - 1 && box.bottom() <= list.bottom() + 1
+                       && box.bottom() <= strip->mapToScene(QPointF(0, 0)).y();
+            };
+            QTRY_VERIFY2(inView(), name);
         }
         QVERIFY(w.snap(QStringLiteral("checkout-reference-in-view")));
     }

@@ -7,6 +7,7 @@
 #include "support/logcapture.h"
 #include "support/scriptedserver.h"
 #include "support/terminalfixture.h"
+#include "support/waits.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -430,7 +431,7 @@ private slots:
         QVERIFY(vm->isProcessing());
         QVERIFY(!vm->canConfirm());
         vm.reset();
-        QTest::qWait(250);
+        test::letFaultsShow(250); // the print ends meanwhile
         QCOMPARE(storedSales().size(), 1);
         QCOMPARE(back.count(), 0);
         QVERIFY(!cart().isEmpty());

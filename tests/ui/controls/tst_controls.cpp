@@ -163,8 +163,7 @@ private slots:
         QObject *field = qml.find(QStringLiteral("businessName"));
         const qreal withError = qobject_cast<QQuickItem *>(field)->implicitHeight();
         field->setProperty("errorText", QString());
-        qml.settle();
-        QVERIFY(qobject_cast<QQuickItem *>(field)->implicitHeight() < withError);
+        QTRY_VERIFY(qobject_cast<QQuickItem *>(field)->implicitHeight() < withError);
         QCOMPARE(borderColor(qml.find(QStringLiteral("businessNameFrame"))), QColor(0xDD, 0xE4, 0xE4));
     }
 
@@ -266,13 +265,11 @@ private slots:
         const QPointF middle = item->mapToScene(QPointF(item->width() * 0.43, y));
         QTest::mousePress(qml.window(), Qt::LeftButton, {}, start.toPoint());
         QTest::mouseMove(qml.window(), middle.toPoint());
-        qml.settle();
-        QVERIFY(QmlTestHelper::isShown(bubble));
+        QTRY_VERIFY(QmlTestHelper::isShown(bubble));
         QCOMPARE(slider->property("valueText").toString(),
                  QString::number(slider->property("value").toInt()) + QStringLiteral("s"));
         QTest::mouseRelease(qml.window(), Qt::LeftButton, {}, middle.toPoint());
-        qml.settle();
-        QVERIFY(!QmlTestHelper::isShown(bubble));
+        QTRY_VERIFY(!QmlTestHelper::isShown(bubble));
         const int value = slider->property("value").toInt();
         QVERIFY(value > 30 && value < 300);
         QCOMPARE(value % 10, 0);
