@@ -2,6 +2,7 @@
 
 #include "common/apperror.h"
 #include "common/log.h"
+#include "controls/accessiblestate.h"
 #include "diagnosticlog.h"
 #include "servicegraph.h"
 #include "termination.h"
@@ -44,6 +45,7 @@ int runMainMode(QApplication &app)
     QQmlApplicationEngine engine;
     engine.setNetworkAccessManagerFactory(&images);
     engine.addImportPath(QStringLiteral("qrc:/"));
+    AccessibleState::install();
 
     auto start = [&]() -> QCoro::Task<void> {
         try {

@@ -14,6 +14,7 @@
 #include "support/coro.h"
 #include "support/logcapture.h"
 #include "support/terminalfixture.h"
+#include "support/waits.h"
 
 #include <QTest>
 
@@ -115,7 +116,7 @@ private slots:
             breakServer();
             QVERIFY(t->start());
         } else {
-            QTest::qWait(1100); // the token is now due for a refresh
+            test::letTimePass(1100); // the token is now due for a refresh
             breakServer();
             // A request that needs the token fails as a lost connection would.
             try {
@@ -154,7 +155,7 @@ private slots:
     {
         auto t = terminal();
         prepare(*t);
-        QTest::qWait(1100);
+        test::letTimePass(1100); // the token is now due for a refresh
         m_sim->injectFault(BackOfficeSim::Fault::status(QStringLiteral("/oauth/token"), 401));
         LogCapture log;
         test::await(t->services().sync()->syncNow());
@@ -217,5 +218,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOfflineSession)
+BRIMTEL_REGISTER_TEST(TestOfflineSession)
 #include "tst_offlinesession.moc"

@@ -346,5 +346,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStartup)
+BRIMTEL_REGISTER_TEST(TestStartup)
 #include "tst_startup.moc"

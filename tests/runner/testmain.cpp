@@ -10,9 +10,15 @@
 #include <vector>
 
 namespace {
-std::map<std::string, brimteltest::Runner> &registry()
+struct Entry
 {
-    static std::map<std::string, brimteltest::Runner> tests;
+    std::string sourceFile;
+    brimteltest::Runner run = nullptr;
+};
+
+std::map<std::string, Entry> &registry()
+{
+    static std::map<std::string, Entry> tests;
     return tests;
 }
 
@@ -30,7 +36,7 @@ std::string testName(std::string path)
 
 bool brimteltest::registerTest(const char *sourceFile, Runner run)
 {
-    registry()[testName(sourceFile)] = run;
+    registry()[testName(sourceFile)] = Entry{sourceFile, run};
     return true;
 }
 
@@ -39,7 +45,7 @@ int main(int argc, char *argv[])
     const auto found = argc > 1 ? registry().find(argv[1]) : registry().end();
     if (found == registry().end()) {
         std::fprintf(stderr, "usage: %s TEST [QtTest options]\ntests:", argc > 0 ? argv[0] : "tests");
-        for (const auto &[name, run] : registry())
+        for (const auto &[name, entry] : registry())
             std::fprintf(stderr, " %s", name.c_str());
         std::fprintf(stderr, "\n");
         return 2;
@@ -49,5 +55,7 @@ int main(int argc, char *argv[])
     args.insert(args.end(), argv + 2, argv + argc);
     args.push_back(nullptr);
     int count = argc - 1;
-    return found->second(count, args.data());
+    // QFINDTESTDATA looks beside the test's own source, as with QtTest's main.
+    QTest::setMainSourcePath(found->second.sourceFile.c_str());
+    return found->second.run(count, args.data());
 }

@@ -1,5 +1,7 @@
 #include "support/qmltesthelper.h"
 
+#include "controls/accessiblestate.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QQmlComponent>
@@ -10,6 +12,9 @@
 #include <QSet>
 #include <QtMath>
 #include <QTest>
+#include <QWheelEvent>
+#include <QGuiApplication>
+#include <cstdlib>
 
 namespace test {
 
@@ -18,6 +23,7 @@ QmlTestHelper::QmlTestHelper()
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     m_engine = std::make_unique<QQmlEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/"));
+    AccessibleState::install(); // as the program does
     QObject::connect(m_engine.get(), &QQmlEngine::warnings, m_engine.get(),
                      [this](const QList<QQmlError> &warnings) {
                          for (const QQmlError &w : warnings)
@@ -244,6 +250,25 @@ void QmlTestHelper::pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
         return;
     QTest::keyClick(m_window.data(), key, modifiers);
     settle(20);
+}
+
+bool QmlTestHelper::wheel(QQuickItem *item, int notches)
+{
+    if (!m_window || !isShown(item))
+        return false;
+    const QPointF local = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    const QPointF global = m_window->mapToGlobal(local);
+    // Flickables ignore a turn stamped no later than the one before it.
+    static ulong stamp = 0;
+    for (int i = 0; i < std::abs(notches); ++i) {
+        // One notch at a time, as a real wheel sends them.
+        QWheelEvent event(local, global, QPoint(), QPoint(0, notches < 0 ? -120 : 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        stamp += 50;
+        event.setTimestamp(stamp);
+        QGuiApplication::sendEvent(m_window.data(), &event);
+    }
+    return true;
 }
 
 bool QmlTestHelper::waitFor(const std::function<bool()> &condition, int timeoutMs)

@@ -66,6 +66,9 @@ public:
     // As typeText, over what the input held (selected and erased by keys first, as a person would).
     bool retypeText(const QString &objectName, const QString &text);
     void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Turns the mouse wheel over the item's centre by notches (negative: towards the user, which
+    // scrolls content up). False when it is missing or not shown.
+    bool wheel(QQuickItem *item, int notches);
 
     // Runs the event loop until condition holds or timeoutMs passes.
     static bool waitFor(const std::function<bool()> &condition, int timeoutMs = 5000);

@@ -12,6 +12,7 @@
 #include "support/fakeprintservice.h"
 #include "support/fakesecretstore.h"
 #include "sync/syncservice.h"
+#include "support/waits.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,7 +57,7 @@ struct TerminalFixture
         syncIdle();
         AppServices &s = graph->services();
         QTest::qWaitFor([&] { return !s.auth()->isCheckingStoredLogin() && !s.purge()->isBusy(); }, 20000);
-        QTest::qWait(50);
+        test::letTimePass(50); // finished tasks resume and end once the loop turns
         graph.reset();
     }
 

@@ -1,6 +1,6 @@
 #include "sales/cartactions.h"
 
-#include "common/formatting.h"
+#include "common/moneyformat.h"
 #include "sales/salerules.h"
 
 namespace CartActions {
@@ -35,7 +35,7 @@ Verdict check(Action action, const State &state)
     return {};
 }
 
-QString creditRefusal(const Contact &customer, Money total, Money ownUnpaid, const QString &symbol)
+QString creditRefusal(const Contact &customer, Money total, Money ownUnpaid, const MoneyFormat &money)
 {
     if (SaleRules::isWalkIn(customer))
         return QStringLiteral("Error: Credit sales are not allowed for Walk-in Customer. Please select a registered customer.");
@@ -43,7 +43,7 @@ QString creditRefusal(const Contact &customer, Money total, Money ownUnpaid, con
     if (credit.allowed())
         return {};
     return QStringLiteral("Error: Customer credit limit exceeded! Limit: %1, Current Balance: %2")
-        .arg(Format::moneyJoined(symbol, credit.limit.toReal()), Format::moneyJoined(symbol, credit.balance.toReal()));
+        .arg(money.text(credit.limit.toReal()), money.text(credit.balance.toReal()));
 }
 
 } // namespace CartActions

@@ -7,6 +7,8 @@
 
 // What the selling screen's footer may do with the cart now, and why not: the footer's view-model
 // asks these and only presents the answers (a disabled button, a red notice).
+class MoneyFormat;
+
 namespace CartActions {
 
 enum class Action { Draft, Quotation, Suspend, CreditSale, CardOnly, MultiplePay, DirectCash };
@@ -38,7 +40,7 @@ QString permissionOf(Action action);
 
 // Why a credit sale of `total` cannot go on the customer's account, or empty when it can: the
 // walk-in customer never owes (even a total of 0), and a limit counts this terminal's own
-// unpaid sales (`ownUnpaid`). Amounts in the refusal are the symbol directly before two decimals.
-QString creditRefusal(const Contact &customer, Money total, Money ownUnpaid, const QString &currencySymbol);
+// unpaid sales (`ownUnpaid`). Amounts in the refusal are in the business's money format.
+QString creditRefusal(const Contact &customer, Money total, Money ownUnpaid, const MoneyFormat &money);
 
 } // namespace CartActions

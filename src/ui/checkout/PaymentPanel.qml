@@ -146,9 +146,8 @@ Card {
                 text: !!root.viewModel && root.viewModel.isProcessing ? "Processing..." : "CONFIRM TRANSACTION"
                 iconName: !!root.viewModel && root.viewModel.isProcessing ? "spinner" : "check"
                 onClicked: root.viewModel.confirm()
-                // Disabled is said, not only drawn.
-                Accessible.description: enabled ? ""
-                    : "Unavailable" + (root.viewModel && root.viewModel.confirmHint !== "" ? ": " + root.viewModel.confirmHint : "")
+                // Its state says it is disabled; the description says why.
+                Accessible.description: !enabled && root.viewModel ? root.viewModel.confirmHint : ""
             }
 
             AppText {

@@ -7,7 +7,6 @@
 
 #include "common/apperror.h"
 #include "common/detached.h"
-#include "common/formatting.h"
 #include "common/log.h"
 #include "receipts/receiptservice.h"
 #include "sales/localsalesservice.h"
@@ -243,8 +242,8 @@ QCoro::Task<void> CheckoutViewModel::_processSale()
     }
     if (credit.refusal == SaleRules::Credit::LimitExceeded) {
         services.notices()->show(QStringLiteral("Error: Customer credit limit exceeded! Limit: %1, Balance: %2")
-                                     .arg(Format::moneyJoined(m_symbol, credit.limit.toReal()),
-                                          Format::moneyJoined(m_symbol, credit.balance.toReal())),
+                                     .arg(money().text(credit.limit.toReal()),
+                                          money().text(credit.balance.toReal())),
                                  NoticeCenter::Red, 5000);
         co_return;
     }

@@ -24,9 +24,7 @@ Button {
     hoverEnabled: true
 
     Accessible.name: text
-    // Qt Quick 6.4 reports every control as enabled to screen readers: a disabled button says
-    // so in its description instead.
-    Accessible.description: enabled ? "" : "Unavailable"
+    // A disabled button is reported as such by its state (controls/accessiblestate.h).
     // Enter and Return press a focused button as Space does, so screens add no key handlers;
     // a screen reader presses it through its accessible action.
     Keys.onReturnPressed: clicked()

@@ -12,7 +12,12 @@ Item {
     property real bottomMargin: 24
     readonly property alias bubble: bubble
 
-    anchors.fill: parent
+    // Only as large as the bubble: an item over the whole window but outside an open modal
+    // dialog would take the dialog's wheel turns (the overlay blocks them outside the dialog).
+    x: parent ? (parent.width - width) / 2 : 0
+    y: parent ? parent.height - height - bottomMargin : 0
+    width: bubble.width
+    height: bubble.height
     z: 10000
 
     // Float above popups too: the overlay is the top layer of the window.
@@ -43,9 +48,8 @@ Item {
         readonly property bool shown: root.center !== null && root.center.visible
         readonly property string text: root.center ? root.center.text : ""
 
-        anchors.horizontalCenter: parent.horizontalCenter
-        y: parent.height - height - root.bottomMargin + (shown ? 0 : 16)
-        width: Math.min(Math.max(label.implicitWidth + 76, 280), Math.min(640, parent.width - 48))
+        y: shown ? 0 : 16
+        width: Math.min(Math.max(label.implicitWidth + 76, 280), Math.min(640, (root.parent ? root.parent.width : 688) - 48))
         height: Math.max(48, label.implicitHeight + 28)
         radius: AppTheme.noticeRadius
         color: root.center ? root.toneFor(root.center.kind) : AppTheme.noticeBackground

@@ -450,5 +450,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAuthService)
+BRIMTEL_REGISTER_GUILESS_TEST(TestAuthService)
 #include "tst_authservice.moc"

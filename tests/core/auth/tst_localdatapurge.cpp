@@ -4,6 +4,7 @@
 #include "store/adapters.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"
+#include "support/waits.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -115,7 +116,7 @@ private slots:
         QVERIFY(sending);
 
         QCoro::Task<void> purging = purge.purgeKeepingUnsyncedSales();
-        QTest::qWait(20);
+        test::letFaultsShow(20);
         QVERIFY(purge.isBusy());
         QCOMPARE(sales.length(), 3); // nothing set aside yet
         QVERIFY(!inFlight.claim(QStringLiteral("waiting"))); // and no upload starts
@@ -133,5 +134,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLocalDataPurge)
+BRIMTEL_REGISTER_GUILESS_TEST(TestLocalDataPurge)
 #include "tst_localdatapurge.moc"

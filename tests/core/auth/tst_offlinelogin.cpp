@@ -446,5 +446,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestOfflineLogin)
+BRIMTEL_REGISTER_GUILESS_TEST(TestOfflineLogin)
 #include "tst_offlinelogin.moc"

@@ -207,5 +207,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBusinessService)
+BRIMTEL_REGISTER_GUILESS_TEST(TestBusinessService)
 #include "tst_businessservice.moc"

@@ -147,5 +147,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFormatting)
+BRIMTEL_REGISTER_GUILESS_TEST(TestFormatting)
 #include "tst_formatting.moc"

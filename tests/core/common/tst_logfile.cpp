@@ -112,5 +112,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLogFile)
+BRIMTEL_REGISTER_GUILESS_TEST(TestLogFile)
 #include "tst_logfile.moc"

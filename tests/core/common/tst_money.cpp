@@ -136,5 +136,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMoney)
+BRIMTEL_REGISTER_GUILESS_TEST(TestMoney)
 #include "tst_money.moc"

@@ -199,5 +199,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCustomerService)
+BRIMTEL_REGISTER_GUILESS_TEST(TestCustomerService)
 #include "tst_customerservice.moc"

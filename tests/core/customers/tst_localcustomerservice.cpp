@@ -52,5 +52,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLocalCustomerService)
+BRIMTEL_REGISTER_GUILESS_TEST(TestLocalCustomerService)
 #include "tst_localcustomerservice.moc"

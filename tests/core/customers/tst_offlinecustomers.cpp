@@ -157,5 +157,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOfflineCustomers)
+BRIMTEL_REGISTER_TEST(TestOfflineCustomers)
 #include "tst_offlinecustomers.moc"

@@ -56,5 +56,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDisplayArguments)
+BRIMTEL_REGISTER_GUILESS_TEST(TestDisplayArguments)
 #include "tst_displayarguments.moc"

@@ -73,5 +73,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFrame)
+BRIMTEL_REGISTER_GUILESS_TEST(TestFrame)
 #include "tst_frame.moc"

@@ -157,7 +157,7 @@ private Q_SLOTS:
         int changes = 0;
         while (service.isSecondaryWindowOpen() && changes < 500) {
             service.updateCart(snapshot(1 + changes % 5)); // never throws towards the cart
-            QTest::qWait(10);
+            (void)QTest::qWaitFor([&] { return !service.isSecondaryWindowOpen(); }, 10);
             ++changes;
         }
         QVERIFY(!service.isSecondaryWindowOpen());
@@ -368,5 +368,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProcessWindowFacility)
+BRIMTEL_REGISTER_GUILESS_TEST(TestProcessWindowFacility)
 #include "tst_processwindowfacility.moc"

@@ -255,5 +255,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSecondaryDisplayService)
+BRIMTEL_REGISTER_GUILESS_TEST(TestSecondaryDisplayService)
 #include "tst_secondarydisplayservice.moc"

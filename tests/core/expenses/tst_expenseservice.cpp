@@ -170,5 +170,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestExpenseService)
+BRIMTEL_REGISTER_GUILESS_TEST(TestExpenseService)
 #include "tst_expenseservice.moc"

@@ -173,5 +173,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBusinessJson)
+BRIMTEL_REGISTER_GUILESS_TEST(TestBusinessJson)
 #include "tst_businessjson.moc"

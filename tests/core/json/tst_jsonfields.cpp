@@ -171,5 +171,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestJsonFields)
+BRIMTEL_REGISTER_GUILESS_TEST(TestJsonFields)
 #include "tst_jsonfields.moc"

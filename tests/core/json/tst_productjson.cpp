@@ -215,5 +215,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProductJson)
+BRIMTEL_REGISTER_GUILESS_TEST(TestProductJson)
 #include "tst_productjson.moc"

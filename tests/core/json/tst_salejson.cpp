@@ -229,5 +229,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSaleJson)
+BRIMTEL_REGISTER_GUILESS_TEST(TestSaleJson)
 #include "tst_salejson.moc"

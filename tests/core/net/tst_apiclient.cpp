@@ -4,6 +4,7 @@
 #include "support/scriptedserver.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -224,7 +225,8 @@ private slots:
             s->connectToHost(QHostAddress::LocalHost, port);
             fillers.append(s);
         }
-        QTest::qWait(200);
+        // The backlog is full once one of them is in: the others wait in SYN and so will the client.
+        QTRY_VERIFY(std::any_of(fillers.cbegin(), fillers.cend(), [](QTcpSocket *s) { return s->state() == QAbstractSocket::ConnectedState; }));
 
         ApiClient::Options options;
         options.connectTimeout = std::chrono::milliseconds(400);
@@ -437,5 +439,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestApiClient)
+BRIMTEL_REGISTER_GUILESS_TEST(TestApiClient)
 #include "tst_apiclient.moc"

@@ -3,6 +3,7 @@
 #include "support/coro.h"
 #include "support/fakeconnectivitycheck.h"
 #include "support/scriptedserver.h"
+#include "support/waits.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -95,14 +96,14 @@ private slots:
         QVERIFY(network.lastKnownStatus());
         QSignalSpy changes(&network, &NetworkChecker::statusChanged);
         network.startWatching();
-        QTest::qWait(350);
+        QTRY_VERIFY(server->requests().size() >= 3); // three periods' probes
         QCOMPARE(changes.count(), 0); // reachable, as assumed
 
         server.reset(); // the server goes away
         QTRY_COMPARE_WITH_TIMEOUT(changes.count(), 1, 5000);
         QCOMPARE(changes.at(0).at(0).toBool(), false);
         QVERIFY(!network.lastKnownStatus());
-        QTest::qWait(350);
+        test::letFaultsShow(350);
         QCOMPARE(changes.count(), 1); // still down: no new announcement
 
         QTcpServer back; // something answers HTTP on the same port again
@@ -136,5 +137,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestConnectivityCheck)
+BRIMTEL_REGISTER_GUILESS_TEST(TestConnectivityCheck)
 #include "tst_connectivitycheck.moc"

@@ -443,5 +443,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCatalogueDownload)
+BRIMTEL_REGISTER_GUILESS_TEST(TestCatalogueDownload)
 #include "tst_cataloguedownload.moc"

@@ -274,5 +274,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLocalProductService)
+BRIMTEL_REGISTER_GUILESS_TEST(TestLocalProductService)
 #include "tst_localproductservice.moc"

@@ -167,5 +167,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProductFilter)
+BRIMTEL_REGISTER_GUILESS_TEST(TestProductFilter)
 #include "tst_productfilter.moc"

@@ -67,5 +67,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProductListReader)
+BRIMTEL_REGISTER_GUILESS_TEST(TestProductListReader)
 #include "tst_productlistreader.moc"

@@ -208,5 +208,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProductService)
+BRIMTEL_REGISTER_GUILESS_TEST(TestProductService)
 #include "tst_productservice.moc"

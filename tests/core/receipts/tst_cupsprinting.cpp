@@ -128,10 +128,7 @@ private slots:
                                                       QStringLiteral("-s"), base + QStringLiteral("/conf/cups-files.conf")});
         if (!m_cupsd.waitForStarted(5000))
             QSKIP("cupsd could not be started");
-        QElapsedTimer waited;
-        waited.start();
-        while (!QFile::exists(socket) && m_cupsd.state() == QProcess::Running && waited.elapsed() < 10000)
-            QTest::qWait(20);
+        (void)QTest::qWaitFor([&] { return QFile::exists(socket) || m_cupsd.state() != QProcess::Running; }, 10000);
         if (!QFile::exists(socket)) {
             const QByteArray why = m_cupsd.readAll();
             QSKIP(qPrintable(QStringLiteral("cupsd did not start: ") + QString::fromLocal8Bit(why).trimmed()));
@@ -237,5 +234,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCupsPrinting)
+BRIMTEL_REGISTER_TEST(TestCupsPrinting)
 #include "tst_cupsprinting.moc"

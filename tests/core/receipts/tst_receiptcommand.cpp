@@ -121,5 +121,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestReceiptCommand)
+BRIMTEL_REGISTER_TEST(TestReceiptCommand)
 #include "tst_receiptcommand.moc"

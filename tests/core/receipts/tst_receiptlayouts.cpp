@@ -404,5 +404,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestReceiptLayouts)
+BRIMTEL_REGISTER_TEST(TestReceiptLayouts)
 #include "tst_receiptlayouts.moc"

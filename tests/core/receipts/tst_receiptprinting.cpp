@@ -313,5 +313,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestReceiptPrinting)
+BRIMTEL_REGISTER_TEST(TestReceiptPrinting)
 #include "tst_receiptprinting.moc"

@@ -129,5 +129,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestReceiptTemplate)
+BRIMTEL_REGISTER_TEST(TestReceiptTemplate)
 #include "tst_receipttemplate.moc"

@@ -118,5 +118,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRecords)
+BRIMTEL_REGISTER_GUILESS_TEST(TestRecords)
 #include "tst_records.moc"

@@ -470,5 +470,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRecordStorage)
+BRIMTEL_REGISTER_GUILESS_TEST(TestRecordStorage)
 #include "tst_recordstorage.moc"

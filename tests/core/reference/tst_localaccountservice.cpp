@@ -49,5 +49,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLocalAccountService)
+BRIMTEL_REGISTER_GUILESS_TEST(TestLocalAccountService)
 #include "tst_localaccountservice.moc"

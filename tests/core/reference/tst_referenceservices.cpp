@@ -263,5 +263,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestReferenceServices)
+BRIMTEL_REGISTER_GUILESS_TEST(TestReferenceServices)
 #include "tst_referenceservices.moc"

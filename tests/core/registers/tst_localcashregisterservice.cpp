@@ -110,5 +110,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLocalCashRegisterService)
+BRIMTEL_REGISTER_GUILESS_TEST(TestLocalCashRegisterService)
 #include "tst_localcashregisterservice.moc"

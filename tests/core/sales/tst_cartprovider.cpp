@@ -487,5 +487,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCartProvider)
+BRIMTEL_REGISTER_GUILESS_TEST(TestCartProvider)
 #include "tst_cartprovider.moc"

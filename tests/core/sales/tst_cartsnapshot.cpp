@@ -32,5 +32,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCartSnapshot)
+BRIMTEL_REGISTER_GUILESS_TEST(TestCartSnapshot)
 #include "tst_cartsnapshot.moc"

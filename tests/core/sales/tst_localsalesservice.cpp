@@ -212,5 +212,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLocalSalesService)
+BRIMTEL_REGISTER_GUILESS_TEST(TestLocalSalesService)
 #include "tst_localsalesservice.moc"

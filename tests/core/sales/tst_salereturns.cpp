@@ -243,5 +243,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSaleReturns)
+BRIMTEL_REGISTER_GUILESS_TEST(TestSaleReturns)
 #include "tst_salereturns.moc"

@@ -1,4 +1,5 @@
 #include "registers/expectedcash.h"
+#include "common/moneyformat.h"
 #include "sales/cartactions.h"
 #include "sales/sale.h"
 #include "sales/salereturns.h"
@@ -341,7 +342,7 @@ private slots:
             << "Error: Credit sales are not allowed for Walk-in Customer. Please select a registered customer.";
         QTest::newRow("within") << false << 50000.0 << 12500.0 << 34347.50 << 0.0 << "";
         QTest::newRow("this terminal's own debt counts") << false << 50000.0 << 12500.0 << 5400.0 << 34347.50
-            << "Error: Customer credit limit exceeded! Limit: ₦50000.00, Current Balance: ₦46847.50";
+            << "Error: Customer credit limit exceeded! Limit: ₦ 50,000.00, Current Balance: ₦ 46,847.50";
         QTest::newRow("no limit") << false << 0.0 << 900000.0 << 200.0 << 0.0 << "";
     }
     void creditRefusals()
@@ -352,7 +353,8 @@ private slots:
         QFETCH(double, total);
         QFETCH(double, ownUnpaid);
         const Contact customer = walkIn ? Contact::walkIn() : registered(limit, due);
-        QTEST(CartActions::creditRefusal(customer, m(total), m(ownUnpaid), QStringLiteral("₦")), "refusal");
+        QTEST(CartActions::creditRefusal(customer, m(total), m(ownUnpaid), MoneyFormat(QStringLiteral("₦"), QStringLiteral(","), QStringLiteral("."))),
+              "refusal");
     }
 
     void figuresAreRoundedOnce()
@@ -376,5 +378,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSaleRules)
+BRIMTEL_REGISTER_GUILESS_TEST(TestSaleRules)
 #include "tst_salerules.moc"

@@ -274,5 +274,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSalesProjection)
+BRIMTEL_REGISTER_GUILESS_TEST(TestSalesProjection)
 #include "tst_salesprojection.moc"

@@ -6,6 +6,7 @@
 #include "store/box.h"
 #include "support/coro.h"
 #include "support/storefixture.h"
+#include "support/waits.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -113,7 +114,7 @@ private slots:
         QCOMPARE(stock[1].currentStock, 3.0);
 
         // The upload pass is not wired to a server yet: the sale simply stays unsynced.
-        QTest::qWait(20);
+        test::letFaultsShow(20);
         QCOMPARE(f.localSales->getUnsyncedSales().size(), 1);
     }
 
@@ -174,5 +175,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSalesService)
+BRIMTEL_REGISTER_GUILESS_TEST(TestSalesService)
 #include "tst_salesservice.moc"

@@ -323,5 +323,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBoxCache)
+BRIMTEL_REGISTER_GUILESS_TEST(TestBoxCache)
 #include "tst_boxcache.moc"

@@ -101,5 +101,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDecodeLimit)
+BRIMTEL_REGISTER_GUILESS_TEST(TestDecodeLimit)
 #include "tst_decodelimit.moc"

@@ -501,5 +501,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPowerLoss)
+BRIMTEL_REGISTER_GUILESS_TEST(TestPowerLoss)
 #include "tst_powerloss.moc"

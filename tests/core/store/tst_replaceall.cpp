@@ -107,5 +107,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestReplaceAll)
+BRIMTEL_REGISTER_GUILESS_TEST(TestReplaceAll)
 #include "tst_replaceall.moc"

@@ -155,5 +155,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSetAside)
+BRIMTEL_REGISTER_GUILESS_TEST(TestSetAside)
 #include "tst_setaside.moc"

@@ -150,5 +150,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStorePlace)
+BRIMTEL_REGISTER_GUILESS_TEST(TestStorePlace)
 #include "tst_storeplace.moc"

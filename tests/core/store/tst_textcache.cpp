@@ -46,5 +46,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TextCacheTest)
+BRIMTEL_REGISTER_GUILESS_TEST(TextCacheTest)
 #include "tst_textcache.moc"

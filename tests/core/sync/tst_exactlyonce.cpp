@@ -1,6 +1,7 @@
 #include "common/log.h"
 #include "support/jsoncompare.h"
 #include "support/syncfixture.h"
+#include "support/waits.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -51,7 +52,7 @@ private slots:
                 test::await(fx.sales->createSale(SaleDraft{.items = {test::SyncFixture::lineOf(products[round % 20], 1)}, .finalTotal = 100}));
             if (round % 10 == 0)
                 fx.localSales->markAsSynced(QStringLiteral("no-such-sale"), 1); // writes in between
-            QTest::qWait(int(random.bounded(4)));
+            test::letTimePass(int(random.bounded(4))); // jitter between the steps
         }
         for (QCoro::Task<void> &run : runs)
             test::await(std::move(run));
@@ -112,5 +113,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestExactlyOnce)
+BRIMTEL_REGISTER_GUILESS_TEST(TestExactlyOnce)
 #include "tst_exactlyonce.moc"

@@ -45,5 +45,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRegisterUpload)
+BRIMTEL_REGISTER_GUILESS_TEST(TestRegisterUpload)
 #include "tst_registerupload.moc"

@@ -322,5 +322,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSaleAnswers)
+BRIMTEL_REGISTER_GUILESS_TEST(TestSaleAnswers)
 #include "tst_saleanswers.moc"

@@ -156,5 +156,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSharedStock)
+BRIMTEL_REGISTER_GUILESS_TEST(TestSharedStock)
 #include "tst_sharedstock.moc"

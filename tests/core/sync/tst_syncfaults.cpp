@@ -4,6 +4,7 @@
 #include "support/logcapture.h"
 #include "support/syncfixture.h"
 #include "sales/saleupload.h"
+#include "support/waits.h"
 
 #include <cmath>
 
@@ -239,7 +240,7 @@ private slots:
         for (int i = 0; i < 40; ++i) {
             test::await(fx.sales->createSale(SaleDraft{.items = {test::SyncFixture::lineOf(products[i % 20], 1)}, .finalTotal = 100}));
             QVERIFY(fx.waitIdle());
-            QTest::qWait(20);
+            test::letTimePass(20); // sales paced over the back-off's steps
         }
         // Failures at about 0, 0.2, 0.6, 1.4 s ... after the first one: a handful, not 40.
         const int tried = m_sim->requestCount(QStringLiteral("POST"), SaleUpload::kPath);
@@ -304,5 +305,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSyncFaults)
+BRIMTEL_REGISTER_GUILESS_TEST(TestSyncFaults)
 #include "tst_syncfaults.moc"

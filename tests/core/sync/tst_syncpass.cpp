@@ -333,8 +333,7 @@ private slots:
 
         fx().connectivity.setReachable(false);
         log.clear();
-        QTest::qWait(1000);
-        QVERIFY2(log.count(QStringLiteral("SyncService: No internet connection. Skipping sync.")) >= 2, qPrintable(log.lines().join(u'\n')));
+        QTRY_VERIFY2_WITH_TIMEOUT(log.count(QStringLiteral("SyncService: No internet connection. Skipping sync.")) >= 2, qPrintable(log.lines().join(u'\n')), 5000);
         QCOMPARE(log.count(QStringLiteral("SyncService: Starting sync process...")), 0);
 
         fx().login.settings->setSyncInterval(300); // ticks every 3 s from now: the next pass comes from the change
@@ -371,5 +370,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSyncPass)
+BRIMTEL_REGISTER_GUILESS_TEST(TestSyncPass)
 #include "tst_syncpass.moc"

@@ -211,5 +211,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSimAuth)
+BRIMTEL_REGISTER_TEST(TestSimAuth)
 #include "tst_auth.moc"

@@ -479,5 +479,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSimHabits)
+BRIMTEL_REGISTER_TEST(TestSimHabits)
 #include "tst_habits.moc"

@@ -211,5 +211,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSimRecords)
+BRIMTEL_REGISTER_TEST(TestSimRecords)
 #include "tst_records.moc"

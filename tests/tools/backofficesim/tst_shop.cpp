@@ -207,5 +207,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSimShop)
+BRIMTEL_REGISTER_TEST(TestSimShop)
 #include "tst_shop.moc"

@@ -349,5 +349,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBoxTool)
+BRIMTEL_REGISTER_GUILESS_TEST(TestBoxTool)
 #include "tst_boxtool.moc"

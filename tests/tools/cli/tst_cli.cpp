@@ -262,5 +262,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCli)
+BRIMTEL_REGISTER_GUILESS_TEST(TestCli)
 #include "tst_cli.moc"

@@ -196,5 +196,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCliReceipt)
+BRIMTEL_REGISTER_GUILESS_TEST(TestCliReceipt)
 #include "tst_clireceipt.moc"

@@ -269,5 +269,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCliSync)
+BRIMTEL_REGISTER_GUILESS_TEST(TestCliSync)
 #include "tst_clisync.moc"

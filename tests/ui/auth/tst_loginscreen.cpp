@@ -3,6 +3,7 @@
 #include "settings/settingsservice.h"
 #include "settings/storageservice.h"
 #include "support/logcapture.h"
+#include "support/waits.h"
 
 #include <QAccessible>
 #include <QtTest>
@@ -154,7 +155,7 @@ private slots:
             QTest::keyClick(w.qml().window(), c.toLatin1());
         // Enter in a field does not log in.
         w.qml().pressKey(Qt::Key_Return);
-        QTest::qWait(200);
+        test::letFaultsShow(200);
         QVERIFY(!w.services().auth()->isAuthenticated());
         w.qml().pressKey(Qt::Key_Tab);
         QVERIFY(w.qml().item(QStringLiteral("rememberMe"))->hasActiveFocus());
@@ -207,5 +208,5 @@ private slots:
 
 };
 
-QTEST_MAIN(TestLoginScreen)
+BRIMTEL_REGISTER_TEST(TestLoginScreen)
 #include "tst_loginscreen.moc"

@@ -5,6 +5,7 @@
 #include "support/coro.h"
 #include "support/fakebackoffice.h"
 #include "support/loginfixture.h"
+#include "support/waits.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -170,9 +171,8 @@ private slots:
         auto next = makeViewModel();
         next->opened();
         QTRY_COMPARE(next->rememberMe(), remember);
-        QTest::qWait(20);
-        QCOMPARE(next->username(), remember ? QStringLiteral("cashier") : QString());
-        QCOMPARE(next->password(), remember ? QStringLiteral("cashier-pw") : QString());
+        QTRY_COMPARE(next->username(), remember ? QStringLiteral("cashier") : QString());
+        QTRY_COMPARE(next->password(), remember ? QStringLiteral("cashier-pw") : QString());
     }
 
     // A restart in the middle of an offline session names its cashier; another cashier's
@@ -262,11 +262,11 @@ private slots:
         vm->login();
         vm.reset();
         QTRY_VERIFY(m_t->auth->isAuthenticated());
-        QTest::qWait(100);
+        test::letFaultsShow(100);
         // Remember-me is the screen's step: a screen that is gone stores nothing.
         QVERIFY(!m_t->storage->getRememberMeEnabled());
     }
 };
 
-QTEST_MAIN(TestLoginViewModel)
+BRIMTEL_REGISTER_TEST(TestLoginViewModel)
 #include "tst_loginviewmodel.moc"

@@ -105,12 +105,15 @@ private slots:
             QQuickItem *field = w.qml().item(QString::fromLatin1(name));
             QVERIFY2(field, name);
             field->forceActiveFocus(Qt::TabFocusReason);
-            w.qml().settle(200);
-            const QRectF box = field->mapRectToScene(QRectF(0, 0, field->width(), field->height()));
-            const QRectF list = w.qml().item(QStringLiteral("paymentCards"))->mapRectToScene(
-                QRectF(0, 0, w.qml().item(QStringLiteral("paymentCards"))->width(), w.qml().item(QStringLiteral("paymentCards"))->height()));
-            QVERIFY2(box.top() >= list.top() - 1 && box.bottom() <= list.bottom() + 1, name);
-            QVERIFY2(box.bottom() <= strip->mapToScene(QPointF(0, 0)).y(), name);
+            // Scrolled into view, clear of the balance strip, once the list has moved.
+            const auto inView = [&] {
+                const QRectF box = field->mapRectToScene(QRectF(0, 0, field->width(), field->height()));
+                const QRectF list = w.qml().item(QStringLiteral("paymentCards"))->mapRectToScene(
+                    QRectF(0, 0, w.qml().item(QStringLiteral("paymentCards"))->width(), w.qml().item(QStringLiteral("paymentCards"))->height()));
+                return box.top() >= list.top() - 1 && box.bottom() <= list.bottom() + 1
+                       && box.bottom() <= strip->mapToScene(QPointF(0, 0)).y();
+            };
+            QTRY_VERIFY2(inView(), name);
         }
         QVERIFY(w.snap(QStringLiteral("checkout-reference-in-view")));
     }
@@ -129,16 +132,19 @@ private slots:
         QVERIFY(w.qml().typeText(QStringLiteral("paymentAmount0"), QString::number(total - 10, 'f', 2)));
         QTRY_COMPARE(w.text(QStringLiteral("balanceAmount")), QStringLiteral("₦ 10.00"));
         QVERIFY(!w.qml().item(QStringLiteral("confirmButton"))->isEnabled());
-        // Disabled is what a screen reader hears too (Qt Quick 6.4 reports no disabled state:
-        // the description says it), with the reason that shows under the button.
+        // Disabled is what a screen reader hears too, with the reason that shows under the button.
         QAccessibleInterface *confirm = QAccessible::queryAccessibleInterface(w.qml().item(QStringLiteral("confirmButton")));
         QVERIFY(confirm);
+        QCOMPARE(confirm->text(QAccessible::Name), QStringLiteral("CONFIRM TRANSACTION"));
+        QVERIFY(confirm->state().disabled);
         QVERIFY(w.shown(QStringLiteral("confirmHint")));
-        QCOMPARE(confirm->text(QAccessible::Description), QStringLiteral("Unavailable: ") + w.text(QStringLiteral("confirmHint")));
+        QCOMPARE(confirm->text(QAccessible::Description), w.text(QStringLiteral("confirmHint")));
         QVERIFY(w.qml().click(QStringLiteral("fillRemaining1")));
         QTRY_COMPARE(w.text(QStringLiteral("balanceLabel")), QStringLiteral("Change Due"));
         QCOMPARE(w.qml().find(QStringLiteral("paymentAmount1"))->property("text").toString(), QStringLiteral("10.00"));
         QVERIFY(w.qml().item(QStringLiteral("confirmButton"))->isEnabled());
+        QVERIFY(!confirm->state().disabled);
+        QCOMPARE(confirm->text(QAccessible::Description), QString());
         QVERIFY(w.qml().click(QStringLiteral("chip-bank_transfer")));
         QTRY_VERIFY(w.qml().item(QStringLiteral("paymentCard2")));
         const bool accounts = !w.services().accounts()->accounts().isEmpty();
@@ -253,5 +259,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCheckoutScreen)
+BRIMTEL_REGISTER_TEST(TestCheckoutScreen)
 #include "tst_checkoutscreen.moc"

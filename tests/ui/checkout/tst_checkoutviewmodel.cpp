@@ -7,6 +7,7 @@
 #include "support/logcapture.h"
 #include "support/scriptedserver.h"
 #include "support/terminalfixture.h"
+#include "support/waits.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -195,7 +196,7 @@ private slots:
                                                                 << "paid" << QList<double>{420};
         QTest::newRow("credit limit exceeded")
             << true << std::optional<double>(500) << std::optional<double>(400) << QList<double>{100}
-            << "Error: Customer credit limit exceeded! Limit: ₦500.00, Balance: ₦400.00" << "" << QList<double>{};
+            << "Error: Customer credit limit exceeded! Limit: ₦ 500.00, Balance: ₦ 400.00" << "" << QList<double>{};
         QTest::newRow("within the limit") << true << std::optional<double>(500) << std::optional<double>(100)
                                           << QList<double>{100} << "" << "partial" << QList<double>{100};
         QTest::newRow("no limit, partial") << true << none << none << QList<double>{100} << "" << "partial"
@@ -349,7 +350,7 @@ private slots:
         auto vm = open(QStringLiteral("cash"), false);
         vm->setAmountText(0, QString());
         test::await(vm->_processSale());
-        QCOMPARE(notices().text(), QStringLiteral("Error: Customer credit limit exceeded! Limit: ₦50000.00, Balance: ₦46847.50"));
+        QCOMPARE(notices().text(), QStringLiteral("Error: Customer credit limit exceeded! Limit: ₦ 50,000.00, Balance: ₦ 46,847.50"));
         QCOMPARE(storedSales().size(), 1);
     }
 
@@ -430,7 +431,7 @@ private slots:
         QVERIFY(vm->isProcessing());
         QVERIFY(!vm->canConfirm());
         vm.reset();
-        QTest::qWait(250);
+        test::letFaultsShow(250); // the print ends meanwhile
         QCOMPARE(storedSales().size(), 1);
         QCOMPARE(back.count(), 0);
         QVERIFY(!cart().isEmpty());
@@ -459,5 +460,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCheckoutViewModel)
+BRIMTEL_REGISTER_TEST(TestCheckoutViewModel)
 #include "tst_checkoutviewmodel.moc"

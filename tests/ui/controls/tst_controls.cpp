@@ -1,5 +1,6 @@
 #include "support/qmltesthelper.h"
 
+#include <QAccessible>
 #include <QColor>
 #include <QQuickItem>
 #include <QtTest>
@@ -162,8 +163,7 @@ private slots:
         QObject *field = qml.find(QStringLiteral("businessName"));
         const qreal withError = qobject_cast<QQuickItem *>(field)->implicitHeight();
         field->setProperty("errorText", QString());
-        qml.settle();
-        QVERIFY(qobject_cast<QQuickItem *>(field)->implicitHeight() < withError);
+        QTRY_VERIFY(qobject_cast<QQuickItem *>(field)->implicitHeight() < withError);
         QCOMPARE(borderColor(qml.find(QStringLiteral("businessNameFrame"))), QColor(0xDD, 0xE4, 0xE4));
     }
 
@@ -265,13 +265,11 @@ private slots:
         const QPointF middle = item->mapToScene(QPointF(item->width() * 0.43, y));
         QTest::mousePress(qml.window(), Qt::LeftButton, {}, start.toPoint());
         QTest::mouseMove(qml.window(), middle.toPoint());
-        qml.settle();
-        QVERIFY(QmlTestHelper::isShown(bubble));
+        QTRY_VERIFY(QmlTestHelper::isShown(bubble));
         QCOMPARE(slider->property("valueText").toString(),
                  QString::number(slider->property("value").toInt()) + QStringLiteral("s"));
         QTest::mouseRelease(qml.window(), Qt::LeftButton, {}, middle.toPoint());
-        qml.settle();
-        QVERIFY(!QmlTestHelper::isShown(bubble));
+        QTRY_VERIFY(!QmlTestHelper::isShown(bubble));
         const int value = slider->property("value").toInt();
         QVERIFY(value > 30 && value < 300);
         QCOMPARE(value % 10, 0);
@@ -376,7 +374,40 @@ private slots:
         QVERIFY2(item, qPrintable(objectName));
         QCOMPARE(QmlTestHelper::accessibleName(item), name);
     }
+
+    // A screen reader hears a disabled control as unavailable, and as available again once it is
+    // enabled: the state, not only the drawing.
+    void disabledIsReportedToAccessibility_data()
+    {
+        QTest::addColumn<QString>("typeName");
+        QTest::addColumn<QVariantMap>("properties");
+
+        QTest::newRow("filled button") << "FilledButton" << QVariantMap{{"text", "CONFIRM TRANSACTION"}};
+        QTest::newRow("outlined button") << "OutlinedButton" << QVariantMap{{"text", "Logout"}};
+        QTest::newRow("text button") << "TextButton" << QVariantMap{{"text", "Cancel"}};
+        QTest::newRow("icon button") << "IconButton" << QVariantMap{{"iconName", "close"}, {"toolTip", "Close"}};
+        QTest::newRow("check box") << "CheckOption" << QVariantMap{{"text", "Remember Me"}};
+        QTest::newRow("switch") << "ToggleSwitch" << QVariantMap{};
+    }
+
+    void disabledIsReportedToAccessibility()
+    {
+        QFETCH(QString, typeName);
+        QFETCH(QVariantMap, properties);
+        QmlTestHelper qml;
+        properties.insert(QStringLiteral("enabled"), false);
+        auto *control = qobject_cast<QQuickItem *>(qml.create(typeName, properties));
+        QVERIFY2(control, qPrintable(qml.errors().join('\n')));
+        QAccessibleInterface *a11y = QAccessible::queryAccessibleInterface(control);
+        QVERIFY(a11y);
+        QVERIFY(a11y->state().disabled);
+        control->setEnabled(true);
+        QVERIFY(!a11y->state().disabled);
+        // Turned off from above, as a form that is busy turns off its buttons.
+        control->parentItem()->setEnabled(false);
+        QVERIFY(a11y->state().disabled);
+    }
 };
 
-QTEST_MAIN(TestControls)
+BRIMTEL_REGISTER_TEST(TestControls)
 #include "tst_controls.moc"

@@ -139,10 +139,11 @@ private slots:
 
         // A new colour repaints in it.
         qml.find(QStringLiteral("icon"))->setProperty("color", QColor(0x25, 0x63, 0xEB));
-        qml.settle();
-        const Ink blue = inkOf(qml.window()->grabWindow().convertToFormat(QImage::Format_ARGB32),
-                               QColor(0x25, 0x63, 0xEB), Qt::white);
-        QVERIFY(blue.painted > 100);
+        const auto blueInk = [&] {
+            return inkOf(qml.window()->grabWindow().convertToFormat(QImage::Format_ARGB32), QColor(0x25, 0x63, 0xEB), Qt::white);
+        };
+        QTRY_VERIFY(blueInk().painted > 100);
+        const Ink blue = blueInk();
         QCOMPARE(blue.offColour, 0);
     }
 
@@ -188,5 +189,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestIcons)
+BRIMTEL_REGISTER_TEST(TestIcons)
 #include "tst_icons.moc"

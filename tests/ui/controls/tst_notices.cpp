@@ -1,5 +1,6 @@
 #include "notices/noticecenter.h"
 #include "support/qmltesthelper.h"
+#include "support/waits.h"
 
 #include <QColor>
 #include <QElapsedTimer>
@@ -100,7 +101,7 @@ private slots:
         NoticeCenter center;
         center.setTimeScale(0.05);
         center.show(QStringLiteral("Item is out of stock."), NoticeCenter::Red);
-        QTest::qWait(120);
+        test::letTimePass(120); // the first notice's clock runs a while
         center.show(QStringLiteral("Sale suspended successfully"));
 
         QCOMPARE(center.text(), QStringLiteral("Sale suspended successfully"));
@@ -194,5 +195,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestNotices)
+BRIMTEL_REGISTER_TEST(TestNotices)
 #include "tst_notices.moc"

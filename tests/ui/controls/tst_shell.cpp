@@ -200,5 +200,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestShell)
+BRIMTEL_REGISTER_TEST(TestShell)
 #include "tst_shell.moc"

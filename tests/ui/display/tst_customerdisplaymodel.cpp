@@ -198,5 +198,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestCustomerDisplayModel)
+BRIMTEL_REGISTER_TEST(TestCustomerDisplayModel)
 #include "tst_customerdisplaymodel.moc"

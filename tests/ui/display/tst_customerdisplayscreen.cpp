@@ -318,5 +318,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestCustomerDisplayScreen)
+BRIMTEL_REGISTER_TEST(TestCustomerDisplayScreen)
 #include "tst_customerdisplayscreen.moc"

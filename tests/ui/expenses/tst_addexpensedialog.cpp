@@ -64,5 +64,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAddExpenseDialog)
+BRIMTEL_REGISTER_TEST(TestAddExpenseDialog)
 #include "tst_addexpensedialog.moc"

@@ -8,6 +8,7 @@
 #include "support/appwindow.h"
 #include "support/scriptedserver.h"
 #include "support/terminalfixture.h"
+#include "support/waits.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -76,7 +77,7 @@ private slots:
         vm.submit();
         QCOMPARE(vm.locationError(), QStringLiteral("Required"));
         QCOMPARE(vm.amountError(), QStringLiteral("Invalid amount"));
-        QTest::qWait(50);
+        test::letFaultsShow(50);
         QCOMPARE(added.count(), 0);
         QCOMPARE(t.services().store()->box(BoxNames::expenses).length(), 0);
         QCOMPARE(vm.paymentMethods(), QStringList({"CASH", "CARD", "BANK TRANSFER", "CHEQUE", "OTHER"}));
@@ -153,5 +154,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAddExpenseViewModel)
+BRIMTEL_REGISTER_TEST(TestAddExpenseViewModel)
 #include "tst_addexpenseviewmodel.moc"

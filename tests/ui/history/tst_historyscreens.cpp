@@ -60,6 +60,29 @@ class TestHistoryScreens : public QObject
         w.services().localSales()->saveSale(sale);
         return sale;
     }
+    // A sale of one unit each of `lines` lines, over the products in turn.
+    static Sale storeLongSale(AppWindow &w, int lines)
+    {
+        const QList<Product> products = w.services().localProducts()->getProducts().toList();
+        Sale sale;
+        sale.localId = newUuidV4();
+        sale.transactionDate = QDateTime::currentDateTime();
+        sale.contactId = 1;
+        for (int i = 0; i < lines; ++i) {
+            const Product &p = products.at(i % products.size());
+            SaleItem line;
+            line.productId = p.id;
+            line.variationId = p.variationId;
+            line.productName = QStringLiteral("%1 #%2").arg(p.name).arg(i + 1);
+            line.quantity = 1;
+            line.unitPrice = 10;
+            line.lineTotal = 10;
+            sale.products.append(line);
+            sale.finalTotal += line.lineTotal;
+        }
+        w.services().localSales()->saveSale(sale);
+        return sale;
+    }
     static double stockOfFirst(AppWindow &w) { return w.services().localProducts()->getProducts().first().currentStock; }
 
     // Opens the details of the card of this sale, once its card is on show (one press only:
@@ -340,6 +363,38 @@ private slots:
             QVERIFY(QFile::exists(folder + u'/' + QLatin1String(name)));
     }
 
+    // Fifty lines, seven on show: the wheel over the list scrolls it, down and back up, while the
+    // notice layer floats above the dialog.
+    void detailsListScrollsByWheel()
+    {
+        AppWindow w;
+        QVERIFY(w.start(AppWindow::LoggedIn, {.windowSize = QSize(1280, 800)}));
+        w.sim().injectFault(BackOfficeSim::Fault::status(QStringLiteral("/connector/api/sell-sync"), 503));
+        const Sale sale = storeLongSale(w, 50);
+        QVERIFY(w.showing(QStringLiteral("dashboardScreen")));
+        QVERIFY(w.qml().click(QStringLiteral("salesHistoryAction")));
+        QVERIFY(w.showing(QStringLiteral("salesHistoryScreen")));
+        QVERIFY(openCard(w, sale.localId));
+        QTRY_VERIFY(opened(w, QStringLiteral("saleDetailsDialog")));
+        QQuickItem *list = w.qml().item(QStringLiteral("detailItems"));
+        QVERIFY(list);
+        QTRY_COMPARE(list->property("count").toInt(), 50);
+        QTRY_VERIFY(QmlTestHelper::isShown(list));
+        QVERIFY(list->height() < 50 * 30);
+        const qreal top = list->property("contentY").toReal();
+
+        QVERIFY(w.qml().wheel(list, -3));
+        QTRY_VERIFY(list->property("contentY").toReal() > top + 30);
+        QTRY_VERIFY(!list->property("moving").toBool());
+        QVERIFY(opened(w, QStringLiteral("saleDetailsDialog")));
+        const qreal down = list->property("contentY").toReal();
+        QVERIFY(w.qml().wheel(list, 1));
+        QTRY_VERIFY(list->property("contentY").toReal() < down);
+        // Back to the first line, and no further.
+        QVERIFY(w.qml().wheel(list, 20));
+        QTRY_COMPARE(list->property("contentY").toReal(), top);
+    }
+
     void returnByInvoiceNumber()
     {
         AppWindow w;
@@ -367,5 +422,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestHistoryScreens)
+BRIMTEL_REGISTER_TEST(TestHistoryScreens)
 #include "tst_historyscreens.moc"

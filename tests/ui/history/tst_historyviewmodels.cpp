@@ -388,5 +388,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestHistoryViewModels)
+BRIMTEL_REGISTER_TEST(TestHistoryViewModels)
 #include "tst_historyviewmodels.moc"

@@ -177,7 +177,6 @@ private slots:
         AppWindow w;
         QVERIFY(w.start(AppWindow::LoggedIn, {.fakeConnectivity = true, .windowSize = size}));
         QVERIFY(w.showing(QStringLiteral("dashboardScreen")));
-        w.qml().settle(200);
         QVERIFY(w.snap(QStringLiteral("dashboard-%1x%2").arg(size.width()).arg(size.height())));
         for (const char *name : {"posAction", "salesHistoryAction", "inventoryAction", "settingsAction", "customerDisplayAction"}) {
             QQuickItem *action = w.scrolledTo(QString::fromLatin1(name));
@@ -189,5 +188,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDashboardScreen)
+BRIMTEL_REGISTER_TEST(TestDashboardScreen)
 #include "tst_dashboardscreen.moc"

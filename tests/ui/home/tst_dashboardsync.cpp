@@ -165,5 +165,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDashboardSync)
+BRIMTEL_REGISTER_TEST(TestDashboardSync)
 #include "tst_dashboardsync.moc"

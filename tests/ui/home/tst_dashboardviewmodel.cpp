@@ -340,5 +340,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDashboardViewModel)
+BRIMTEL_REGISTER_TEST(TestDashboardViewModel)
 #include "tst_dashboardviewmodel.moc"

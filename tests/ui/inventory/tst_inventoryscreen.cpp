@@ -107,5 +107,5 @@ private slots:
 
 };
 
-QTEST_MAIN(TestInventoryScreen)
+BRIMTEL_REGISTER_TEST(TestInventoryScreen)
 #include "tst_inventoryscreen.moc"

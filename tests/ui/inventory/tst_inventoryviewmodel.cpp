@@ -203,5 +203,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestInventoryViewModel)
+BRIMTEL_REGISTER_TEST(TestInventoryViewModel)
 #include "tst_inventoryviewmodel.moc"

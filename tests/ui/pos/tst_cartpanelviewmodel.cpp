@@ -344,5 +344,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCartPanelViewModel)
+BRIMTEL_REGISTER_TEST(TestCartPanelViewModel)
 #include "tst_cartpanelviewmodel.moc"

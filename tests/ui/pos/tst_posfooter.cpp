@@ -206,8 +206,7 @@ private slots:
         QCOMPARE(m_qml->find(QStringLiteral("historyButton"))->property("text").toString(), QStringLiteral("History"));
         QVERIFY(m_qml->screenshot(QStringLiteral("footer-compact")).size() > 0);
         m_qml->window()->resize(1100, 400);
-        m_qml->settle();
-        QCOMPARE(m_qml->find(QStringLiteral("draftButton"))->property("text").toString(), QStringLiteral("Save Draft"));
+        QTRY_COMPARE(m_qml->find(QStringLiteral("draftButton"))->property("text").toString(), QStringLiteral("Save Draft"));
         QCOMPARE(m_qml->find(QStringLiteral("historyButton"))->property("text").toString(), QStringLiteral("Recent Sales"));
     }
 
@@ -222,7 +221,7 @@ private slots:
             << true << std::optional<double>() << std::optional<double>() << 250.0
             << "Error: Credit sales are not allowed for Walk-in Customer. Please select a registered customer.";
         QTest::newRow("over the limit") << false << std::optional<double>(500) << std::optional<double>(300) << 250.0
-                                        << "Error: Customer credit limit exceeded! Limit: ₦500.00, Current Balance: ₦300.00";
+                                        << "Error: Customer credit limit exceeded! Limit: ₦ 500.00, Current Balance: ₦ 300.00";
         QTest::newRow("within the limit") << false << std::optional<double>(500) << std::optional<double>(300) << 200.0 << "";
         QTest::newRow("no limit") << false << std::optional<double>(0) << std::optional<double>(900000) << 200.0 << "";
     }
@@ -303,7 +302,6 @@ private slots:
         QVERIFY(m_qml->click(QStringLiteral("suspendButton")));
         QTRY_VERIFY(dialogOpen("suspendDialog"));
         QTRY_VERIFY(shown("suspendDialogConfirm"));
-        m_qml->settle(200);
         QVERIFY(m_qml->screenshot(QStringLiteral("suspend-confirmation")).size() > 0);
         QVERIFY(m_qml->click(QStringLiteral("suspendDialogConfirm")));
         QTRY_VERIFY(cart().isEmpty());
@@ -321,9 +319,9 @@ private slots:
         QVERIFY2(host, qPrintable(dialogs.errors().join(u'\n')));
         QObject *dialog = host->property("dialog").value<QObject *>();
         QMetaObject::invokeMethod(dialog, "open");
-        dialogs.settle(300);
-        const QVariantList listed = dialog->property("viewModel").value<QObject *>()->property("sales").toList();
-        QCOMPARE(listed.size(), 2);
+        QObject *listing = dialog->property("viewModel").value<QObject *>();
+        QTRY_COMPARE(listing->property("sales").toList().size(), 2);
+        const QVariantList listed = listing->property("sales").toList();
         QCOMPARE(listed.at(0).toMap().value(QStringLiteral("subtitle")).toString().section(u' ', -2),
                  QStringLiteral("2 items"));
         QCOMPARE(listed.at(0).toMap().value(QStringLiteral("totalText")).toString(), QStringLiteral("₦ 600.00"));
@@ -501,9 +499,9 @@ private slots:
         QTRY_VERIFY(shown("expiryRow"));
         QVERIFY(m_qml->click(QStringLiteral("expiryRow")));
         QTRY_VERIFY(dialogOpen("expiryPicker"));
-        m_qml->settle(300);
         const QDate start = QDate::currentDate().addDays(7);
         const QString day = QStringLiteral("day-%1-%2-%3").arg(start.year()).arg(start.month()).arg(start.day());
+        QTRY_VERIFY(QmlTestHelper::isShown(m_qml->item(day)));
         QVERIFY(m_qml->click(day));
         QTRY_VERIFY(!dialogOpen("expiryPicker"));
         QCOMPARE(quotationVm()->expiryText(), start.toString(QStringLiteral("yyyy-MM-dd")));
@@ -591,5 +589,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPosFooter)
+BRIMTEL_REGISTER_TEST(TestPosFooter)
 #include "tst_posfooter.moc"

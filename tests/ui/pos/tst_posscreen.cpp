@@ -3,6 +3,7 @@
 #include "products/productservice.h"
 #include "registers/localcashregisterservice.h"
 #include "sales/cartprovider.h"
+#include "support/waits.h"
 
 #include <QAccessible>
 #include <QtTest>
@@ -143,7 +144,7 @@ private slots:
         QCOMPARE(w.fixture().print.calls.size(), 1);
 
         // After the sale the three order adjustments still stand side by side, apart.
-        w.qml().settle(300);
+        QTRY_VERIFY(w.qml().item(QStringLiteral("shippingAmount")) && w.qml().item(QStringLiteral("shippingAmount"))->width() > 60);
         QList<qreal> xs;
         for (const char *name : {"discountAmount", "taxAmount", "shippingAmount"}) {
             QQuickItem *item = w.qml().item(QString::fromLatin1(name));
@@ -164,11 +165,10 @@ private slots:
         CartProvider &cart = *w.services().cart();
         cart.updateItemPrice(cart.items().at(0).lineKey(), 2469135.5);
         QTRY_COMPARE(w.text(QStringLiteral("footerTotal")), w.services().money()(cart.total()));
-        w.qml().settle(200);
         QQuickItem *history = w.qml().item(QStringLiteral("historyButton"));
         QVERIFY(history);
-        const QRectF box = history->mapRectToScene(QRectF(0, 0, history->width(), history->height()));
-        QVERIFY2(box.right() <= 1280, qPrintable(QString::number(box.right())));
+        const auto right = [&] { return history->mapRectToScene(QRectF(0, 0, history->width(), history->height())).right(); };
+        QTRY_VERIFY2(right() <= 1280, qPrintable(QString::number(right())));
         QVERIFY(w.snap(QStringLiteral("pos-long-total")));
     }
 
@@ -249,7 +249,6 @@ private slots:
         QVERIFY(pressProduct(w, inStock.at(0)));
         QVERIFY(pressProduct(w, inStock.at(0)));
         viewModel(w)->clearSearch();
-        w.qml().settle(200);
         CartProvider &cart = *w.services().cart();
         const MoneyFormat money = w.services().money();
         const SaleItem line = cart.items().at(0);
@@ -285,7 +284,7 @@ private slots:
 
         // A notice is read as an alert with its text.
         w.notices().show(QStringLiteral("Sale suspended successfully"));
-        w.qml().settle(100);
+        QTRY_VERIFY(w.shown(QStringLiteral("noticeBubble")));
         QAccessibleInterface *alert = QAccessible::queryAccessibleInterface(w.qml().item(QStringLiteral("noticeBubble")));
         QVERIFY(alert);
         QCOMPARE(alert->role(), QAccessible::AlertMessage);
@@ -333,7 +332,6 @@ private slots:
         }
 
         viewModel(w)->clearSearch();
-        w.qml().settle(300);
         QVERIFY(w.snap(QStringLiteral("pos-%1x%2").arg(size.width()).arg(size.height())));
     }
 
@@ -371,7 +369,7 @@ private slots:
         QCOMPARE(middle->property("contentWidth").toReal(), 900.0);
         QCOMPARE(w.qml().item(QStringLiteral("middleRowContent"))->width(), 900.0);
         middle->setProperty("contentX", 100);
-        w.qml().settle();
+        test::letFaultsShow(50); // it must not spring back
         QCOMPARE(middle->property("contentX").toReal(), 100.0);
     }
 
@@ -384,7 +382,7 @@ private slots:
         QVERIFY(pressProduct(w, inStock.at(0)));
         QVERIFY(pressProduct(w, inStock.at(1)));
         viewModel(w)->clearSearch();
-        w.qml().settle(200);
+        QTRY_VERIFY(w.shown(QStringLiteral("linePrice")));
 
         struct Case
         {
@@ -403,7 +401,6 @@ private slots:
             QTRY_VERIFY2(w.qml().find(QString::fromLatin1(c.dialog))
                              && w.qml().find(QString::fromLatin1(c.dialog))->property("opened").toBool(),
                          c.dialog);
-            w.qml().settle(250);
             QVERIFY(w.snap(QStringLiteral("pos-dialog-") + QString::fromLatin1(c.dialog)));
             w.qml().pressKey(Qt::Key_Escape);
             QTRY_VERIFY2(!w.qml().find(QString::fromLatin1(c.dialog))
@@ -414,7 +411,6 @@ private slots:
         // The customer drop-down, filtered by typing.
         QVERIFY(w.qml().click(QStringLiteral("customerPicker")));
         QTRY_VERIFY(w.shown(QStringLiteral("customerFilter")));
-        w.qml().settle(200);
         QVERIFY(w.snap(QStringLiteral("pos-dialog-customers")));
         w.qml().pressKey(Qt::Key_Escape);
     }
@@ -446,11 +442,11 @@ private slots:
         QCOMPARE(w.notices().text(), QStringLiteral("You do not have permission to apply discounts."));
         QVERIFY(w.qml().click(QStringLiteral("linePrice")));
         QCOMPARE(w.notices().text(), QStringLiteral("Access Denied: Price override not allowed"));
-        w.qml().settle(100);
+        test::letFaultsShow(100);
         QVERIFY(!w.qml().find(QStringLiteral("discountDialog"))->property("opened").toBool());
         QVERIFY(!w.qml().find(QStringLiteral("priceOverrideDialog"))->property("opened").toBool());
     }
 };
 
-QTEST_MAIN(TestPosScreen)
+BRIMTEL_REGISTER_TEST(TestPosScreen)
 #include "tst_posscreen.moc"

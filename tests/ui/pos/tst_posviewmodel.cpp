@@ -258,5 +258,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPosViewModel)
+BRIMTEL_REGISTER_TEST(TestPosViewModel)
 #include "tst_posviewmodel.moc"

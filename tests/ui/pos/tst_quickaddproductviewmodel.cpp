@@ -150,5 +150,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestQuickAddProductViewModel)
+BRIMTEL_REGISTER_TEST(TestQuickAddProductViewModel)
 #include "tst_quickaddproductviewmodel.moc"

@@ -7,6 +7,7 @@
 #include "sales/cartprovider.h"
 #include "settings/settingsservice.h"
 #include "support/appwindow.h"
+#include "support/waits.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -201,7 +202,7 @@ private slots:
             QCOMPARE(scans.size(), 1);
             QCOMPARE(scans.at(0).at(0).toString(), text);
             // None of it reached the focused control.
-            QTest::qWait(100);
+            test::letFaultsShow(100);
             QCOMPARE(sink.typed, QString());
             QCOMPARE(sink.enters, 0);
         } else {
@@ -260,7 +261,7 @@ private slots:
         // A word that is no code stays a search.
         typeBurst(w.qml().window(), QStringLiteral("zzzq"), 120, Qt::Key_Return, 9000);
         QTRY_COMPARE(w.property(QStringLiteral("posSearchFieldInput"), "text").toString(), QStringLiteral("zzzq"));
-        w.qml().settle(100);
+        test::letFaultsShow(100);
         QCOMPARE(w.property(QStringLiteral("posSearchFieldInput"), "text").toString(), QStringLiteral("zzzq"));
         QCOMPARE(beeps, 0);
 
@@ -293,7 +294,7 @@ private slots:
         typeBurst(w.qml().window(), second.sku, 8, Qt::Key_Return, 3000);
         typeBurst(w.qml().window(), first.sku, 8, Qt::Key_Return, 5000);
         QCOMPARE(s->waiting(), 3);
-        w.qml().settle(200);
+        test::letFaultsShow(200);
         QVERIFY(cart.items().isEmpty());
         for (const char *field : {"productNameField", "productPriceField", "productSkuField"})
             QCOMPARE(w.text(QString::fromLatin1(field)), QString());
@@ -321,5 +322,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestScanner)
+BRIMTEL_REGISTER_TEST(TestScanner)
 #include "tst_scanner.moc"

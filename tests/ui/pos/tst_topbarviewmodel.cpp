@@ -162,5 +162,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTopBarViewModel)
+BRIMTEL_REGISTER_TEST(TestTopBarViewModel)
 #include "tst_topbarviewmodel.moc"

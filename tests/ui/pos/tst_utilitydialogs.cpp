@@ -101,5 +101,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUtilityDialogs)
+BRIMTEL_REGISTER_GUILESS_TEST(TestUtilityDialogs)
 #include "tst_utilitydialogs.moc"

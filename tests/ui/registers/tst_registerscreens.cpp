@@ -166,5 +166,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRegisterScreens)
+BRIMTEL_REGISTER_TEST(TestRegisterScreens)
 #include "tst_registerscreens.moc"

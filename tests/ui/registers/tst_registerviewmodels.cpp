@@ -438,5 +438,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRegisterViewModels)
+BRIMTEL_REGISTER_TEST(TestRegisterViewModels)
 #include "tst_registerviewmodels.moc"

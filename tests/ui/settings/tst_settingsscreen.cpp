@@ -55,5 +55,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSettingsScreen)
+BRIMTEL_REGISTER_TEST(TestSettingsScreen)
 #include "tst_settingsscreen.moc"

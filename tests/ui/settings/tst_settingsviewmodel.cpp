@@ -371,5 +371,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSettingsViewModel)
+BRIMTEL_REGISTER_TEST(TestSettingsViewModel)
 #include "tst_settingsviewmodel.moc"

@@ -5,6 +5,7 @@
 #include "support/coro.h"
 #include "support/terminalfixture.h"
 #include "sync/syncservice.h"
+#include "support/waits.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -129,9 +130,9 @@ private slots:
         vm.reset();
         // The preparation runs on; nothing it announces may reach the screen that is gone.
         QTRY_VERIFY_WITH_TIMEOUT(!sync().isSyncing(), 30000);
-        QTest::qWait(400);
+        test::letFaultsShow(400);
     }
 };
 
-QTEST_MAIN(TestInitialSyncViewModel)
+BRIMTEL_REGISTER_TEST(TestInitialSyncViewModel)
 #include "tst_initialsyncviewmodel.moc"

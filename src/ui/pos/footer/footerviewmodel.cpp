@@ -116,11 +116,10 @@ QCoro::Task<void> FooterViewModel::_quickSale(QString status)
         co_return;
     const bool draft = status == QLatin1String("draft");
     const Contact customer = cart.selectedCustomer();
-    const QString symbol = cart.currency();
     if (!draft) {
         // The whole total goes on the account.
         const Money ownUnpaid = SaleRules::unpaidFor(app().localSales()->getUnsyncedSales(), customer.id);
-        const QString refusal = CartActions::creditRefusal(customer, cart.totalMoney(), ownUnpaid, symbol);
+        const QString refusal = CartActions::creditRefusal(customer, cart.totalMoney(), ownUnpaid, money());
         if (!refusal.isEmpty()) {
             app().notices()->show(refusal, NoticeCenter::Red,
                                   SaleRules::isWalkIn(customer) ? NoticeCenter::defaultDurationMs : 5000);
