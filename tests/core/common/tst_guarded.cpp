@@ -63,5 +63,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestGuarded)
+BRIMTEL_REGISTER_GUILESS_TEST(TestGuarded)
 #include "tst_guarded.moc"

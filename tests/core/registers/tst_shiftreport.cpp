@@ -261,5 +261,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestShiftReport)
+BRIMTEL_REGISTER_TEST(TestShiftReport)
 #include "tst_shiftreport.moc"

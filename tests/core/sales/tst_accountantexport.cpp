@@ -199,4 +199,4 @@ private slots:
 };
 
 #include "tst_accountantexport.moc"
-QTEST_MAIN(TestAccountantExport)
+BRIMTEL_REGISTER_TEST(TestAccountantExport)
