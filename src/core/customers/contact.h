@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/recordfields.h"
+
 #include <QHash>
 #include <QString>
 #include <optional>
@@ -24,3 +26,10 @@ struct Contact
 };
 
 inline size_t qHash(const Contact &c, size_t seed = 0) { return qHash(c.id, seed); }
+
+template <>
+struct StoredRecord<Contact>
+{
+    static constexpr quint8 typeId = 3;
+    static constexpr const char *name = "Contact";
+};

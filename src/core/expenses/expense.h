@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sales/salepayment.h"
+#include "store/recordfields.h"
 
 #include <QDateTime>
 #include <QList>
@@ -25,4 +26,11 @@ struct Expense
     std::optional<QString> paymentMethod;
 
     bool operator==(const Expense &) const = default;
+};
+
+template <>
+struct StoredRecord<Expense>
+{
+    static constexpr quint8 typeId = 21;
+    static constexpr const char *name = "Expense";
 };

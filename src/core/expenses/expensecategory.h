@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/recordfields.h"
+
 #include <QString>
 #include <optional>
 
@@ -11,4 +13,11 @@ struct ExpenseCategory
     std::optional<qint64> parentId; // none for a top-level category
 
     bool operator==(const ExpenseCategory &) const = default;
+};
+
+template <>
+struct StoredRecord<ExpenseCategory>
+{
+    static constexpr quint8 typeId = 20;
+    static constexpr const char *name = "ExpenseCategory";
 };

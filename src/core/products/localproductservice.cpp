@@ -3,7 +3,7 @@
 #include "products/storedproductfields.h"
 #include "common/apperror.h"
 #include "common/log.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/box.h"
 #include "store/boxgeneration.h"
 #include "store/recordstore.h"

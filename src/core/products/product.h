@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/recordfields.h"
+
 #include <QMap>
 #include <QString>
 #include <optional>
@@ -38,4 +40,11 @@ struct Product
     bool hasStockFor(double quantity) const { return !stockTracked || currentStock >= quantity; }
 
     bool operator==(const Product &) const = default;
+};
+
+template <>
+struct StoredRecord<Product>
+{
+    static constexpr quint8 typeId = 0;
+    static constexpr const char *name = "Product";
 };

@@ -1,6 +1,6 @@
 #include "products/storedproductfields.h"
 
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/bytes.h"
 
 #include <QtEndian>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/recordfields.h"
+
 #include <QString>
 #include <optional>
 
@@ -12,4 +14,11 @@ struct PaymentAccount
     std::optional<QString> balance; // as received
 
     bool operator==(const PaymentAccount &) const = default;
+};
+
+template <>
+struct StoredRecord<PaymentAccount>
+{
+    static constexpr quint8 typeId = 8;
+    static constexpr const char *name = "PaymentAccount";
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/recordfields.h"
+
 #include <QString>
 
 // A tax rate, kept in taxes_box.
@@ -10,4 +12,11 @@ struct Tax
     double amount = 0; // rate in percent: 7.5 means 7.5 %
 
     bool operator==(const Tax &) const = default;
+};
+
+template <>
+struct StoredRecord<Tax>
+{
+    static constexpr quint8 typeId = 9;
+    static constexpr const char *name = "Tax";
 };

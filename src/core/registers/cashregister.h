@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/recordfields.h"
+
 #include <QDateTime>
 #include <QString>
 #include <optional>
@@ -42,4 +44,11 @@ struct CashRegister
     }
 
     bool operator==(const CashRegister &) const = default;
+};
+
+template <>
+struct StoredRecord<CashRegister>
+{
+    static constexpr quint8 typeId = 4;
+    static constexpr const char *name = "CashRegister";
 };

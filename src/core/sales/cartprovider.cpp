@@ -5,7 +5,7 @@
 #include "customers/customersource.h"
 #include "display/cartdisplay.h"
 #include "display/cartsnapshot.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/box.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"

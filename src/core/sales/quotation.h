@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sales/saleitem.h"
+#include "store/recordfields.h"
 
 #include <QDateTime>
 #include <QList>
@@ -27,4 +28,11 @@ struct Quotation
     QString status = QStringLiteral("open");
 
     bool operator==(const Quotation &) const = default;
+};
+
+template <>
+struct StoredRecord<Quotation>
+{
+    static constexpr quint8 typeId = 6;
+    static constexpr const char *name = "Quotation";
 };

@@ -2,6 +2,7 @@
 
 #include "sales/saleitem.h"
 #include "sales/salepayment.h"
+#include "store/recordfields.h"
 
 #include <QDateTime>
 #include <QList>
@@ -36,4 +37,11 @@ struct Sale
     std::optional<qint64> commissionAgentId;
 
     bool operator==(const Sale &) const = default;
+};
+
+template <>
+struct StoredRecord<Sale>
+{
+    static constexpr quint8 typeId = 2;
+    static constexpr const char *name = "Sale";
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/recordfields.h"
+
 #include <QString>
 #include <optional>
 
@@ -23,4 +25,11 @@ struct SaleItem
     qint64 lineKey() const { return variationId.value_or(productId); }
 
     bool operator==(const SaleItem &) const = default;
+};
+
+template <>
+struct StoredRecord<SaleItem>
+{
+    static constexpr quint8 typeId = 1;
+    static constexpr const char *name = "SaleItem";
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/recordfields.h"
+
 #include <QString>
 #include <optional>
 
@@ -12,4 +14,11 @@ struct SalePayment
     std::optional<qint64> accountId;
 
     bool operator==(const SalePayment &) const = default;
+};
+
+template <>
+struct StoredRecord<SalePayment>
+{
+    static constexpr quint8 typeId = 5;
+    static constexpr const char *name = "SalePayment";
 };

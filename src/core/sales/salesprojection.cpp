@@ -1,7 +1,7 @@
 #include "sales/salesprojection.h"
 
 #include "registers/expectedcash.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/box.h"
 #include "store/recordview.h"
 

@@ -3,7 +3,7 @@
 #include "expenses/expense.h"
 #include "history/salesindex.h"
 #include "shell/appservices.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/box.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"

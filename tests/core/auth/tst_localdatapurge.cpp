@@ -1,7 +1,7 @@
 #include "auth/localdatapurge.h"
 #include "sales/salesinflight.h"
 #include "support/coro.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"
 

@@ -1,6 +1,6 @@
 #include "common/apperror.h"
 #include "sales/cartprovider.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/box.h"
 #include "support/coro.h"
 #include "support/fakebusinesssource.h"

@@ -1,6 +1,6 @@
 #include "auth/localdatapurge.h"
 #include "common/apperror.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/recordstore.h"
 #include "store/storeplace.h"
 #include "store/storesetup.h"

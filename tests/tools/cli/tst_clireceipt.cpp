@@ -1,6 +1,6 @@
 #include "core/receipts/pdfprobe.h"
 #include "core/receipts/receiptfixtures.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"
 #include "support/clirunner.h"

@@ -1,4 +1,4 @@
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 
 #include "common/apperror.h"
 #include "store/recordadapter.h"
@@ -448,6 +448,27 @@ public:
 
 } // namespace
 
+const QList<StoredBox> &storedBoxes()
+{
+    static const QList<StoredBox> boxes{
+        {BoxNames::products, RecordTypeId<Product>::value},
+        {BoxNames::sales, RecordTypeId<Sale>::value},
+        {BoxNames::customers, RecordTypeId<Contact>::value},
+        {BoxNames::cashRegisters, RecordTypeId<CashRegister>::value},
+        {BoxNames::paymentAccounts, RecordTypeId<PaymentAccount>::value},
+        {BoxNames::suspendedSales, RecordTypeId<Sale>::value},
+        {BoxNames::quotations, RecordTypeId<Quotation>::value},
+        {BoxNames::expenseCategories, RecordTypeId<ExpenseCategory>::value},
+        {BoxNames::expenses, RecordTypeId<Expense>::value},
+        {BoxNames::referenceData, std::nullopt},
+        {BoxNames::cataloguePages, std::nullopt},
+        {BoxNames::taxes, RecordTypeId<Tax>::value},
+    };
+    return boxes;
+}
+
+// In the program's order (Product, SaleItem, Sale, Contact, CashRegister, SalePayment,
+// PaymentAccount, Quotation, ExpenseCategory, Expense, Tax).
 void registerRecordAdapters(RecordRegistry &registry)
 {
     registry.registerAdapter(std::make_shared<ProductAdapter>());
