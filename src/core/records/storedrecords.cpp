@@ -359,27 +359,6 @@ public:
     }
 };
 
-class TaxAdapter : public TypedRecordAdapter<Tax>
-{
-public:
-    QString typeName() const override { return QStringLiteral("Tax"); }
-    void writeRecord(ByteWriter &w, const Tax &t) const override
-    {
-        w.u8(3);
-        w.field(0), w.intValue(t.id);
-        w.field(1), w.textValue(t.name);
-        w.field(2), w.realValue(t.amount);
-    }
-    Tax buildRecord(const FieldSet &f) const override
-    {
-        Tax t;
-        t.id = f.requiredInt(0);
-        t.name = f.requiredText(1);
-        t.amount = f.realOr(2, 0);
-        return t;
-    }
-};
-
 class ExpenseCategoryAdapter : public TypedRecordAdapter<ExpenseCategory>
 {
 public:
@@ -481,5 +460,5 @@ void registerRecordAdapters(RecordRegistry &registry)
     registry.registerAdapter(std::make_shared<QuotationAdapter>());
     registry.registerAdapter(std::make_shared<ExpenseCategoryAdapter>());
     registry.registerAdapter(std::make_shared<ExpenseAdapter>());
-    registry.registerAdapter(std::make_shared<TaxAdapter>());
+    registry.registerAdapter(recordAdapter<Tax>());
 }

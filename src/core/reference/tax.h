@@ -19,4 +19,9 @@ struct StoredRecord<Tax>
 {
     static constexpr quint8 typeId = 9;
     static constexpr const char *name = "Tax";
+    static constexpr auto fields = std::tuple{
+        field(0, &Tax::id, FieldFlag::Required),
+        field(1, &Tax::name, FieldFlag::Required),
+        field(2, &Tax::amount),
+    };
 };
