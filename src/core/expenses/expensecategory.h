@@ -20,4 +20,10 @@ struct StoredRecord<ExpenseCategory>
 {
     static constexpr quint8 typeId = 20;
     static constexpr const char *name = "ExpenseCategory";
+    static constexpr auto fields = std::tuple{
+        field(0, &ExpenseCategory::id, FieldFlag::Required),
+        field(1, &ExpenseCategory::name, FieldFlag::Required),
+        field(2, &ExpenseCategory::businessId, FieldFlag::Required),
+        field(3, &ExpenseCategory::parentId),
+    };
 };

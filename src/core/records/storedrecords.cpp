@@ -106,70 +106,6 @@ public:
     }
 };
 
-class SaleItemAdapter : public TypedRecordAdapter<SaleItem>
-{
-public:
-    QString typeName() const override { return QStringLiteral("SaleItem"); }
-    void writeRecord(ByteWriter &w, const SaleItem &s) const override
-    {
-        w.u8(12);
-        w.field(0), w.intValue(s.productId);
-        w.field(1), w.intValue(s.quantity);
-        w.field(2), w.realValue(s.unitPrice);
-        w.field(3), w.realValue(s.lineTotal);
-        w.field(4), w.textValue(s.productName);
-        w.field(5), w.realValue(s.taxAmount);
-        w.field(6), optInt(w, s.taxId);
-        w.field(7), optText(w, s.discountType);
-        w.field(8), w.realValue(s.discountAmount);
-        w.field(9), optInt(w, s.variationId);
-        w.field(10), optInt(w, s.transactionSellLineId);
-        w.field(11), optText(w, s.unitShortName);
-    }
-    SaleItem buildRecord(const FieldSet &f) const override
-    {
-        SaleItem s;
-        s.productId = f.requiredInt(0);
-        s.quantity = f.requiredInt(1);
-        s.unitPrice = f.requiredReal(2);
-        s.lineTotal = f.requiredReal(3);
-        s.productName = f.requiredText(4);
-        s.taxAmount = f.realOr(5, 0);
-        s.taxId = f.optionalInt(6);
-        s.discountType = f.optionalText(7);
-        s.discountAmount = f.realOr(8, 0);
-        s.variationId = f.optionalInt(9);
-        s.transactionSellLineId = f.optionalInt(10);
-        s.unitShortName = f.optionalText(11);
-        return s;
-    }
-};
-
-class SalePaymentAdapter : public TypedRecordAdapter<SalePayment>
-{
-public:
-    QString typeName() const override { return QStringLiteral("SalePayment"); }
-    void writeRecord(ByteWriter &w, const SalePayment &p) const override
-    {
-        w.u8(5);
-        w.field(0), w.textValue(p.method);
-        w.field(1), w.realValue(p.amount);
-        w.field(2), optText(w, p.note);
-        w.field(3), optText(w, p.transactionNo);
-        w.field(4), optInt(w, p.accountId);
-    }
-    SalePayment buildRecord(const FieldSet &f) const override
-    {
-        SalePayment p;
-        p.method = f.requiredText(0);
-        p.amount = f.requiredReal(1);
-        p.note = f.optionalText(2);
-        p.transactionNo = f.optionalText(3);
-        p.accountId = f.optionalInt(4);
-        return p;
-    }
-};
-
 class SaleAdapter : public TypedRecordAdapter<Sale>
 {
 public:
@@ -272,116 +208,6 @@ public:
     }
 };
 
-class ContactAdapter : public TypedRecordAdapter<Contact>
-{
-public:
-    QString typeName() const override { return QStringLiteral("Contact"); }
-    void writeRecord(ByteWriter &w, const Contact &c) const override
-    {
-        w.u8(7);
-        w.field(0), w.intValue(c.id);
-        w.field(1), w.textValue(c.name);
-        w.field(2), w.textValue(c.contactId);
-        w.field(3), w.textValue(c.type);
-        w.field(4), optInt(w, c.sellingPriceGroupId);
-        w.field(5), optReal(w, c.creditLimit);
-        w.field(6), optReal(w, c.totalDue);
-    }
-    Contact buildRecord(const FieldSet &f) const override
-    {
-        Contact c;
-        c.id = f.requiredInt(0);
-        c.name = f.requiredText(1);
-        c.contactId = f.requiredText(2);
-        c.type = f.requiredText(3);
-        c.sellingPriceGroupId = f.optionalInt(4);
-        c.creditLimit = f.optionalReal(5);
-        c.totalDue = f.optionalReal(6);
-        return c;
-    }
-};
-
-class CashRegisterAdapter : public TypedRecordAdapter<CashRegister>
-{
-public:
-    QString typeName() const override { return QStringLiteral("CashRegister"); }
-    void writeRecord(ByteWriter &w, const CashRegister &r) const override
-    {
-        w.u8(9);
-        w.field(0), w.textValue(r.id);
-        w.field(1), w.dateTimeValue(r.openedAt);
-        w.field(2), w.realValue(r.openingAmount);
-        w.field(3), w.textValue(r.status);
-        w.field(4), optDateTime(w, r.closedAt);
-        w.field(5), optReal(w, r.closingAmount);
-        w.field(6), optReal(w, r.expectedAmount);
-        w.field(7), optText(w, r.closingNote);
-        w.field(8), w.boolValue(r.isSynced);
-    }
-    CashRegister buildRecord(const FieldSet &f) const override
-    {
-        CashRegister r;
-        r.id = f.requiredText(0);
-        r.openedAt = f.requiredDateTime(1);
-        r.openingAmount = f.requiredReal(2);
-        r.status = f.requiredText(3);
-        r.closedAt = f.optionalDateTime(4);
-        r.closingAmount = f.optionalReal(5);
-        r.expectedAmount = f.optionalReal(6);
-        r.closingNote = f.optionalText(7);
-        r.isSynced = f.boolOr(8, false);
-        return r;
-    }
-};
-
-class PaymentAccountAdapter : public TypedRecordAdapter<PaymentAccount>
-{
-public:
-    QString typeName() const override { return QStringLiteral("PaymentAccount"); }
-    void writeRecord(ByteWriter &w, const PaymentAccount &a) const override
-    {
-        w.u8(5);
-        w.field(0), w.intValue(a.id);
-        w.field(1), w.textValue(a.name);
-        w.field(2), optText(w, a.accountNumber);
-        w.field(3), optText(w, a.accountType);
-        w.field(4), optText(w, a.balance);
-    }
-    PaymentAccount buildRecord(const FieldSet &f) const override
-    {
-        PaymentAccount a;
-        a.id = f.requiredInt(0);
-        a.name = f.requiredText(1);
-        a.accountNumber = f.optionalText(2);
-        a.accountType = f.optionalText(3);
-        a.balance = f.optionalText(4);
-        return a;
-    }
-};
-
-class ExpenseCategoryAdapter : public TypedRecordAdapter<ExpenseCategory>
-{
-public:
-    QString typeName() const override { return QStringLiteral("ExpenseCategory"); }
-    void writeRecord(ByteWriter &w, const ExpenseCategory &c) const override
-    {
-        w.u8(4);
-        w.field(0), w.intValue(c.id);
-        w.field(1), w.textValue(c.name);
-        w.field(2), w.intValue(c.businessId);
-        w.field(3), optInt(w, c.parentId);
-    }
-    ExpenseCategory buildRecord(const FieldSet &f) const override
-    {
-        ExpenseCategory c;
-        c.id = f.requiredInt(0);
-        c.name = f.requiredText(1);
-        c.businessId = f.requiredInt(2);
-        c.parentId = f.optionalInt(3);
-        return c;
-    }
-};
-
 class ExpenseAdapter : public TypedRecordAdapter<Expense>
 {
 public:
@@ -451,14 +277,14 @@ const QList<StoredBox> &storedBoxes()
 void registerRecordAdapters(RecordRegistry &registry)
 {
     registry.registerAdapter(std::make_shared<ProductAdapter>());
-    registry.registerAdapter(std::make_shared<SaleItemAdapter>());
+    registry.registerAdapter(recordAdapter<SaleItem>());
     registry.registerAdapter(std::make_shared<SaleAdapter>());
-    registry.registerAdapter(std::make_shared<ContactAdapter>());
-    registry.registerAdapter(std::make_shared<CashRegisterAdapter>());
-    registry.registerAdapter(std::make_shared<SalePaymentAdapter>());
-    registry.registerAdapter(std::make_shared<PaymentAccountAdapter>());
+    registry.registerAdapter(recordAdapter<Contact>());
+    registry.registerAdapter(recordAdapter<CashRegister>());
+    registry.registerAdapter(recordAdapter<SalePayment>());
+    registry.registerAdapter(recordAdapter<PaymentAccount>());
     registry.registerAdapter(std::make_shared<QuotationAdapter>());
-    registry.registerAdapter(std::make_shared<ExpenseCategoryAdapter>());
+    registry.registerAdapter(recordAdapter<ExpenseCategory>());
     registry.registerAdapter(std::make_shared<ExpenseAdapter>());
     registry.registerAdapter(recordAdapter<Tax>());
 }

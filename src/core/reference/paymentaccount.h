@@ -21,4 +21,11 @@ struct StoredRecord<PaymentAccount>
 {
     static constexpr quint8 typeId = 8;
     static constexpr const char *name = "PaymentAccount";
+    static constexpr auto fields = std::tuple{
+        field(0, &PaymentAccount::id, FieldFlag::Required),
+        field(1, &PaymentAccount::name, FieldFlag::Required),
+        field(2, &PaymentAccount::accountNumber),
+        field(3, &PaymentAccount::accountType),
+        field(4, &PaymentAccount::balance),
+    };
 };

@@ -51,4 +51,15 @@ struct StoredRecord<CashRegister>
 {
     static constexpr quint8 typeId = 4;
     static constexpr const char *name = "CashRegister";
+    static constexpr auto fields = std::tuple{
+        field(0, &CashRegister::id, FieldFlag::Required),
+        field(1, &CashRegister::openedAt, FieldFlag::Required),
+        field(2, &CashRegister::openingAmount, FieldFlag::Required),
+        field(3, &CashRegister::status, FieldFlag::Required),
+        field(4, &CashRegister::closedAt),
+        field(5, &CashRegister::closingAmount),
+        field(6, &CashRegister::expectedAmount),
+        field(7, &CashRegister::closingNote),
+        field(8, &CashRegister::isSynced),
+    };
 };

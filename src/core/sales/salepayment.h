@@ -21,4 +21,11 @@ struct StoredRecord<SalePayment>
 {
     static constexpr quint8 typeId = 5;
     static constexpr const char *name = "SalePayment";
+    static constexpr auto fields = std::tuple{
+        field(0, &SalePayment::method, FieldFlag::Required),
+        field(1, &SalePayment::amount, FieldFlag::Required),
+        field(2, &SalePayment::note),
+        field(3, &SalePayment::transactionNo),
+        field(4, &SalePayment::accountId),
+    };
 };
