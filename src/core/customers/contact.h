@@ -33,12 +33,12 @@ struct StoredRecord<Contact>
     static constexpr quint8 typeId = 3;
     static constexpr const char *name = "Contact";
     static constexpr auto fields = std::tuple{
-        field(0, &Contact::id, FieldFlag::Required),
-        field(1, &Contact::name, FieldFlag::Required),
-        field(2, &Contact::contactId, FieldFlag::Required),
-        field(3, &Contact::type, FieldFlag::Required),
-        field(4, &Contact::sellingPriceGroupId),
-        field(5, &Contact::creditLimit),
-        field(6, &Contact::totalDue),
+        field(0, "id", &Contact::id, FieldFlag::Required),
+        field(1, "name", &Contact::name, FieldFlag::Required),
+        field(2, "contact_id", &Contact::contactId, FieldFlag::Required),
+        field(3, "type", &Contact::type, FieldFlag::Required),
+        field(4, "selling_price_group_id", &Contact::sellingPriceGroupId),
+        field(5, "credit_limit", &Contact::creditLimit),
+        field(6, "total_due", &Contact::totalDue),
     };
 };

@@ -33,4 +33,20 @@ struct StoredRecord<Expense>
 {
     static constexpr quint8 typeId = 21;
     static constexpr const char *name = "Expense";
+    static constexpr auto fields = std::tuple{
+        field(0, &Expense::offlineId, FieldFlag::Required),
+        field(1, &Expense::serverId),
+        field(2, &Expense::locationId, FieldFlag::Required),
+        field(3, &Expense::categoryId),
+        field(4, &Expense::subCategoryId),
+        field(5, &Expense::expenseFor),
+        field(6, &Expense::finalTotal, FieldFlag::Required),
+        field(7, &Expense::additionalNotes),
+        field(8, &Expense::transactionDate, FieldFlag::Required),
+        field(9, &Expense::taxId),
+        field(10, &Expense::taxAmount),
+        field(11, &Expense::payments),
+        field(12, &Expense::isSynced),
+        field(13, &Expense::paymentMethod),
+    };
 };

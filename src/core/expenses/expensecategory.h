@@ -21,9 +21,9 @@ struct StoredRecord<ExpenseCategory>
     static constexpr quint8 typeId = 20;
     static constexpr const char *name = "ExpenseCategory";
     static constexpr auto fields = std::tuple{
-        field(0, &ExpenseCategory::id, FieldFlag::Required),
-        field(1, &ExpenseCategory::name, FieldFlag::Required),
-        field(2, &ExpenseCategory::businessId, FieldFlag::Required),
-        field(3, &ExpenseCategory::parentId),
+        field(0, "id", &ExpenseCategory::id, FieldFlag::Required),
+        field(1, "name", &ExpenseCategory::name, FieldFlag::Required),
+        field(2, "business_id", &ExpenseCategory::businessId, FieldFlag::Required),
+        field(3, "parent_id", &ExpenseCategory::parentId, FieldFlag::JsonOmitNone),
     };
 };

@@ -22,10 +22,10 @@ struct StoredRecord<PaymentAccount>
     static constexpr quint8 typeId = 8;
     static constexpr const char *name = "PaymentAccount";
     static constexpr auto fields = std::tuple{
-        field(0, &PaymentAccount::id, FieldFlag::Required),
-        field(1, &PaymentAccount::name, FieldFlag::Required),
-        field(2, &PaymentAccount::accountNumber),
-        field(3, &PaymentAccount::accountType),
-        field(4, &PaymentAccount::balance),
+        field(0, "id", &PaymentAccount::id, FieldFlag::Required),
+        field(1, "name", &PaymentAccount::name, FieldFlag::Required),
+        field(2, "account_number", &PaymentAccount::accountNumber),
+        field(3, "account_type", &PaymentAccount::accountType),
+        field(4, "balance", &PaymentAccount::balance),
     };
 };

@@ -22,10 +22,10 @@ struct StoredRecord<SalePayment>
     static constexpr quint8 typeId = 5;
     static constexpr const char *name = "SalePayment";
     static constexpr auto fields = std::tuple{
-        field(0, &SalePayment::method, FieldFlag::Required),
-        field(1, &SalePayment::amount, FieldFlag::Required),
-        field(2, &SalePayment::note),
-        field(3, &SalePayment::transactionNo),
-        field(4, &SalePayment::accountId),
+        field(0, "method", &SalePayment::method, FieldFlag::Required),
+        field(1, "amount", &SalePayment::amount, FieldFlag::Required),
+        field(2, "note", &SalePayment::note),
+        field(3, "transaction_no", &SalePayment::transactionNo),
+        field(4, "account_id", &SalePayment::accountId),
     };
 };

@@ -192,8 +192,19 @@ public:
 };
 
 template <class T>
+constexpr bool fieldNumbersAscend()
+{
+    int last = -1;
+    bool ascend = true;
+    std::apply([&](const auto &...f) { ((ascend = ascend && f.no > last && f.no < FieldSet::kMaxFields, last = f.no), ...); },
+               StoredRecord<T>::fields);
+    return ascend;
+}
+
+template <class T>
 std::shared_ptr<const RecordAdapter> recordAdapter()
 {
+    static_assert(fieldNumbersAscend<T>(), "field numbers must ascend and stay below FieldSet::kMaxFields");
     return std::make_shared<FieldTableAdapter<T>>();
 }
 
