@@ -15,7 +15,7 @@
 
 #include "common/apperror.h"
 #include "common/log.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/box.h"
 #include "store/bytes.h"
 #include "store/recordadapter.h"

@@ -13,7 +13,7 @@
 #include "products/localproductservice.h"
 #include "sales/cartprovider.h"
 #include "sales/localsalesservice.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/box.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"

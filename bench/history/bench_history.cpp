@@ -8,7 +8,7 @@
 #include "history/saleshistorymodel.h"
 #include "common/clock.h"
 #include "sales/sale.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/box.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"

@@ -4,7 +4,7 @@
 #include "common/clock.h"
 #include "export/accountantexport.h"
 #include "sales/sale.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/box.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"

@@ -13,7 +13,7 @@
 #include "registers/shiftreportlayout.h"
 #include "registers/shiftreportservice.h"
 #include "settings/settingsstore.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/box.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"

@@ -10,7 +10,7 @@
 #include "common/log.h"
 #include "products/product.h"
 #include "sales/sale.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/box.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"

@@ -10,7 +10,7 @@
 //   FOLDER: where the files go (a temporary folder under the system's by default).
 
 #include "common/log.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/box.h"
 #include "store/recordadapter.h"
 

@@ -31,7 +31,7 @@
 #include "settings/settingsservice.h"
 #include "settings/settingsstore.h"
 #include "settings/storageservice.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/box.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"

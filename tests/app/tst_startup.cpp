@@ -5,7 +5,7 @@
 #include "net/apiclient.h"
 #include "settings/settingsstore.h"
 #include "shell/appservices.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"
 #include "support/backofficesim.h"

@@ -7,7 +7,7 @@
 #include "common/apperror.h"
 #include "common/log.h"
 #include "net/jsonfields.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/box.h"
 #include "store/bytes.h"
 #include "store/frame.h"

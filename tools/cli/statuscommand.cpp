@@ -9,7 +9,7 @@
 #include "settings/settingsservice.h"
 #include "settings/storageservice.h"
 #include "sales/salesprojection.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"
 

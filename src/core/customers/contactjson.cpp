@@ -1,6 +1,7 @@
 #include "customers/contactjson.h"
 
 #include "common/apperror.h"
+#include "net/recordjson.h"
 
 using namespace JsonRead;
 
@@ -30,13 +31,5 @@ Contact contactFromJson(const Json &json)
 
 Json toJson(const Contact &c)
 {
-    Json j = Json::object();
-    j["id"] = c.id;
-    j["name"] = jsonText(c.name);
-    j["contact_id"] = jsonText(c.contactId);
-    j["type"] = jsonText(c.type);
-    j["selling_price_group_id"] = jsonOrNull(c.sellingPriceGroupId);
-    j["credit_limit"] = jsonOrNull(c.creditLimit);
-    j["total_due"] = jsonOrNull(c.totalDue);
-    return j;
+    return fieldsToJson(c);
 }

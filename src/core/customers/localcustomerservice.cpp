@@ -1,6 +1,6 @@
 #include "customers/localcustomerservice.h"
 
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/box.h"
 
 LocalCustomerService::LocalCustomerService(Box &customersBox) : m_box(customersBox) {}

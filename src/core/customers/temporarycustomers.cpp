@@ -5,7 +5,7 @@
 #include "customers/customercreation.h"
 #include "customers/localcustomerservice.h"
 #include "net/apiclient.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/box.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sales/salepayment.h"
+#include "store/recordfields.h"
 
 #include <QDateTime>
 #include <QList>
@@ -27,4 +28,29 @@ struct Expense
     std::optional<qint64> userId;
 
     bool operator==(const Expense &) const = default;
+};
+
+template <>
+struct StoredRecord<Expense>
+{
+    static constexpr quint8 typeId = 21;
+    static constexpr const char *name = "Expense";
+    static constexpr auto fields = std::tuple{
+        field(0, &Expense::offlineId, FieldFlag::Required),
+        field(1, &Expense::serverId),
+        field(2, &Expense::locationId, FieldFlag::Required),
+        field(3, &Expense::categoryId),
+        field(4, &Expense::subCategoryId),
+        field(5, &Expense::expenseFor),
+        field(6, &Expense::finalTotal, FieldFlag::Required),
+        field(7, &Expense::additionalNotes),
+        field(8, &Expense::transactionDate, FieldFlag::Required),
+        field(9, &Expense::taxId),
+        field(10, &Expense::taxAmount),
+        field(11, &Expense::payments),
+        field(12, &Expense::isSynced),
+        field(13, &Expense::paymentMethod),
+        // Written only when known, so expenses kept from before keep their bytes.
+        field(14, &Expense::userId, FieldFlag::WhenChanged),
+    };
 };

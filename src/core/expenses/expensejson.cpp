@@ -1,5 +1,6 @@
 #include "expenses/expensejson.h"
 
+#include "net/recordjson.h"
 #include "sales/salejson.h"
 
 using namespace JsonRead;
@@ -37,13 +38,7 @@ Json toJson(const Expense &e)
 
 Json toJson(const ExpenseCategory &c)
 {
-    Json j = Json::object();
-    j["id"] = c.id;
-    j["name"] = jsonText(c.name);
-    j["business_id"] = c.businessId;
-    if (c.parentId)
-        j["parent_id"] = *c.parentId;
-    return j;
+    return fieldsToJson(c);
 }
 
 ExpenseCategory expenseCategoryFromJson(const Json &json)

@@ -9,7 +9,7 @@
 #include "net/apiclient.h"
 #include "net/networkchecker.h"
 #include "sales/salejson.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/box.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"

@@ -1,6 +1,6 @@
 #include "localdata/localdatapurge.h"
 
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"
 

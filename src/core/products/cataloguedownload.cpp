@@ -8,7 +8,7 @@
 #include "products/productlistreader.h"
 #include "products/storedproductfields.h"
 #include "settings/settingsservice.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/box.h"
 #include "store/boxgeneration.h"
 #include "store/recordstore.h"

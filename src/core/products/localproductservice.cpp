@@ -3,7 +3,7 @@
 #include "products/storedproductfields.h"
 #include "common/apperror.h"
 #include "common/log.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/box.h"
 #include "store/boxgeneration.h"
 #include "store/recordstore.h"
@@ -93,14 +93,14 @@ public:
                 return;
             }
             g = Catalogue::Grouping();
-            if (const std::optional<RecordView> view = RecordView::of(data, size, registry, RecordTypeId<Product>::value, 14)) {
-                g.categoryId = view->wholeNumber(11);
-                if (const auto name = view->textBytes(12)) {
+            if (const std::optional<RecordView> view = RecordView::of(data, size, registry, RecordTypeId<Product>::value, fieldNo(&Product::brandName))) {
+                g.categoryId = view->wholeNumber(fieldNo(&Product::categoryId));
+                if (const auto name = view->textBytes(fieldNo(&Product::categoryName))) {
                     g.categoryName = std::string_view(name->first, size_t(name->second));
                     g.hasCategoryName = true;
                 }
-                g.brandId = view->wholeNumber(13);
-                if (const auto name = view->textBytes(14)) {
+                g.brandId = view->wholeNumber(fieldNo(&Product::brandId));
+                if (const auto name = view->textBytes(fieldNo(&Product::brandName))) {
                     g.brandName = std::string_view(name->first, size_t(name->second));
                     g.hasBrandName = true;
                 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/recordfields.h"
+
 #include <QMap>
 #include <QString>
 #include <optional>
@@ -38,4 +40,30 @@ struct Product
     bool hasStockFor(double quantity) const { return !stockTracked || currentStock >= quantity; }
 
     bool operator==(const Product &) const = default;
+};
+
+template <>
+struct StoredRecord<Product>
+{
+    static constexpr quint8 typeId = 0;
+    static constexpr const char *name = "Product";
+    static constexpr auto fields = std::tuple{
+        field(0, &Product::id, FieldFlag::Required),
+        field(1, &Product::name, FieldFlag::Required),
+        field(2, &Product::sku, FieldFlag::Required),
+        field(3, &Product::type, FieldFlag::Required),
+        field(4, &Product::image),
+        field(5, &Product::sellPrice),
+        field(6, &Product::currentStock),
+        field(7, &Product::currency),
+        field(8, &Product::groupPrices),
+        field(9, &Product::variationPrice),
+        field(10, &Product::variationId),
+        field(11, &Product::categoryId),
+        field(12, &Product::categoryName),
+        field(13, &Product::brandId),
+        field(14, &Product::brandName),
+        field(15, &Product::unitShortName),
+        field(16, &Product::stockTracked, FieldFlag::WhenChanged),
+    };
 };

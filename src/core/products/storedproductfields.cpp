@@ -1,6 +1,6 @@
 #include "products/storedproductfields.h"
 
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/bytes.h"
 
 #include <QtEndian>
@@ -8,12 +8,12 @@
 namespace {
 
 // Field numbers of the stored product record, written in this order.
-constexpr quint8 kId = 0;
-constexpr quint8 kVariationId = 10;
-constexpr quint8 kCategoryId = 11;
-constexpr quint8 kCategoryName = 12;
-constexpr quint8 kBrandId = 13;
-constexpr quint8 kBrandName = 14;
+constexpr quint8 kId = fieldNo(&Product::id);
+constexpr quint8 kVariationId = fieldNo(&Product::variationId);
+constexpr quint8 kCategoryId = fieldNo(&Product::categoryId);
+constexpr quint8 kCategoryName = fieldNo(&Product::categoryName);
+constexpr quint8 kBrandId = fieldNo(&Product::brandId);
+constexpr quint8 kBrandName = fieldNo(&Product::brandName);
 
 // Whole numbers travel as reals; out of range reads as none, as the record reader does.
 qint64 wholeAt(const char *p)

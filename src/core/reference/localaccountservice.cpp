@@ -1,6 +1,6 @@
 #include "reference/localaccountservice.h"
 
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/box.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"

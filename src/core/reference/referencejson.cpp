@@ -1,5 +1,7 @@
 #include "reference/referencejson.h"
 
+#include "net/recordjson.h"
+
 using namespace JsonRead;
 
 Tax taxFromJson(const Json &json)
@@ -24,13 +26,7 @@ PaymentAccount paymentAccountFromJson(const Json &json)
 
 Json toJson(const PaymentAccount &a)
 {
-    Json j = Json::object();
-    j["id"] = a.id;
-    j["name"] = jsonText(a.name);
-    j["account_number"] = jsonOrNull(a.accountNumber);
-    j["account_type"] = jsonOrNull(a.accountType);
-    j["balance"] = jsonOrNull(a.balance);
-    return j;
+    return fieldsToJson(a);
 }
 
 RefItem refItemFromJson(const Json &json)

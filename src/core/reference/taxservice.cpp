@@ -6,7 +6,7 @@
 #include "net/answerlist.h"
 #include "net/apiclient.h"
 #include "reference/referencejson.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/box.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/recordfields.h"
+
 #include <QDateTime>
 #include <QString>
 #include <optional>
@@ -48,4 +50,26 @@ struct CashRegister
     }
 
     bool operator==(const CashRegister &) const = default;
+};
+
+template <>
+struct StoredRecord<CashRegister>
+{
+    static constexpr quint8 typeId = 4;
+    static constexpr const char *name = "CashRegister";
+    static constexpr auto fields = std::tuple{
+        field(0, &CashRegister::id, FieldFlag::Required),
+        field(1, &CashRegister::openedAt, FieldFlag::Required),
+        field(2, &CashRegister::openingAmount, FieldFlag::Required),
+        field(3, &CashRegister::status, FieldFlag::Required),
+        field(4, &CashRegister::closedAt),
+        field(5, &CashRegister::closingAmount),
+        field(6, &CashRegister::expectedAmount),
+        field(7, &CashRegister::closingNote),
+        field(8, &CashRegister::isSynced),
+        // Written only when known, so shifts kept from before keep their bytes.
+        field(9, &CashRegister::closedBy, FieldFlag::WhenChanged),
+        field(10, &CashRegister::zNumber, FieldFlag::WhenChanged),
+        field(11, &CashRegister::zReport, FieldFlag::WhenChanged),
+    };
 };

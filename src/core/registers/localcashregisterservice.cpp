@@ -1,7 +1,7 @@
 #include "registers/localcashregisterservice.h"
 
 #include "common/apperror.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/box.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"

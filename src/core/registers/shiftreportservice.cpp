@@ -11,7 +11,7 @@
 #include "sales/sale.h"
 #include "sales/salereturn.h"
 #include "settings/settingsservice.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/box.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"

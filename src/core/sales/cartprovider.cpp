@@ -3,7 +3,7 @@
 #include "business/businessdetailssource.h"
 #include "common/formatting.h"
 #include "customers/customersource.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/box.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"

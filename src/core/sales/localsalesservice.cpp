@@ -2,8 +2,8 @@
 
 #include "common/apperror.h"
 #include "products/localproductservice.h"
+#include "records/storedrecords.h"
 #include "sales/salereturns.h"
-#include "store/adapters.h"
 #include "store/box.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"

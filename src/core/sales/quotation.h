@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sales/saleitem.h"
+#include "store/recordfields.h"
 
 #include <QDateTime>
 #include <QList>
@@ -27,4 +28,28 @@ struct Quotation
     QString status = QStringLiteral("open");
 
     bool operator==(const Quotation &) const = default;
+};
+
+template <>
+struct StoredRecord<Quotation>
+{
+    static constexpr quint8 typeId = 6;
+    static constexpr const char *name = "Quotation";
+    static constexpr auto fields = std::tuple{
+        field(0, "local_id", &Quotation::localId, FieldFlag::Required),
+        field(1, "items", &Quotation::items, FieldFlag::Required),
+        field(2, "final_total", &Quotation::finalTotal, FieldFlag::Required),
+        field(3, "transaction_date", &Quotation::transactionDate, FieldFlag::Required),
+        field(4, "tax_rate_id", &Quotation::taxRateId),
+        field(5, "tax_amount", &Quotation::taxAmount),
+        field(6, "discount_type", &Quotation::discountType),
+        field(7, "discount_amount", &Quotation::discountAmount),
+        field(8, "shipping_charges", &Quotation::shippingCharges),
+        field(9, "shipping_details", &Quotation::shippingDetails),
+        field(10, "contact_id", &Quotation::contactId),
+        field(11, "selling_price_group_id", &Quotation::sellingPriceGroupId),
+        field(12, "quotation_note", &Quotation::quotationNote),
+        field(13, "expiry_date", &Quotation::expiryDate),
+        field(14, "status", &Quotation::status),
+    };
 };

@@ -2,6 +2,7 @@
 
 #include "sales/saleitem.h"
 #include "sales/salepayment.h"
+#include "store/recordfields.h"
 
 #include <QDateTime>
 #include <QList>
@@ -42,4 +43,37 @@ struct Sale
     std::optional<qint64> userId;
 
     bool operator==(const Sale &) const = default;
+};
+
+template <>
+struct StoredRecord<Sale>
+{
+    static constexpr quint8 typeId = 2;
+    static constexpr const char *name = "Sale";
+    static constexpr auto fields = std::tuple{
+        field(0, &Sale::localId, FieldFlag::Required),
+        field(1, &Sale::products, FieldFlag::Required),
+        field(2, &Sale::finalTotal, FieldFlag::Required),
+        field(3, &Sale::transactionDate, FieldFlag::Required),
+        field(4, &Sale::isSynced, FieldFlag::Required),
+        field(5, &Sale::serverId),
+        field(6, &Sale::taxRateId),
+        field(7, &Sale::taxAmount),
+        field(8, &Sale::discountType),
+        field(9, &Sale::discountAmount),
+        field(10, &Sale::shippingCharges),
+        field(11, &Sale::shippingDetails),
+        field(12, &Sale::contactId),
+        field(13, &Sale::sellingPriceGroupId),
+        field(14, &Sale::payments),
+        field(15, &Sale::typesOfServiceId),
+        field(16, &Sale::resWaiterId),
+        field(17, &Sale::isKitchenOrder),
+        field(18, &Sale::status),
+        field(19, &Sale::paymentStatus),
+        field(20, &Sale::invoiceNo),
+        // Written only when known, so sales kept from before keep their bytes.
+        field(21, &Sale::userId, FieldFlag::WhenChanged),
+        field(22, &Sale::cashierName, FieldFlag::WhenChanged),
+    };
 };

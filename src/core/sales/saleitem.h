@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/recordfields.h"
+
 #include <QString>
 #include <optional>
 
@@ -26,4 +28,25 @@ struct SaleItem
     qint64 lineKey() const { return variationId.value_or(productId); }
 
     bool operator==(const SaleItem &) const = default;
+};
+
+template <>
+struct StoredRecord<SaleItem>
+{
+    static constexpr quint8 typeId = 1;
+    static constexpr const char *name = "SaleItem";
+    static constexpr auto fields = std::tuple{
+        field(0, &SaleItem::productId, FieldFlag::Required),
+        field(1, &SaleItem::quantity, FieldFlag::Required),
+        field(2, &SaleItem::unitPrice, FieldFlag::Required),
+        field(3, &SaleItem::lineTotal, FieldFlag::Required),
+        field(4, &SaleItem::productName, FieldFlag::Required),
+        field(5, &SaleItem::taxAmount),
+        field(6, &SaleItem::taxId),
+        field(7, &SaleItem::discountType),
+        field(8, &SaleItem::discountAmount),
+        field(9, &SaleItem::variationId),
+        field(10, &SaleItem::transactionSellLineId),
+        field(11, &SaleItem::unitShortName),
+    };
 };

@@ -1,5 +1,7 @@
 #include "sales/salejson.h"
 
+#include "net/recordjson.h"
+
 using namespace JsonRead;
 
 namespace {
@@ -24,13 +26,7 @@ Json itemsJson(const QList<SaleItem> &items)
 
 Json toJson(const SalePayment &payment)
 {
-    Json j = Json::object();
-    j["method"] = jsonText(payment.method);
-    j["amount"] = payment.amount;
-    j["note"] = jsonOrNull(payment.note);
-    j["transaction_no"] = jsonOrNull(payment.transactionNo);
-    j["account_id"] = jsonOrNull(payment.accountId);
-    return j;
+    return fieldsToJson(payment);
 }
 
 SalePayment salePaymentFromJson(const Json &json)
@@ -148,21 +144,5 @@ Sale saleFromJson(const Json &json)
 
 Json toJson(const Quotation &q)
 {
-    Json j = Json::object();
-    j["local_id"] = jsonText(q.localId);
-    j["items"] = itemsJson(q.items);
-    j["final_total"] = q.finalTotal;
-    j["transaction_date"] = jsonText(isoDate(q.transactionDate));
-    j["tax_rate_id"] = jsonOrNull(q.taxRateId);
-    j["tax_amount"] = q.taxAmount;
-    j["discount_type"] = jsonOrNull(q.discountType);
-    j["discount_amount"] = q.discountAmount;
-    j["shipping_charges"] = q.shippingCharges;
-    j["shipping_details"] = jsonOrNull(q.shippingDetails);
-    j["contact_id"] = jsonOrNull(q.contactId);
-    j["selling_price_group_id"] = jsonOrNull(q.sellingPriceGroupId);
-    j["quotation_note"] = jsonOrNull(q.quotationNote);
-    j["expiry_date"] = q.expiryDate ? jsonText(isoDate(*q.expiryDate)) : Json(nullptr);
-    j["status"] = jsonText(q.status);
-    return j;
+    return fieldsToJson(q);
 }

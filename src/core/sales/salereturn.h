@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sales/saleitem.h"
+#include "store/recordfields.h"
 
 #include <QDateTime>
 #include <QList>
@@ -29,4 +30,26 @@ struct SaleReturn
     bool isCash() const { return refundMethod.compare(QLatin1String("cash"), Qt::CaseInsensitive) == 0; }
 
     bool operator==(const SaleReturn &) const = default;
+};
+
+template <>
+struct StoredRecord<SaleReturn>
+{
+    static constexpr quint8 typeId = 22;
+    static constexpr const char *name = "SaleReturn";
+    static constexpr auto fields = std::tuple{
+        field(0, &SaleReturn::localId, FieldFlag::Required),
+        field(1, &SaleReturn::saleLocalId),
+        field(2, &SaleReturn::saleServerId),
+        field(3, &SaleReturn::saleInvoiceNo),
+        field(4, &SaleReturn::serverId),
+        field(5, &SaleReturn::invoiceNo),
+        field(6, &SaleReturn::lines, FieldFlag::Required),
+        field(7, &SaleReturn::refundAmount, FieldFlag::Required),
+        field(8, &SaleReturn::refundMethod),
+        field(9, &SaleReturn::transactionDate, FieldFlag::Required),
+        field(10, &SaleReturn::registerId),
+        field(11, &SaleReturn::userId),
+        field(12, &SaleReturn::contactId),
+    };
 };

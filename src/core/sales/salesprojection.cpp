@@ -1,7 +1,7 @@
 #include "sales/salesprojection.h"
 
 #include "registers/expectedcash.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/box.h"
 #include "store/recordview.h"
 
@@ -56,22 +56,22 @@ std::optional<SalesProjection::Facts> SalesProjection::read(const char *data, qs
     if (!sale)
         return std::nullopt;
     Facts f;
-    const auto date = sale->dateTime(3);
+    const auto date = sale->dateTime(fieldNo(&Sale::transactionDate));
     if (!date)
         return std::nullopt;
     f.ms = date->msSinceEpoch;
-    f.total = sale->real(2).value_or(0);
-    f.synced = sale->boolean(4).value_or(false);
-    if (const auto contact = sale->wholeNumber(12)) {
+    f.total = sale->real(fieldNo(&Sale::finalTotal)).value_or(0);
+    f.synced = sale->boolean(fieldNo(&Sale::isSynced)).value_or(false);
+    if (const auto contact = sale->wholeNumber(fieldNo(&Sale::contactId))) {
         f.hasContact = true;
         f.contact = *contact;
     }
-    f.items = qint32(sale->listSize(1).value_or(0));
+    f.items = qint32(sale->listSize(fieldNo(&Sale::products)).value_or(0));
     double cash = 0;
     double paid = 0;
-    sale->forEachRecord(14, RecordTypeId<SalePayment>::value, [&](const RecordView &payment) {
-        const auto method = payment.textBytes(0);
-        const double amount = payment.real(1).value_or(0);
+    sale->forEachRecord(fieldNo(&Sale::payments), RecordTypeId<SalePayment>::value, [&](const RecordView &payment) {
+        const auto method = payment.textBytes(fieldNo(&SalePayment::method));
+        const double amount = payment.real(fieldNo(&SalePayment::amount)).value_or(0);
         paid += amount;
         if (method && isCash(*method))
             cash += amount;

@@ -14,7 +14,7 @@
 #include "sales/salesinflight.h"
 #include "sales/saleupload.h"
 #include "sales/saleuploader.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/box.h"
 #include "business/uploadlocation.h"
 

@@ -1,39 +1,6 @@
 #include "store/storesetup.h"
 
-#include "store/adapters.h"
 #include "store/recordstore.h"
-
-#include <array>
-
-namespace {
-
-struct StoredBox
-{
-    const QString &name;
-    std::optional<quint8> recordType;
-};
-
-const std::array<StoredBox, 13> &storedBoxes()
-{
-    static const std::array<StoredBox, 13> boxes{{
-        {BoxNames::products, RecordTypeId<Product>::value},
-        {BoxNames::sales, RecordTypeId<Sale>::value},
-        {BoxNames::customers, RecordTypeId<Contact>::value},
-        {BoxNames::cashRegisters, RecordTypeId<CashRegister>::value},
-        {BoxNames::paymentAccounts, RecordTypeId<PaymentAccount>::value},
-        {BoxNames::suspendedSales, RecordTypeId<Sale>::value},
-        {BoxNames::quotations, RecordTypeId<Quotation>::value},
-        {BoxNames::expenseCategories, RecordTypeId<ExpenseCategory>::value},
-        {BoxNames::expenses, RecordTypeId<Expense>::value},
-        {BoxNames::referenceData, std::nullopt},
-        {BoxNames::cataloguePages, std::nullopt},
-        {BoxNames::taxes, RecordTypeId<Tax>::value},
-        {BoxNames::saleReturns, RecordTypeId<SaleReturn>::value},
-    }};
-    return boxes;
-}
-
-} // namespace
 
 void StoreSetup::init()
 {

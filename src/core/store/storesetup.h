@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <optional>
 
+class RecordRegistry;
 class RecordStore;
 
 namespace BoxNames {
@@ -24,6 +25,19 @@ inline const QString saleReturns = QStringLiteral("sale_returns_box");
 // What the terminal knows of the pages of the catalogue it holds (validators, digests).
 inline const QString cataloguePages = QStringLiteral("catalogue_pages_box");
 }
+
+// One box the program keeps and the record type it holds (none for boxes of JSON texts).
+struct StoredBox
+{
+    QString name;
+    std::optional<quint8> recordType;
+};
+
+// The program's boxes in the order init opens them, and the registration of its record types
+// (ids already registered are skipped). Both are defined with the list of stored records
+// (records/storedrecords.cpp): the store itself names no record type.
+const QList<StoredBox> &storedBoxes();
+void registerRecordAdapters(RecordRegistry &registry);
 
 // Prepares the record store at start-up and empties the boxes tied to a login.
 class StoreSetup

@@ -79,8 +79,15 @@ struct Value
     }
 };
 
+// Specialised beside each stored record: its type id, name and field table (store/recordfields.h).
 template <class T>
-struct RecordTypeId; // specialised for each stored record type in adapters.h
+struct StoredRecord;
+
+template <class T>
+struct RecordTypeId
+{
+    static constexpr quint8 value = StoredRecord<T>::typeId;
+};
 
 template <class T>
 Value Value::record(T rec)

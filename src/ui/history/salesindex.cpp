@@ -5,7 +5,7 @@
 
 #include "customers/contact.h"
 #include "registers/expectedcash.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "sales/sale.h"
 #include "sales/salesprojection.h"
 #include "store/box.h"

@@ -4,7 +4,7 @@
 #include "history/salesindex.h"
 #include "sales/salereturns.h"
 #include "shell/appservices.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/box.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"

@@ -6,7 +6,7 @@
 #include "support/logcapture.h"
 #include "support/loginfixture.h"
 #include "support/scriptedserver.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "localdata/localdatapurge.h"
 #include "sales/salesinflight.h"
 #include "support/coro.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"
 #include "support/waits.h"

@@ -4,7 +4,7 @@
 #include "net/apiclient.h"
 #include "settings/settingsstore.h"
 #include "settings/storageservice.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"
 #include "support/coro.h"

@@ -1,5 +1,5 @@
 #include "customers/localcustomerservice.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/box.h"
 #include "support/storefixture.h"
 

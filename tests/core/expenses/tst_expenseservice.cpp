@@ -1,5 +1,5 @@
 #include "expenses/expenseservice.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/box.h"
 #include "store/storesetup.h"
 #include "support/jsoncompare.h"

@@ -1,6 +1,8 @@
 #include "auth/authjson.h"
 #include "common/apperror.h"
+#include "customers/contactjson.h"
 #include "expenses/expensejson.h"
+#include "reference/referencejson.h"
 #include "sales/salejson.h"
 
 #include <QTest>
@@ -158,6 +160,57 @@ private slots:
         QVERIFY(j["tax_rate_id"].is_null());
         QVERIFY(j["status"] == Json("open"));
         QCOMPARE(j.size(), size_t(15));
+    }
+
+    // Records written member for member, in this order.
+    void recordForms_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QString>("expected");
+        Quotation q;
+        q.localId = QStringLiteral("q2");
+        q.items = {sampleSale().products};
+        q.finalTotal = 1500;
+        q.transactionDate = QDateTime(QDate(2024, 5, 1), QTime(9, 0));
+        q.taxRateId = 3;
+        q.taxAmount = 7.5;
+        q.discountType = QStringLiteral("fixed");
+        q.discountAmount = 1;
+        q.shippingCharges = 2;
+        q.shippingDetails = QStringLiteral("Pickup");
+        q.contactId = 44;
+        q.sellingPriceGroupId = 6;
+        q.quotationNote = QStringLiteral("30 days");
+        q.expiryDate = QDateTime(QDate(2024, 5, 31), QTime(18, 0));
+        q.status = QStringLiteral("accepted");
+        const auto text = [](const Json &j) { return QString::fromStdString(j.dump()); };
+        QTest::newRow("quotation") << text(toJson(q)) 
+                                << QStringLiteral(R"({"local_id":"q2","items":[{"product_id":40,"quantity":2,"unit_price":750.0,"line_total":1500.0,)"
+                           R"("item_tax":0.0,"tax_id":null,"line_discount_type":null,"line_discount_amount":0.0,"variation_id":401,)"
+                           R"("unit_short_name":null,"transaction_sell_lines_id":null}],"final_total":1500.0,)"
+                           R"("transaction_date":"2024-05-01T09:00:00.000","tax_rate_id":3,"tax_amount":7.5,"discount_type":"fixed",)"
+                           R"("discount_amount":1.0,"shipping_charges":2.0,"shipping_details":"Pickup","contact_id":44,)"
+                           R"("selling_price_group_id":6,"quotation_note":"30 days","expiry_date":"2024-05-31T18:00:00.000",)"
+                           R"("status":"accepted"})");
+        QTest::newRow("payment") << text(toJson(SalePayment{QStringLiteral("cheque"), 5.5, QStringLiteral("desk"), QStringLiteral("C-1"), 3})) 
+                                << QStringLiteral(R"({"method":"cheque","amount":5.5,"note":"desk","transaction_no":"C-1","account_id":3})");
+        QTest::newRow("contact") << text(toJson(Contact{9, QStringLiteral("Chidi"), QStringLiteral("CO0009"), QStringLiteral("both"), 2, 50000.0, 1200.5})) 
+                                << QStringLiteral(R"({"id":9,"name":"Chidi","contact_id":"CO0009","type":"both","selling_price_group_id":2,)"
+                           R"("credit_limit":50000.0,"total_due":1200.5})");
+        QTest::newRow("account") << text(toJson(PaymentAccount{3, QStringLiteral("GTBank"), QStringLiteral("0123"), QStringLiteral("current"), QStringLiteral("1,000.00")})) 
+                                << QStringLiteral(R"({"id":3,"name":"GTBank","account_number":"0123","account_type":"current","balance":"1,000.00"})");
+        QTest::newRow("bare account") << text(toJson(PaymentAccount{4, QStringLiteral("Till"), {}, {}, {}})) 
+                                << QStringLiteral(R"({"id":4,"name":"Till","account_number":null,"account_type":null,"balance":null})");
+        QTest::newRow("category") << text(toJson(ExpenseCategory{5, QStringLiteral("Fuel"), 1, 2})) 
+                                << QStringLiteral(R"({"id":5,"name":"Fuel","business_id":1,"parent_id":2})");
+        QTest::newRow("top category") << text(toJson(ExpenseCategory{6, QStringLiteral("Rent"), 1, {}})) 
+                                << QStringLiteral(R"({"id":6,"name":"Rent","business_id":1})");
+    }
+    void recordForms()
+    {
+        QFETCH(QString, json);
+        QFETCH(QString, expected);
+        QCOMPARE(json, expected);
     }
 
     void expenseForm()

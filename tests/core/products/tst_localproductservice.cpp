@@ -1,5 +1,5 @@
 #include "products/localproductservice.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/box.h"
 #include "support/filesizelimit.h"
 #include "support/logcapture.h"

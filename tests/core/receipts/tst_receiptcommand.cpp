@@ -1,7 +1,7 @@
 #include "receipts/receiptcommand.h"
 #include "settings/settingsservice.h"
 #include "settings/settingsstore.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"
 #include "pdfprobe.h"

@@ -1,5 +1,5 @@
 #include "core/store/framefixture.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/box.h"
 #include "store/recordadapter.h"
 
@@ -11,11 +11,14 @@
 
 using Check = std::function<void(const Box &)>;
 Q_DECLARE_METATYPE(Check)
+using Golden = std::function<void(const QString &dir, RecordRegistry *registry)>;
+Q_DECLARE_METATYPE(Golden)
 
 namespace {
 
-const QDateTime kWhen(QDate(2024, 3, 1), QTime(10, 15, 30, 123));
-const QDateTime kLater(QDate(2024, 3, 31), QTime(18, 0, 0, 999));
+// Fixed instants (local times), so the stored bytes are the same in every time zone.
+const QDateTime kWhen = QDateTime::fromMSecsSinceEpoch(1709288130123);
+const QDateTime kLater = QDateTime::fromMSecsSinceEpoch(1711908000999);
 
 SaleItem fullItem()
 {
@@ -255,6 +258,38 @@ bool sameRecord(const T &a, const T &b)
         return a == b;
 }
 
+// Box files written by an earlier build, one a record type, its records under keys 0, 1, ...
+// They must read back as these records, and writing these records again must give the same bytes.
+
+QByteArray fixtureBytes(const QString &file)
+{
+    return fx::readFile(QStringLiteral(BRIMTEL_SOURCE_DIR "/tests/core/records/fixtures/") + file);
+}
+
+template <class T>
+Golden golden(const QString &file, QList<T> records)
+{
+    return [file, records](const QString &dir, RecordRegistry *registry) {
+        const QByteArray stored = fixtureBytes(file);
+        QVERIFY2(!stored.isEmpty(), qPrintable(file));
+        QVERIFY(fx::writeFile(dir + QStringLiteral("/read.box"), stored));
+        {
+            auto box = Box::open(dir, QStringLiteral("read"), registry);
+            QCOMPARE(box->length(), int(records.size()));
+            for (int i = 0; i < records.size(); ++i) {
+                const std::optional<T> back = box->template get<T>(i);
+                QVERIFY2(back && sameRecord(*back, records.at(i)), qPrintable(QStringLiteral("%1 #%2").arg(file).arg(i)));
+            }
+        }
+        {
+            auto box = Box::open(dir, QStringLiteral("write"), registry);
+            for (int i = 0; i < records.size(); ++i)
+                box->putRecord(i, records.at(i));
+        }
+        QCOMPARE(fx::readFile(dir + QStringLiteral("/write.box")).toHex(), stored.toHex());
+    };
+}
+
 } // namespace
 
 class TestRecordStorage : public QObject
@@ -359,6 +394,48 @@ private slots:
         bareReturn.localId = QStringLiteral("ret-2");
         bareReturn.transactionDate = kWhen;
         checkRoundTrip("bare return", bareReturn, bareReturn);
+    }
+
+    void storedBytesUnchanged_data()
+    {
+        QTest::addColumn<Golden>("check");
+        Sale sale = fullSale();
+        sale.commissionAgentId.reset(); // held in memory only
+        Product untracked = givenProduct();
+        untracked.stockTracked = false;
+        Quotation quotation;
+        quotation.localId = QStringLiteral("q");
+        quotation.transactionDate = kWhen;
+        CashRegister open;
+        open.id = QStringLiteral("r");
+        open.openedAt = kWhen;
+        open.status = QStringLiteral("open");
+        Expense expense;
+        expense.offlineId = QStringLiteral("x");
+        expense.transactionDate = kWhen;
+        QTest::newRow("product") << golden<Product>(QStringLiteral("product.box"), {fullProduct(), givenProduct(), untracked});
+        QTest::newRow("sale item") << golden<SaleItem>(QStringLiteral("saleitem.box"), {fullItem(), givenItem()});
+        QTest::newRow("sale") << golden<Sale>(QStringLiteral("sale.box"), {sale, givenSale()});
+        QTest::newRow("contact") << golden<Contact>(QStringLiteral("contact.box"),
+            {Contact{9, QStringLiteral("Chidi"), QStringLiteral("CO0009"), QStringLiteral("both"), 2, 50000.0, 1200.5}, Contact::walkIn()});
+        QTest::newRow("cash register") << golden<CashRegister>(QStringLiteral("cashregister.box"), {fullRegister(), open});
+        QTest::newRow("sale payment") << golden<SalePayment>(QStringLiteral("salepayment.box"),
+            {fullPayment(), SalePayment{QStringLiteral("card"), 1, {}, {}, {}}});
+        QTest::newRow("quotation") << golden<Quotation>(QStringLiteral("quotation.box"), {fullQuotation(), quotation});
+        QTest::newRow("payment account") << golden<PaymentAccount>(QStringLiteral("paymentaccount.box"),
+            {PaymentAccount{3, QStringLiteral("GTBank"), QStringLiteral("0123456789"), QStringLiteral("current"), QStringLiteral("1,000.00")},
+             PaymentAccount{4, QStringLiteral("Till"), {}, {}, {}}});
+        QTest::newRow("tax") << golden<Tax>(QStringLiteral("tax.box"), {Tax{2, QStringLiteral("VAT"), 7.5}, Tax{3, QStringLiteral("None"), 0}});
+        QTest::newRow("expense category") << golden<ExpenseCategory>(QStringLiteral("expensecategory.box"),
+            {ExpenseCategory{5, QStringLiteral("Fuel"), 1, 2}, ExpenseCategory{6, QStringLiteral("Rent"), 1, {}}});
+        QTest::newRow("expense") << golden<Expense>(QStringLiteral("expense.box"), {fullExpense(), expense});
+    }
+    void storedBytesUnchanged()
+    {
+        QFETCH(Golden, check);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        check(dir.path(), &m_registry);
     }
 
     void saleIsStoredFieldByField()

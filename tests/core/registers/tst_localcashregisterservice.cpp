@@ -1,6 +1,6 @@
 #include "common/apperror.h"
 #include "registers/localcashregisterservice.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/box.h"
 #include "support/storefixture.h"
 

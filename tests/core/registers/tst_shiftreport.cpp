@@ -7,7 +7,7 @@
 #include "registers/shiftreportservice.h"
 #include "sales/sale.h"
 #include "settings/settingsstore.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/box.h"
 #include "store/storesetup.h"
 #include "support/fakeprintservice.h"

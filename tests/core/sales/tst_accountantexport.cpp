@@ -2,7 +2,7 @@
 // would: exact rows, quoting, plain decimals, ISO dates, and ids that join the files.
 #include "customers/contact.h"
 #include "export/accountantexport.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "support/storefixture.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "common/apperror.h"
 #include "display/cartmirror.h"
 #include "sales/cartprovider.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/box.h"
 #include "support/coro.h"
 #include "support/fakebusinesssource.h"

@@ -1,6 +1,6 @@
 #include "products/localproductservice.h"
 #include "sales/localsalesservice.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/box.h"
 #include "support/logcapture.h"
 #include "support/storefixture.h"

@@ -1,6 +1,6 @@
 #include "sales/salejson.h"
+#include "records/storedrecords.h"
 #include "sales/salereturns.h"
-#include "store/adapters.h"
 #include "store/box.h"
 #include "store/storesetup.h"
 #include "support/jsoncompare.h"

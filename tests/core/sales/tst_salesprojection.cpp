@@ -3,7 +3,7 @@
 #include "products/localproductservice.h"
 #include "sales/localsalesservice.h"
 #include "sales/salesprojection.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/box.h"
 #include "support/logcapture.h"
 #include "support/storefixture.h"

@@ -2,7 +2,7 @@
 #include "products/localproductservice.h"
 #include "sales/localsalesservice.h"
 #include "sales/salesservice.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/box.h"
 #include "support/coro.h"
 #include "support/storefixture.h"

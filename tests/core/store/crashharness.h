@@ -11,7 +11,7 @@
 // what the confirmed calls wrote; only the call in flight (a "B" without its "E") may or may
 // not have reached the file.
 
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/box.h"
 #include "store/recordadapter.h"
 #include "store/storefiles.h"

@@ -1,5 +1,5 @@
 #include "core/store/framefixture.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/box.h"
 #include "store/crc32.h"
 #include "store/recordadapter.h"

@@ -2,7 +2,7 @@
 // Whatever was cached, every read must give what the file now says: after writes to the same
 // key, deletions, clear, compaction, a rewrite of everything and a reopening.
 #include "core/store/framefixture.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/box.h"
 #include "store/recordadapter.h"
 #include "store/recordview.h"

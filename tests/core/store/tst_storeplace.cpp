@@ -1,6 +1,6 @@
 #include "localdata/localdatapurge.h"
 #include "common/apperror.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/recordstore.h"
 #include "store/storeplace.h"
 #include "store/storesetup.h"

@@ -1,4 +1,4 @@
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/storesetup.h"
 #include "support/jsoncompare.h"
 #include "support/logcapture.h"

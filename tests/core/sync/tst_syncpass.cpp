@@ -1,6 +1,6 @@
 #include "common/apperror.h"
 #include "products/productjson.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/storesetup.h"
 #include "support/jsoncompare.h"
 #include "support/logcapture.h"

@@ -1,7 +1,7 @@
 #include "core/receipts/pdfprobe.h"
 #include "core/receipts/receiptfixtures.h"
+#include "records/storedrecords.h"
 #include "registers/shiftreport.h"
-#include "store/adapters.h"
 #include "store/box.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"

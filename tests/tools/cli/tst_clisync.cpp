@@ -1,6 +1,6 @@
 #include "registers/cashregister.h"
 #include "expenses/expense.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"
 #include "support/clirunner.h"

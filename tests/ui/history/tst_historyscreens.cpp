@@ -3,7 +3,7 @@
 #include "auth/authservice.h"
 #include "net/apiclient.h"
 #include "registers/localcashregisterservice.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/box.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"

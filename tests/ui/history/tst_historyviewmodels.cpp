@@ -7,7 +7,7 @@
 #include "products/localproductservice.h"
 #include "sales/localsalesservice.h"
 #include "shell/appservices.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/box.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"

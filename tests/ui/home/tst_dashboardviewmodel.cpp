@@ -10,7 +10,7 @@
 #include "settings/storageservice.h"
 #include "shell/appservices.h"
 #include "shell/navigator.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"
 #include "support/scriptedserver.h"

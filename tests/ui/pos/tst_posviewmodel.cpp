@@ -4,7 +4,7 @@
 #include "products/productservice.h"
 #include "sales/cartprovider.h"
 #include "shell/appservices.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/box.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"

@@ -3,7 +3,7 @@
 #include "sales/sale.h"
 #include "shell/appservices.h"
 #include "shell/navigator.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/box.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"

@@ -13,7 +13,7 @@
 #include "registers/localcashregisterservice.h"
 #include "registers/openregisterviewmodel.h"
 #include "shell/appservices.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/box.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"

@@ -6,7 +6,7 @@
 #include "customers/localcustomerservice.h"
 #include "receipts/receiptservice.h"
 #include "sales/cartprovider.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/box.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"

@@ -2,7 +2,7 @@
 
 #include "common/apperror.h"
 #include "common/formatting.h"
-#include "store/adapters.h"
+#include "records/storedrecords.h"
 #include "store/box.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"
