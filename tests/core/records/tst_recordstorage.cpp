@@ -225,7 +225,6 @@ fx::Fields saleFields()
             {18, fx::text(QStringLiteral("draft"))},
             {19, fx::text(QStringLiteral("partial"))},
             {20, fx::text(QStringLiteral("INV-0009"))},
-            {21, fx::none()},
             {22, fx::text(QStringLiteral("Tunde Ade"))}};
 }
 
@@ -401,6 +400,7 @@ private slots:
         QTest::addColumn<Golden>("check");
         Sale sale = fullSale();
         sale.commissionAgentId.reset(); // held in memory only
+        sale.cashierName.reset();       // the files were written before sales kept it
         Product untracked = givenProduct();
         untracked.stockTracked = false;
         Quotation quotation;
@@ -443,9 +443,9 @@ private slots:
         open(QStringLiteral("layout"))->putRecord(QStringLiteral("s"), fullSale());
         const QByteArray expected = fx::frame(QStringLiteral("s"), fx::record(2, saleFields()));
         QCOMPARE(fx::readFile(m_dir.filePath(QStringLiteral("layout.box"))).toHex(), expected.toHex());
-        // Count byte 23, then the fields 0 to 22 in ascending order.
+        // Count byte 22, then the fields 0 to 20 and 22 (no user) in ascending order.
         QCOMPARE(quint8(expected.at(4 + 3)), quint8(32 + 2));
-        QCOMPARE(quint8(expected.at(4 + 3 + 1)), quint8(23));
+        QCOMPARE(quint8(expected.at(4 + 3 + 1)), quint8(22));
     }
 
     void storedFields_data()
