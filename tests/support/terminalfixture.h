@@ -56,7 +56,9 @@ struct TerminalFixture
             return;
         syncIdle();
         AppServices &s = graph->services();
-        QTest::qWaitFor([&] { return !s.auth()->isCheckingStoredLogin() && !s.purge()->isBusy(); }, 20000);
+        // A check still running after this long is ended with the graph all the same.
+        [[maybe_unused]] const bool idle =
+            QTest::qWaitFor([&] { return !s.auth()->isCheckingStoredLogin() && !s.purge()->isBusy(); }, 20000);
         test::letTimePass(50); // finished tasks resume and end once the loop turns
         graph.reset();
     }

@@ -1,10 +1,12 @@
 #include "appservices.h"
 
+#include "common/money.h"
 #include "home/salesfigures.h"
 #include "history/salesindex.h"
 #include "navigator.h"
 #include "notices/noticecenter.h"
 #include "sales/localsalesservice.h"
+#include "sales/salereturn.h"
 
 #include <QMetaEnum>
 
@@ -83,7 +85,25 @@ SalesIndex *AppServices::salesIndex()
 
 SalesFigures *AppServices::salesFigures()
 {
-    if (!m_figures && m_refs.store && m_refs.localSales)
+    if (!m_figures && m_refs.store && m_refs.localSales) {
         m_figures = std::make_unique<SalesFigures>(*m_refs.store, m_refs.localSales->projection());
+        // Net of the refunds of the returns recorded here; they are few, so summed when asked.
+        const QPointer<LocalSalesService> sales = m_refs.localSales;
+        const auto refunded = [sales](const std::function<bool(const SaleReturn &)> &counts) {
+            Money sum;
+            if (sales)
+                for (const SaleReturn &r : sales->getReturns())
+                    if (counts(r))
+                        sum += Money::fromReal(r.refundAmount);
+            return sum.toReal();
+        };
+        m_figures->setReturns({
+            .total = [refunded] { return refunded([](const SaleReturn &) { return true; }); },
+            .on = [refunded](QDate day) {
+                return refunded([day](const SaleReturn &r) { return r.transactionDate.date() == day; });
+            },
+        });
+        QObject::connect(m_refs.localSales, &LocalSalesService::changed, m_figures.get(), &SalesFigures::returnsChanged);
+    }
     return m_figures.get();
 }

@@ -13,6 +13,7 @@
 #include "shell/appservices.h"
 #include "shell/navigator.h"
 #include "history/saleshistoryviewmodel.h"
+#include "home/salesfigures.h"
 #include "support/appwindow.h"
 
 #include <QtTest>
@@ -233,6 +234,8 @@ private slots:
         QVERIFY(recorded[0].invoiceNo.value_or(QString()).startsWith(QStringLiteral("CN")));
         QCOMPARE(recorded[0].registerId, std::optional<QString>(w.services().registers()->activeRegister()->id));
         QCOMPARE(recorded[0].userId, std::optional<qint64>(w.services().auth()->user()->id));
+        // The dashboard's figures are net of the refund.
+        QTRY_COMPARE(w.services().salesFigures()->salesOn(QDate::currentDate()), 300.0);
 
         // Two are left: ticking the line offers both, no more.
         QVERIFY(openCard(w, sold.localId));
