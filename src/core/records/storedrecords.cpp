@@ -16,12 +16,13 @@ const QList<StoredBox> &storedBoxes()
         {BoxNames::cataloguePages, std::nullopt},
         {BoxNames::taxes, RecordTypeId<Tax>::value},
         {BoxNames::saleReturns, RecordTypeId<SaleReturn>::value},
+        {BoxNames::voidedSales, RecordTypeId<VoidedSale>::value},
     };
     return boxes;
 }
 
 // In the program's order (Product, SaleItem, Sale, Contact, CashRegister, SalePayment,
-// PaymentAccount, Quotation, ExpenseCategory, Expense, Tax, SaleReturn).
+// PaymentAccount, Quotation, ExpenseCategory, Expense, Tax, SaleReturn, VoidedSale).
 void registerRecordAdapters(RecordRegistry &registry)
 {
     registry.registerAdapter(recordAdapter<Product>());
@@ -36,4 +37,5 @@ void registerRecordAdapters(RecordRegistry &registry)
     registry.registerAdapter(recordAdapter<Expense>());
     registry.registerAdapter(recordAdapter<Tax>());
     registry.registerAdapter(recordAdapter<SaleReturn>());
+    registry.registerAdapter(recordAdapter<VoidedSale>());
 }

@@ -17,3 +17,4 @@
 #include "sales/quotation.h"
 #include "sales/sale.h"
 #include "sales/salereturn.h"
+#include "sales/voidedsale.h"

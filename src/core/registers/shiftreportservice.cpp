@@ -10,6 +10,7 @@
 #include "registers/shiftreportlayout.h"
 #include "sales/sale.h"
 #include "sales/salereturn.h"
+#include "sales/voidedsale.h"
 #include "settings/settingsservice.h"
 #include "records/storedrecords.h"
 #include "store/box.h"
@@ -40,8 +41,15 @@ ShiftReportInput ShiftReportService::inputFor(const CashRegister &shift) const
     in.sales = valuesOf<Sale>(m_deps.store, BoxNames::sales);
     in.expenses = valuesOf<Expense>(m_deps.store, BoxNames::expenses);
     in.taxes = valuesOf<Tax>(m_deps.store, BoxNames::taxes);
-    // Voided sales are deleted, so none are counted; the returns the server accepted are kept.
+    // The voids of unsent sales and the returns the server accepted, as kept on the terminal.
     in.adjustments = {};
+    for (const VoidedSale &voided : valuesOf<VoidedSale>(m_deps.store, BoxNames::voidedSales))
+        in.adjustments.append(ShiftAdjustment{
+            .kind = ShiftAdjustment::Kind::Void,
+            .when = voided.voidedAt,
+            .amount = Money::fromReal(voided.amount),
+            .method = {},
+        });
     for (const SaleReturn &back : valuesOf<SaleReturn>(m_deps.store, BoxNames::saleReturns))
         in.adjustments.append(ShiftAdjustment{
             .kind = ShiftAdjustment::Kind::Return,

@@ -174,6 +174,19 @@ void LocalSalesService::saveReturn(const SaleReturn &saleReturn)
     emit changed();
 }
 
+void LocalSalesService::voidSale(const Sale &sale, const QDateTime &when, std::optional<QString> registerId,
+                                 std::optional<qint64> userId)
+{
+    m_store.box(BoxNames::voidedSales)
+        .putRecord(sale.localId, VoidedSale{sale.localId, sale.invoiceNo, sale.finalTotal, when, std::move(registerId), userId});
+    deleteSale(sale.localId);
+}
+
+QList<VoidedSale> LocalSalesService::getVoids() const
+{
+    return m_store.box(BoxNames::voidedSales).values<VoidedSale>();
+}
+
 QList<SaleReturn> LocalSalesService::getReturns() const
 {
     return m_store.box(BoxNames::saleReturns).values<SaleReturn>();

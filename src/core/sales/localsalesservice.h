@@ -4,6 +4,7 @@
 #include "sales/quotation.h"
 #include "sales/sale.h"
 #include "sales/salereturn.h"
+#include "sales/voidedsale.h"
 #include "sales/salesprojection.h"
 
 #include <QHash>
@@ -59,6 +60,10 @@ public:
 
     // Returns the server accepted (sale_returns_box, keyed by localId). Saving notifies.
     void saveReturn(const SaleReturn &saleReturn);
+    // Deletes an unsent sale and keeps a note of the void (no notification, as deleteSale).
+    void voidSale(const Sale &sale, const QDateTime &when, std::optional<QString> registerId,
+                  std::optional<qint64> userId);
+    QList<VoidedSale> getVoids() const; // key order
     QList<SaleReturn> getReturns() const; // key order
     // The recorded returns of one sale (ReturnRules::isOf), in key order.
     QList<SaleReturn> getReturnsOf(const Sale &sale) const;

@@ -196,7 +196,8 @@ QCoro::Task<ReturnOutcome> SalesService::processReturn(Sale sale, QList<SaleItem
             // The whole sale is voided, whatever lines were chosen.
             for (const SaleItem &line : sale.products)
                 m_deps.localProducts.updateProductStock(line.productId, -double(line.quantity), line.variationId);
-            m_deps.localSales.deleteSale(sale.localId);
+            // Kept as a void, so the shift's reports count it.
+            m_deps.localSales.voidSale(sale, m_deps.clock(), details.registerId, details.userId);
         } catch (...) {
             const QString reason = currentErrorText();
             blog(QStringLiteral("Return failed: ") + reason);

@@ -16,6 +16,7 @@ void StoreSetup::clearAllBoxes()
     m_store.box(BoxNames::taxes).clear();
     m_store.box(BoxNames::sales).clear();
     m_store.box(BoxNames::saleReturns).clear();
+    m_store.box(BoxNames::voidedSales).clear();
     m_store.box(BoxNames::customers).clear();
 }
 

@@ -22,6 +22,7 @@ inline const QString referenceData = QStringLiteral("reference_data_box");
 inline const QString taxes = QStringLiteral("taxes_box");
 // The returns the server accepted, keyed by their localId.
 inline const QString saleReturns = QStringLiteral("sale_returns_box");
+inline const QString voidedSales = QStringLiteral("voided_sales_box");
 // What the terminal knows of the pages of the catalogue it holds (validators, digests).
 inline const QString cataloguePages = QStringLiteral("catalogue_pages_box");
 }

@@ -7,6 +7,7 @@
 #include "common/formatting.h"
 #include "common/guarded.h"
 #include "common/log.h"
+#include "history/returndetails.h"
 #include "receipts/receiptservice.h"
 #include "registers/localcashregisterservice.h"
 #include "sales/localsalesservice.h"
@@ -194,14 +195,7 @@ QCoro::Task<void> ReturnItemsViewModel::_confirm()
 {
     QPointer<NoticeCenter> notices = app().notices();
     ReceiptService *receipts = m_printReceipt ? app().receipts() : nullptr;
-    ReturnDetails details;
-    details.refundMethod = m_refundMethod;
-    if (LocalCashRegisterService *registers = app().registers())
-        if (const std::optional<CashRegister> open = registers->activeRegister())
-            details.registerId = open->id;
-    if (AuthService *auth = app().auth())
-        if (auth->user())
-            details.userId = auth->user()->id;
+    const ReturnDetails details = returnDetailsNow(app(), m_refundMethod);
     setBusy(true);
     // The screen has its sales service (needs()); a failure of the return passes on.
     auto processed =

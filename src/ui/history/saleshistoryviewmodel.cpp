@@ -6,6 +6,7 @@
 #include "common/apperror.h"
 #include "common/formatting.h"
 #include "common/guarded.h"
+#include "history/returndetails.h"
 #include "sales/salereturns.h"
 #include "export/accountantexport.h"
 #include "customers/localcustomerservice.h"
@@ -200,7 +201,7 @@ QCoro::Task<void> SalesHistoryViewModel::_voidSale(QString localId)
     bool ok = false;
     std::optional<Guarded<ReturnOutcome>> voided;
     if (sale && !sale->isSynced) {
-        voided = co_await guarded(this, app().sales()->processReturn(*sale, {}));
+        voided = co_await guarded(this, app().sales()->processReturn(*sale, {}, returnDetailsNow(app())));
         ok = bool(voided->value());
     }
     if (notices) {

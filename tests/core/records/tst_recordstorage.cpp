@@ -393,6 +393,10 @@ private slots:
         bareReturn.localId = QStringLiteral("ret-2");
         bareReturn.transactionDate = kWhen;
         checkRoundTrip("bare return", bareReturn, bareReturn);
+        const VoidedSale voided{QStringLiteral("sale-2"), QStringLiteral("INV-7"), 591.25, kWhen, QStringLiteral("reg-1"), 3};
+        checkRoundTrip("full void", voided, voided);
+        const VoidedSale bareVoid{QStringLiteral("sale-3"), {}, 0, kWhen, {}, {}};
+        checkRoundTrip("bare void", bareVoid, bareVoid);
     }
 
     void storedBytesUnchanged_data()

@@ -171,12 +171,19 @@ private slots:
         QVERIFY(!sale.isSynced);
         QCOMPARE(stockOf(m_products[0]), before0 - 3);
         QSignalSpy changes(fx().sales.get(), &SalesService::changed);
-        QVERIFY(test::await(fx().sales->processReturn(sale, {sale.products[1]})));
+        QVERIFY(test::await(fx().sales->processReturn(sale, {sale.products[1]}, ReturnDetails{.registerId = QStringLiteral("shift-1"), .userId = 7})));
         QCOMPARE(changes.count(), 1);
         QCOMPARE(stockOf(m_products[0]), before0);
         QCOMPARE(stockOf(m_products[1]), before1);
         QVERIFY(!fx().localSales->getSale(sale.localId));
         QVERIFY(m_sim->state()["sales"].empty());
+        // A note of the void stays for the shift's reports.
+        const QList<VoidedSale> voids = fx().localSales->getVoids();
+        QCOMPARE(voids.size(), 1);
+        QCOMPARE(voids[0].saleLocalId, sale.localId);
+        QCOMPARE(voids[0].amount, sale.finalTotal);
+        QCOMPARE(voids[0].registerId, std::optional<QString>(QStringLiteral("shift-1")));
+        QCOMPARE(voids[0].userId, std::optional<qint64>(7));
     }
 
     // A void must not delete a sale the server has or is receiving: the server would keep a

@@ -524,7 +524,7 @@ private slots:
             QVERIFY2(store.isBoxOpen(name), qPrintable(name));
             QVERIFY(QFileInfo::exists(dir + u'/' + name + Box::dataExtension()));
         }
-        QCOMPARE(StoreSetup::boxNames().size(), 13);
+        QCOMPARE(StoreSetup::boxNames().size(), 14);
         QCOMPARE(StoreSetup::recordTypeOf(BoxNames::taxes), std::optional<quint8>(RecordTypeId<Tax>::value));
         QCOMPARE(&store.openBox(QStringLiteral("SALES_BOX")), &store.box(BoxNames::sales));
         QCOMPARE(StoreSetup::recordTypeOf(BoxNames::suspendedSales), std::optional<quint8>(RecordTypeId<Sale>::value));
@@ -548,10 +548,12 @@ private slots:
         store.box(BoxNames::expenses).putRecord(QStringLiteral("k"), Expense{});
         store.box(BoxNames::taxes).putRecord(QStringLiteral("k"), Tax{2, QStringLiteral("VAT"), 7.5});
         store.box(BoxNames::saleReturns).putRecord(QStringLiteral("k"), SaleReturn{});
+        store.box(BoxNames::voidedSales).putRecord(QStringLiteral("k"), VoidedSale{});
         setup.clearAllBoxes();
         for (const QString &name : StoreSetup::boxNames()) {
             const bool emptied = name == BoxNames::products || name == BoxNames::sales || name == BoxNames::customers
-                || name == BoxNames::cataloguePages || name == BoxNames::taxes || name == BoxNames::saleReturns;
+                || name == BoxNames::cataloguePages || name == BoxNames::taxes || name == BoxNames::saleReturns
+                || name == BoxNames::voidedSales;
             QCOMPARE(store.box(name).length(), emptied ? 0 : 1);
         }
     }
