@@ -1,0 +1,37 @@
+# The record store's files, for the core library and for the fuzzers' own build of the store.
+set(BRIMTEL_STORE_SOURCES
+  store/box.cpp
+  store/box.h
+  store/boxgeneration.cpp
+  store/boxgeneration.h
+  store/boxkey.h
+  store/boxload.cpp
+  store/boxrewrite.cpp
+  store/bytes.cpp
+  store/bytes.h
+  store/crc32.cpp
+  store/crc32.h
+  store/fileops.cpp
+  store/fileops.h
+  store/frame.cpp
+  store/frame.h
+  store/heldblock.cpp
+  store/heldblock.h
+  store/recordadapter.cpp
+  store/recordadapter.h
+  store/recordfields.h
+  store/recordstore.cpp
+  store/recordstore.h
+  store/recordview.cpp
+  store/recordview.h
+  store/storefiles.cpp
+  store/storefiles.h
+  store/storeplace.cpp
+  store/storeplace.h
+  store/storesetup.cpp
+  store/storesetup.h
+  store/textcache.cpp
+  store/textcache.h
+  store/value.cpp
+  store/value.h
+)
