@@ -14,5 +14,12 @@ struct User
     bool isAdmin = false;
     QStringList allPermissions;
 
+    // How receipts and reports name the cashier: first and last name, else the user name.
+    QString displayName() const
+    {
+        const QString name = (firstName + u' ' + lastName.value_or(QString())).trimmed();
+        return name.isEmpty() ? username : name;
+    }
+
     bool operator==(const User &) const = default;
 };

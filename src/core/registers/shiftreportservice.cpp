@@ -85,10 +85,7 @@ ShiftReportInput ShiftReportService::inputFor(const CashRegister &shift) const
 
 QString ShiftReportService::cashierName(const std::optional<User> &user)
 {
-    if (!user)
-        return QString();
-    const QString name = (user->firstName + u' ' + user->lastName.value_or(QString())).trimmed();
-    return name.isEmpty() ? user->username : name;
+    return user ? user->displayName() : QString();
 }
 
 std::optional<ShiftReport> ShiftReportService::currentReport() const

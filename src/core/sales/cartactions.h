@@ -5,10 +5,10 @@
 
 #include <QString>
 
-// What the selling screen's footer may do with the cart now, and why not: the footer's view-model
-// asks these and only presents the answers (a disabled button, a red notice).
 class MoneyFormat;
 
+// What the selling screen's footer may do with the cart now, and why not: the footer's view-model
+// asks these and only presents the answers (a disabled button, a red notice).
 namespace CartActions {
 
 enum class Action { Draft, Quotation, Suspend, CreditSale, CardOnly, MultiplePay, DirectCash };

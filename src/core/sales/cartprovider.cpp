@@ -266,6 +266,7 @@ void CartProvider::resetState()
     m_shippingDetails.reset();
     m_isKitchenOrder = false;
     m_priceGroupId.reset();
+    m_sourceQuotation.reset();
     m_typesOfServiceId.reset();
     m_serviceStaffId.reset();
 }

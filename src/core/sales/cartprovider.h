@@ -89,6 +89,10 @@ public:
     // Replaces the cart with a parked sale, prices as stored. Removing it from the box is the
     // caller's step.
     void resumeSale(const Sale &sale);
+    // The saved quotation the cart was loaded from to be sold; a completed sale marks it
+    // converted. Cleared with the cart.
+    void setSourceQuotation(std::optional<QString> localId) { m_sourceQuotation = std::move(localId); }
+    const std::optional<QString> &sourceQuotation() const { return m_sourceQuotation; }
 
 signals:
     void changed();
@@ -125,6 +129,7 @@ private:
     std::optional<QString> m_shippingDetails;
     bool m_isKitchenOrder = false;
     std::optional<qint64> m_priceGroupId;
+    std::optional<QString> m_sourceQuotation;
     std::optional<qint64> m_typesOfServiceId;
     std::optional<qint64> m_serviceStaffId;
     std::optional<qint64> m_commissionAgentId;

@@ -163,6 +163,16 @@ double LocalSalesService::getTodaySalesValue() const
     return projection().totalOn(m_clock().toLocalTime().date());
 }
 
+void LocalSalesService::markQuotationConverted(const QString &localId)
+{
+    Box &box = m_store.box(BoxNames::quotations);
+    std::optional<Quotation> quotation = box.get<Quotation>(BoxKey(localId));
+    if (!quotation)
+        return;
+    quotation->status = QStringLiteral("converted");
+    box.putRecord(quotation->localId, *quotation);
+}
+
 void LocalSalesService::saveQuotation(const Quotation &quotation)
 {
     m_store.box(BoxNames::quotations).putRecord(quotation.localId, quotation);

@@ -57,6 +57,8 @@ public:
     // Sum of finalTotal over the sales dated today (local calendar date), any status.
     double getTodaySalesValue() const;
     void saveQuotation(const Quotation &quotation); // does not notify
+    // The quotation's status becomes "converted" (a sale took it up); none kept: nothing.
+    void markQuotationConverted(const QString &localId);
 
     // Returns the server accepted (sale_returns_box, keyed by localId). Saving notifies.
     void saveReturn(const SaleReturn &saleReturn);

@@ -91,6 +91,8 @@ QCoro::Task<Sale> SalesService::createSale(SaleDraft draft)
 
     // Stores the sale, notifies its listeners and lowers the stock; a failed write ends here.
     m_deps.localSales.saveSale(sale);
+    if (draft.fromQuotation)
+        m_deps.localSales.markQuotationConverted(*draft.fromQuotation);
     emit changed();
     // Started, not awaited: the caller prints and clears the cart while the upload runs. Only
     // this sale: the ones waiting from before are the loop's, which backs off a failing server.

@@ -71,6 +71,8 @@ struct SaleDraft
     QList<SalePayment> payments{};
     std::optional<qint64> priceGroupId{};
     std::optional<QString> cashierName{};
+    // The saved quotation this sale takes up: marked converted once the sale is stored.
+    std::optional<QString> fromQuotation{};
 };
 
 // The values of a quotation, as handed to createQuotation.

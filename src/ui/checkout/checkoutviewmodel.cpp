@@ -270,6 +270,7 @@ QCoro::Task<void> CheckoutViewModel::_processSale()
         .payments = SaleRules::settledPayments(m_lines.payments(), total),
         // The group the cashier chose for the cart; a customer's own group is the server's to know.
         .priceGroupId = cart.priceGroupId(),
+        .fromQuotation = cart.sourceQuotation(),
     };
 
     // What the receipt tells beyond the record: the buyer's name, the cashier, and the cash
@@ -278,7 +279,7 @@ QCoro::Task<void> CheckoutViewModel::_processSale()
     if (!customer.name.isEmpty())
         receiptParty.customerName = customer.name;
     if (const std::optional<User> &user = services.auth()->user())
-        receiptParty.cashierName = QStringLiteral("%1 %2").arg(user->firstName, user->lastName.value_or(QString())).trimmed();
+        receiptParty.cashierName = user->displayName();
     Money tendered;
     bool anyCash = false;
     for (const SalePayment &p : m_lines.payments()) {

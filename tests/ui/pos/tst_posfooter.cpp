@@ -461,15 +461,22 @@ private slots:
                  qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("TAX INVOICE")) && !text.contains(QStringLiteral("INV #")));
 
-        // Convert: loaded, marked, and on to the checkout.
+        // Convert: loaded and on to the checkout; marked converted only once the sale is stored
+        // (leaving the checkout keeps the quotation open).
         cart().clearCart();
         QSignalSpy navigated(services().navigator(), &Navigator::navigationRequested);
         QVERIFY(vm->convert(newer.localId));
         QCOMPARE(navigated.size(), 1);
         QCOMPARE(navigated.first().first().toString(), QStringLiteral("checkout"));
         QCOMPARE(cart().total(), 790.0);
+        QCOMPARE(cart().sourceQuotation(), std::optional<QString>(newer.localId));
+        QVERIFY(box.get<Quotation>(BoxKey(newer.localId))->status != QStringLiteral("converted"));
+        test::await(services().sales()->createSale(
+            SaleDraft{.items = cart().items(), .finalTotal = cart().total(), .fromQuotation = cart().sourceQuotation()}));
         QCOMPARE(box.get<Quotation>(BoxKey(newer.localId))->status, QStringLiteral("converted"));
         QTRY_VERIFY(vm->quotations().first().toMap().value(QStringLiteral("converted")).toBool());
+        cart().clearCart();
+        QVERIFY(!cart().sourceQuotation());
     }
 
     void quotationExpiryRules()

@@ -146,10 +146,11 @@ QCoro::Task<void> FooterViewModel::_quickSale(QString status)
         .payments = {},
         // The customer's own group, not the one chosen in the cart panel.
         .priceGroupId = customer.sellingPriceGroupId,
+        .fromQuotation = draft ? std::nullopt : cart.sourceQuotation(),
     };
 
     if (const std::optional<User> &user = app().auth()->user())
-        sale.cashierName = QStringLiteral("%1 %2").arg(user->firstName, user->lastName.value_or(QString())).trimmed();
+        sale.cashierName = user->displayName();
 
     // A second press while this one is stored would store the cart twice.
     m_busy = true;

@@ -100,14 +100,8 @@ bool SavedQuotationsViewModel::convert(const QString &localId)
     if (!q || !services())
         return false;
     app().cart()->resumeSale(asCart(*q));
-    // Marked at once: the offer has been taken up, whatever the payment the checkout takes.
-    q->status = QStringLiteral("converted");
-    try {
-        m_box->putRecord(q->localId, *q);
-    } catch (...) {
-        notify(QStringLiteral("Error: ") + withoutExceptionPrefix(currentErrorText()), NoticeCenter::Red);
-        return false;
-    }
+    // Marked converted when the sale is stored, not now: the cashier may still leave the checkout.
+    app().cart()->setSourceQuotation(q->localId);
     emit loaded();
     navigate(QStringLiteral("checkout"));
     return true;
