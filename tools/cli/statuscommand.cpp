@@ -4,12 +4,14 @@
 #include "auth/authjson.h"
 #include "localdata/localdatapurge.h"
 #include "auth/offlinelogins.h"
+#include "auth/recordowners.h"
 #include "business/businessjson.h"
 #include "common/logfile.h"
 #include "settings/settingsservice.h"
 #include "settings/storageservice.h"
 #include "sales/salesprojection.h"
 #include "records/storedrecords.h"
+#include "store/box.h"
 #include "store/recordstore.h"
 #include "store/storesetup.h"
 
@@ -55,6 +57,18 @@ QCoro::Task<int> runStatus(CliContext &context, CliOptions)
     int expensesUnsynced = 0;
     for (const Expense &e : store.box(BoxNames::expenses).values<Expense>())
         expensesUnsynced += e.isSynced ? 0 : 1;
+    // Unsent records of a cashier other than the one logged in: they go up only under their own
+    // cashier's online login.
+    const RecordOwners owners{.uploading = [id = user ? std::optional<qint64>(user->id) : std::nullopt] { return id; }};
+    int waiting = 0;
+    Box &salesBox = store.box(BoxNames::sales);
+    for (const BoxKey &key : sales.unsyncedKeys())
+        if (const std::optional<Sale> s = salesBox.get<Sale>(key))
+            waiting += owners.mayUpload(s->userId) ? 0 : 1;
+    for (const CashRegister &r : store.box(BoxNames::cashRegisters).values<CashRegister>())
+        waiting += (!r.isSynced && r.closedAt && !owners.mayUpload(r.closedBy)) ? 1 : 0;
+    for (const Expense &e : store.box(BoxNames::expenses).values<Expense>())
+        waiting += (!e.isSynced && !owners.mayUpload(e.userId)) ? 1 : 0;
 
     // Logged in exactly when the terminal (and sync) would restore the login: a stored token
     // that decodes, and no stored user that does not.
@@ -81,6 +95,7 @@ QCoro::Task<int> runStatus(CliContext &context, CliOptions)
     status["registers_unsynced"] = registersUnsynced;
     status["register_open"] = registerOpen;
     status["expenses_unsynced"] = expensesUnsynced;
+    status["waiting_for_their_cashier"] = waiting;
     // Who may log in while the server cannot be reached, and until when (never a verifier).
     Json offline = Json::array();
     const QDateTime now = QDateTime::currentDateTime();

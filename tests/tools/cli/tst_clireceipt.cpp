@@ -51,6 +51,17 @@ private slots:
         const test::CliResult r = cli({QStringLiteral("status")});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         QVERIFY2(r.out.contains(QStringLiteral("\"sales_unsynced\": 1")), qPrintable(r.out));
+        QVERIFY2(r.out.contains(QStringLiteral("\"waiting_for_their_cashier\": 0")), qPrintable(r.out));
+
+        // A cashier's unsent sale waits for that cashier's online login: nobody is logged in here.
+        Sale theirs = fixtures::sale();
+        theirs.localId = QStringLiteral("theirs-1");
+        theirs.isSynced = false;
+        theirs.userId = 42;
+        m_terminal->box(BoxNames::sales).putRecord(theirs.localId, theirs);
+        const test::CliResult after = cli({QStringLiteral("status")});
+        m_terminal->box(BoxNames::sales).deleteKey(theirs.localId);
+        QVERIFY2(after.out.contains(QStringLiteral("\"waiting_for_their_cashier\": 1")), qPrintable(after.out));
     }
 
     // What the terminal appends after the tool has opened its copy is the next run's.

@@ -116,7 +116,6 @@ void SavedQuotationsViewModel::print(const QString &localId)
 
 QCoro::Task<void> SavedQuotationsViewModel::_print(Quotation quotation)
 {
-    QPointer<SavedQuotationsViewModel> self(this);
     ReceiptParty party;
     if (quotation.contactId) {
         if (const std::optional<Contact> c = app().localCustomers()->getCustomer(*quotation.contactId))
