@@ -39,6 +39,9 @@ std::optional<Contact> LocalCustomerService::getCustomer(qint64 id) const
 
 std::optional<QString> LocalCustomerService::nameIn(const Box &customersBox, qint64 id)
 {
+    // The anonymous buyer is named as the cart names it, whatever the server calls its contact.
+    if (id == Contact::walkIn().id)
+        return Contact::walkIn().name;
     const std::optional<Contact> c = customerIn(customersBox, id);
     if (!c || c->name.trimmed().isEmpty())
         return std::nullopt;
