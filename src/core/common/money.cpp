@@ -3,6 +3,8 @@
 #include "common/moneyformat.h"
 
 #include <QLocale>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -34,14 +36,18 @@ Money Money::fromReal(double amount, int decimals)
     if (std::fabs(amount) * double(scale) >= double(kLimit))
         return Money(amount < 0 ? -kLimit : kLimit, decimals);
     // The shortest text that reads back as the same real is what the amount "is" to the
-    // cashier; rounding it as a decimal avoids 2.675 * 100 = 267.49999999999997.
-    const QString plain = QString::number(std::fabs(amount), 'f', QLocale::FloatingPointShortest);
-    const qsizetype dot = plain.indexOf(u'.');
-    const QString whole = dot < 0 ? plain : plain.left(dot);
-    const QString fraction = dot < 0 ? QString() : plain.mid(dot + 1);
-    qint64 minor = whole.toLongLong() * scale;
-    minor += fraction.leftJustified(decimals, u'0').left(decimals).toLongLong();
-    if (fraction.size() > decimals && fraction.at(decimals) >= u'5')
+    // cashier; rounding it as a decimal avoids 2.675 * 100 = 267.49999999999997. Written
+    // without a QString: the export rounds millions of amounts.
+    char text[64];
+    const char *end = std::to_chars(text, text + sizeof text, std::fabs(amount), std::chars_format::fixed).ptr;
+    const char *dot = std::find(static_cast<const char *>(text), end, '.');
+    qint64 minor = 0;
+    for (const char *c = text; c < dot; ++c)
+        minor = minor * 10 + (*c - '0');
+    const char *fraction = dot == end ? end : dot + 1;
+    for (int i = 0; i < decimals; ++i)
+        minor = minor * 10 + (fraction + i < end ? fraction[i] - '0' : 0);
+    if (fraction + decimals < end && fraction[decimals] >= '5')
         ++minor;
     return Money(amount < 0 ? -minor : minor, decimals);
 }

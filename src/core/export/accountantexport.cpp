@@ -49,31 +49,10 @@ void appendAmount(QByteArray &row, Money money)
     }
 }
 
-// Money::fromReal's rounding (half away from zero on the shortest decimal text of the real)
-// without its QString: the export turns millions of amounts.
-Money money(double amount)
-{
-    constexpr int decimals = Money::defaultDecimals;
-    if (!std::isfinite(amount) || std::fabs(amount) >= 1e15)
-        return Money::fromReal(amount);
-    char buf[64];
-    const auto end = std::to_chars(buf, buf + sizeof buf, std::fabs(amount), std::chars_format::fixed).ptr;
-    const char *dot = std::find(buf, end, '.');
-    qint64 minor = 0;
-    for (const char *c = buf; c < dot; ++c)
-        minor = minor * 10 + (*c - '0');
-    const char *fraction = dot == end ? end : dot + 1;
-    for (int i = 0; i < decimals; ++i)
-        minor = minor * 10 + (fraction + i < end ? fraction[i] - '0' : 0);
-    if (fraction + decimals < end && fraction[decimals] >= '5')
-        ++minor;
-    return Money::fromMinor(amount < 0 ? -minor : minor, decimals);
-}
-
 // Rounded to the currency's minor unit as every figure of the terminal is; "1234.50", "-0.75".
 void appendAmount(QByteArray &row, double amount)
 {
-    appendAmount(row, money(amount));
+    appendAmount(row, Money::fromReal(amount));
 }
 
 void append2(QByteArray &row, int v)
@@ -218,15 +197,15 @@ AccountantExport::Files AccountantExport::build(const Box &salesBox, const Box *
     for (const Sale &s : sales) {
         Money gross;
         for (const SaleItem &item : s.products)
-            gross += money(item.unitPrice).times(double(item.quantity));
+            gross += Money::fromReal(item.unitPrice).times(double(item.quantity));
         // The order discount in money, as the cart took it.
         const Money discount = s.discountType == QStringLiteral("percentage") ? gross.percent(s.discountAmount)
-                                                                              : money(s.discountAmount);
-        const Money total = money(s.finalTotal);
+                                                                              : Money::fromReal(s.discountAmount);
+        const Money total = Money::fromReal(s.finalTotal);
         Money paid;
         for (const SalePayment &p : s.payments)
-            paid += money(p.amount);
-        const Money subtotal = total - money(s.taxAmount) + discount - money(s.shippingCharges);
+            paid += Money::fromReal(p.amount);
+        const Money subtotal = total - Money::fromReal(s.taxAmount) + discount - Money::fromReal(s.shippingCharges);
 
         QByteArray &r = f.sales;
         appendField(r, s.localId); sep(r);
@@ -305,7 +284,7 @@ AccountantExport::Files AccountantExport::build(const Box &salesBox, const Box *
         Money paid;
         QStringList methods;
         for (const SalePayment &p : e.payments) {
-            paid += money(p.amount);
+            paid += Money::fromReal(p.amount);
             if (!methods.contains(p.method))
                 methods.append(p.method);
         }
@@ -326,7 +305,7 @@ AccountantExport::Files AccountantExport::build(const Box &salesBox, const Box *
         appendAmount(r, e.finalTotal); sep(r);
         // Several methods are joined with "+", as one cell of the one row of the expense.
         appendField(r, methods.join(u'+')); sep(r);
-        appendAmount(r, e.payments.isEmpty() ? money(e.finalTotal) : paid); sep(r);
+        appendAmount(r, e.payments.isEmpty() ? Money::fromReal(e.finalTotal) : paid); sep(r);
         appendText(r, e.additionalNotes); sep(r);
         appendBool(r, e.isSynced);
         endRow(r);

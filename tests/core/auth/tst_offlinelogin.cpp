@@ -45,6 +45,30 @@ QStringList filesContaining(const QString &folder, const QByteArray &needle)
     return found;
 }
 
+// A terminal reaching the simulator through `proxy`, the connectivity check faked.
+std::unique_ptr<TerminalFixture> terminalBehind(const OnOffProxy &proxy)
+{
+    return std::make_unique<TerminalFixture>(TerminalFixture::Options{
+        .baseUrl = proxy.baseUrl(),
+        .clientId = BackOfficeSim::clientId(),
+        .clientSecret = BackOfficeSim::clientSecret(),
+        .fakeConnectivity = true,
+    });
+}
+
+// One unit of the product at 500.
+SaleItem oneAt500(const Product &product)
+{
+    SaleItem line;
+    line.productId = product.id;
+    line.variationId = product.variationId;
+    line.productName = product.name;
+    line.quantity = 1;
+    line.unitPrice = 500;
+    line.lineTotal = 500;
+    return line;
+}
+
 } // namespace
 
 // Logging in while the server cannot be reached, against the verifiers kept at online logins.
@@ -261,12 +285,7 @@ private slots:
         QVERIFY(sim.isRunning());
         OnOffProxy proxy(sim.port());
         QVERIFY(proxy.up());
-        auto t = std::make_unique<TerminalFixture>(TerminalFixture::Options{
-            .baseUrl = proxy.baseUrl(),
-            .clientId = BackOfficeSim::clientId(),
-            .clientSecret = BackOfficeSim::clientSecret(),
-            .fakeConnectivity = true,
-        });
+        auto t = terminalBehind(proxy);
         QVERIFY(t->start());
         const auto cashier = BackOfficeSim::cashier();
         QVERIFY(t->loginAndPrepare(cashier.username, cashier.password));
@@ -281,13 +300,7 @@ private slots:
 
         const QList<Product> products = t->services().localProducts()->getProducts().toList();
         QVERIFY(!products.isEmpty()); // the catalogue stayed through the handover
-        SaleItem line;
-        line.productId = products.first().id;
-        line.variationId = products.first().variationId;
-        line.productName = products.first().name;
-        line.quantity = 1;
-        line.unitPrice = 500;
-        line.lineTotal = 500;
+        const SaleItem line = oneAt500(products.first());
         Sale sale;
         sale.localId = QStringLiteral("offline-sale-1");
         sale.products = {line};
@@ -324,12 +337,7 @@ private slots:
         QVERIFY(sim.isRunning());
         OnOffProxy proxy(sim.port());
         QVERIFY(proxy.up());
-        auto t = std::make_unique<TerminalFixture>(TerminalFixture::Options{
-            .baseUrl = proxy.baseUrl(),
-            .clientId = BackOfficeSim::clientId(),
-            .clientSecret = BackOfficeSim::clientSecret(),
-            .fakeConnectivity = true,
-        });
+        auto t = terminalBehind(proxy);
         QVERIFY(t->start());
         AppServices &s = t->services();
         AuthService &auth = *s.auth();
@@ -343,13 +351,7 @@ private slots:
         QVERIFY(auth.isOfflineSession());
         const qint64 cashierId = auth.user()->id;
         const Product product = s.localProducts()->getProducts().constFirst();
-        SaleItem line;
-        line.productId = product.id;
-        line.variationId = product.variationId;
-        line.productName = product.name;
-        line.quantity = 1;
-        line.unitPrice = 500;
-        line.lineTotal = 500;
+        const SaleItem line = oneAt500(product);
         const Sale sale = test::await(s.sales()->createSale(SaleDraft{.items = {line}, .finalTotal = 500}));
         QCOMPARE(s.localSales()->getSale(sale.localId)->userId, std::optional<qint64>(cashierId));
         Sale older = sale;
@@ -400,12 +402,7 @@ private slots:
         QVERIFY(sim.isRunning());
         OnOffProxy proxy(sim.port());
         QVERIFY(proxy.up());
-        auto t = std::make_unique<TerminalFixture>(TerminalFixture::Options{
-            .baseUrl = proxy.baseUrl(),
-            .clientId = BackOfficeSim::clientId(),
-            .clientSecret = BackOfficeSim::clientSecret(),
-            .fakeConnectivity = true,
-        });
+        auto t = terminalBehind(proxy);
         QVERIFY(t->start());
         const auto cashier = BackOfficeSim::cashier();
         QVERIFY(t->loginAndPrepare(cashier.username, cashier.password));
@@ -415,13 +412,7 @@ private slots:
         QVERIFY(t->services().auth()->isOfflineSession());
         const qint64 cashierId = t->services().auth()->user()->id;
         const Product product = t->services().localProducts()->getProducts().constFirst();
-        SaleItem line;
-        line.productId = product.id;
-        line.variationId = product.variationId;
-        line.productName = product.name;
-        line.quantity = 1;
-        line.unitPrice = 500;
-        line.lineTotal = 500;
+        const SaleItem line = oneAt500(product);
         const Sale sale = test::await(t->services().sales()->createSale(SaleDraft{.items = {line}, .finalTotal = 500}));
 
         LogCapture log;
